@@ -1,0 +1,55 @@
+#pragma once
+// One slot of the agent table and the parts it is made of.
+
+#include <cstdint>
+
+namespace kivra {
+
+constexpr int kLoci = 10;
+constexpr int kGeneRows = 8;
+constexpr int kMemoryEntries = 10;
+constexpr int kMemoryDepth = 10;  // games remembered per partner
+constexpr int16_t kNoPayoff = -31;  // below every payoff the options accept
+
+// Gene rows in storage order; offspring draws and mutation walk them in this order.
+enum GeneRow : int {
+  bold_rel = 0,
+  bold_str,
+  veng_rel,
+  veng_str,
+  grat_rel,
+  grat_str,
+  remb_rel,
+  remb_str,
+};
+
+struct TGeneticCode {
+  uint8_t rows[kGeneRows][kLoci];  // each locus 0 or 1
+};
+
+struct TMemoryEntry {
+  int32_t partner_id;             // 0: empty entry
+  int32_t cycles[kMemoryDepth];   // most recent first; 0 where no game
+  int16_t payoffs[kMemoryDepth];  // most recent first; kNoPayoff where no game
+};
+
+struct TAgent {
+  int32_t color_bv;  // also the occupancy mark: 0 free, > 1 live
+  int32_t color_rg;
+  int32_t id;
+  int32_t p1, p2;
+  int32_t gp1, gp2, gp3, gp4;
+  int32_t n_pd_games;
+  int16_t x, y;
+  int16_t age;
+  int16_t repro_age;
+  int16_t death_age;
+  float wealth;
+  bool reproduced;
+  TMemoryEntry memory[kMemoryEntries];
+  TGeneticCode genes;
+};
+
+inline bool is_live(const TAgent& a) { return a.color_bv > 1; }
+
+}  // namespace kivra

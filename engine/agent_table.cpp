@@ -1,0 +1,65 @@
+#include "engine/agent_table.h"
+
+#include <cstring>
+
+#include "engine/world_drawing.h"
+
+namespace kivra {
+
+void clear_memory(TAgent& agent) {
+  for (auto& entry : agent.memory) {
+    entry.partner_id = 0;
+    for (int i = 0; i < kMemoryDepth; ++i) {
+      entry.cycles[i] = 0;
+      entry.payoffs[i] = kNoPayoff;
+    }
+  }
+}
+
+void clear_agent(Simulation& sim, int slot) {
+  TAgent& agent = sim.agents[slot];
+  std::memset(&agent, 0, sizeof agent);
+  clear_memory(agent);
+}
+
+int find_free_slot(const Simulation& sim) {
+  for (int s = kFirstSlot; s <= kLastSlot; ++s)
+    if (sim.agents[s].color_bv == 0) return s;
+  return 0;
+}
+
+int32_t next_id(Simulation& sim) { return ++sim.last_id; }
+
+int trait_count(const TAgent& agent, GeneRow row) {
+  int n = 0;
+  for (uint8_t locus : agent.genes.rows[row]) n += locus;
+  return n;
+}
+
+int32_t trait_color(int a, int b) {
+  const int red = 85 + 17 * a;
+  const int green = 85 + 17 * b;
+  const int blue = 255 - 17 * a;
+  return blue * 65536 + green * 256 + red;
+}
+
+void compute_colors(Simulation& sim, int slot) {
+  TAgent& agent = sim.agents[slot];
+  agent.color_bv = trait_color(trait_count(agent, bold_str), trait_count(agent, veng_str));
+  agent.color_rg = trait_color(trait_count(agent, remb_str), trait_count(agent, grat_str));
+}
+
+void remove_agent(Simulation& sim, int x, int y) {
+  const int slot = sim.world[x][y];
+  sim.world[x][y] = 0;
+  sim.agents[slot].color_bv = 0;
+  if (sim.params.show_world) paint_empty(sim, x, y);
+}
+
+void set_surrogate_ancestors(TAgent& agent) {
+  agent.p1 = agent.p2 = agent.id + 100000;
+  agent.gp1 = agent.gp2 = agent.id + 110000;
+  agent.gp3 = agent.gp4 = agent.id + 130000;
+}
+
+}  // namespace kivra

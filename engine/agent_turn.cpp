@@ -1,0 +1,7 @@
+#include "engine/agent_turn.h"
+
+namespace kivra {
+
+void agent_turn(Simulation&) {}
+
+}  // namespace kivra

@@ -1,0 +1,37 @@
+#pragma once
+// One run from start to end, and the commands that steer it.
+
+#include <string>
+
+#include "engine/simulation.h"
+
+namespace kivra {
+
+enum class RunEnd {
+  completed,  // every cycle ran
+  died_out,   // the population fell to 2 or fewer agents
+  stopped,    // the user asked it to stop
+  refused,    // the parameters could not make a run; nothing changed
+  io_error,   // an output table failed; what was flushed stays on disk
+};
+
+struct RunOutcome {
+  RunEnd end;
+  std::string message;  // why a run was refused or what failed
+};
+
+// The whole run: start, cycles, end. The frontend sees every step; user
+// commands arrive through it at the waits and once at the end of each cycle.
+RunOutcome run_simulation(Simulation& sim);
+
+// Fills turn_order with every live agent once, by residue classes of the slot
+// number from a random first class; returns how many it listed.
+int build_turn_order(Simulation& sim);
+
+void toggle_pause(Simulation& sim);
+void request_stop(Simulation& sim);
+
+// Lets pending user events through until at least ms milliseconds have passed.
+void wait_ms(Simulation& sim, unsigned ms);
+
+}  // namespace kivra

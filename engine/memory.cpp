@@ -1,0 +1,57 @@
+#include "engine/memory.h"
+
+#include <cmath>
+
+namespace kivra {
+
+int find_memory(const TAgent& owner, int32_t partner_id) {
+  for (int k = 0; k < kMemoryEntries; ++k)
+    if (owner.memory[k].partner_id == partner_id) return k;
+  return -1;
+}
+
+void remember(Simulation& sim, int owner, int partner, int payoff) {
+  TAgent& a = sim.agents[owner];
+  const int32_t id = sim.agents[partner].id;
+  int k = find_memory(a, id);
+  if (k >= 0) {
+    TMemoryEntry& e = a.memory[k];
+    for (int i = kMemoryDepth - 1; i > 0; --i) {
+      e.payoffs[i] = e.payoffs[i - 1];
+      e.cycles[i] = e.cycles[i - 1];
+    }
+  } else {
+    k = find_memory(a, 0);
+    if (k < 0) {
+      k = 0;
+      for (int i = 1; i < kMemoryEntries; ++i)
+        if (a.memory[i].cycles[0] < a.memory[k].cycles[0]) k = i;
+    }
+    TMemoryEntry& e = a.memory[k];
+    e.partner_id = id;
+    for (int i = 1; i < kMemoryDepth; ++i) {
+      e.payoffs[i] = kNoPayoff;
+      e.cycles[i] = 0;
+    }
+  }
+  a.memory[k].payoffs[0] = static_cast<int16_t>(payoff);
+  a.memory[k].cycles[0] = sim.cycle;
+}
+
+int expected_payoff(const Simulation& sim, int owner, int x, int y) {
+  const TAgent& a = sim.agents[owner];
+  const int k = find_memory(a, sim.agents[sim.world[x][y]].id);
+  if (k >= 0) {
+    int sum = 0, count = 0;
+    for (int16_t v : a.memory[k].payoffs) {
+      if (v != kNoPayoff) {
+        sum += v;
+        ++count;
+      }
+    }
+    if (count > 0) return static_cast<int>(std::rint(sum / static_cast<double>(count)));
+  }
+  return sim.params.DD;
+}
+
+}  // namespace kivra

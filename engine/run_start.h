@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/simulation.h"
+
+namespace kivra {
+
+// Resets the run state, fixes the seed, opens the detailed table and wipes the
+// agents from the grid; obstacles and parameters stay.
+void start_run(Simulation& sim);
+
+}  // namespace kivra

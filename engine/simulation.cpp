@@ -1,0 +1,43 @@
+#include "engine/simulation.h"
+
+#include <cstring>
+
+#include "engine/agent_table.h"
+
+namespace kivra {
+
+Simulation::Simulation() {
+  std::memset(world, 0, sizeof world);
+  for (int s = 0; s <= kLastSlot; ++s) clear_agent(*this, s);
+  std::memset(neighbours, 0, sizeof neighbours);
+  n_neighbours = 0;
+  std::memset(turn_order, 0, sizeof turn_order);
+  cycle = 0;
+  turn = 0;
+  last_id = 0;
+  cell_count = 0;
+  pd_games = pd_cc = pd_dd = ca_games = ca_coop = 0;
+  society_wealth = 0;
+  last_pd_games = last_ca_games = 0;
+  running = paused = stop_requested = false;
+  obstacle_mode = new_agent_mode = false;
+  std::memset(&cycle_stats, 0, sizeof cycle_stats);
+  std::memset(history, 0, sizeof history);
+  history_len = 0;
+  sum_cc = sum_dd = sum_c_ca = 0.0f;
+  picture_count = 1;
+  std::memset(candidates, 0, sizeof candidates);
+  details_this_run = false;
+  detailed_file = nullptr;
+  std::memset(detail_rows, 0, sizeof detail_rows);
+  detail_row_count = 0;
+  frontend = &headless;
+}
+
+Simulation::~Simulation() {
+  if (detailed_file) std::fclose(detailed_file);
+}
+
+std::unique_ptr<Simulation> make_simulation() { return std::make_unique<Simulation>(); }
+
+}  // namespace kivra

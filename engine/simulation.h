@@ -1,0 +1,120 @@
+#pragma once
+// All the state of one simulation: parameters, random source, grid, agent
+// table, work lists, counters, flags, statistics and table buffers. It is
+// allocated once (make_simulation) and nothing is allocated while a run goes
+// on; several simulations can live side by side, one per thread.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/agent.h"
+#include "engine/frontend.h"
+#include "engine/params.h"
+#include "engine/random_source.h"
+#include "stats/statistics_types.h"
+
+namespace kivra {
+
+constexpr int kMaxSide = 100;
+constexpr int kMaxAgents = 10000;
+constexpr int kFirstSlot = 2;  // 0 and 1 mean empty and obstacle in the grid
+constexpr int kLastSlot = kFirstSlot + kMaxAgents - 1;
+constexpr int kNeighbourRoom = 400;  // the largest ring has 8 * 49 cells
+constexpr int kHistoryRoom = 600;
+constexpr int kDetailBatch = 1000;  // detailed-table rows written at a time
+
+struct Cell {
+  int16_t x, y;
+};
+
+// One entry of the reproduction step's candidate list.
+struct ReproCandidate {
+  int32_t slot;
+  int32_t score;
+};
+
+// Where a run's tables go and how their numbers are written.
+struct OutputPlace {
+  std::string dir = ".";          // the folder of the tables
+  char decimal_separator = '.';   // the user's locale's
+};
+
+struct Simulation {
+  TSimParams params;
+  RandomSource rng;
+
+  // The world, indexed [x][y] from 1: 0 empty, 1 obstacle, else a slot number.
+  int32_t world[kMaxSide + 1][kMaxSide + 1];
+  TAgent agents[kLastSlot + 1];  // slots kFirstSlot..kLastSlot
+
+  // Work lists, 0-based here: neighbours[0] is the first cell listed.
+  Cell neighbours[kNeighbourRoom];
+  int16_t n_neighbours;
+  int16_t turn_order[kMaxAgents];
+
+  // Run counters.
+  int32_t cycle;
+  int16_t turn;  // 1-based position in turn_order of the acting agent
+  int32_t last_id;
+  int16_t cell_count;
+  int16_t pd_games, pd_cc, pd_dd;
+  int16_t ca_games, ca_coop;
+  int32_t society_wealth;
+  // This cycle's game counts, kept when the statistics step resets the counters.
+  int16_t last_pd_games, last_ca_games;
+
+  // Run-state flags.
+  bool running, paused, stop_requested;
+  bool obstacle_mode, new_agent_mode;
+
+  // Statistics of the latest cycle, the history and the summary accumulators.
+  TCycleStats cycle_stats;
+  THistorySample history[kHistoryRoom + 1];  // samples 1..history_len
+  int16_t history_len;
+  float sum_cc, sum_dd, sum_c_ca;
+  int16_t picture_count;
+
+  // Reproduction's candidate list, entries 1..n.
+  ReproCandidate candidates[kMaxAgents + 1];
+
+  // The detailed table of the current run. Whether the run writes it is
+  // decided once, when the run starts.
+  bool details_this_run;
+  std::FILE* detailed_file;
+  TCycleStats detail_rows[kDetailBatch + 1];  // rows 1..detail_row_count
+  int16_t detail_row_count;
+
+  OutputPlace output;
+
+  Frontend* frontend;  // never null; the headless one unless a window system is attached
+  HeadlessFrontend headless;
+
+  Simulation();
+  ~Simulation();
+  Simulation(const Simulation&) = delete;
+  Simulation& operator=(const Simulation&) = delete;
+};
+
+// Simulations are large; they live on the heap.
+std::unique_ptr<Simulation> make_simulation();
+
+// The live agents lie in slots kFirstSlot .. cell_count + 1 (every cell full
+// puts the last one in cell_count + 1). Every scan over the live agents goes
+// through this one function, in ascending slot order.
+template <class Visit>
+void for_each_live_agent(Simulation& sim, Visit&& visit) {
+  const int last = sim.cell_count + 1;
+  for (int s = kFirstSlot; s <= last; ++s)
+    if (is_live(sim.agents[s])) visit(s);
+}
+
+template <class Visit>
+void for_each_live_agent(const Simulation& sim, Visit&& visit) {
+  const int last = sim.cell_count + 1;
+  for (int s = kFirstSlot; s <= last; ++s)
+    if (is_live(sim.agents[s])) visit(s);
+}
+
+}  // namespace kivra

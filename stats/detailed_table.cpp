@@ -1,0 +1,9 @@
+#include "stats/detailed_table.h"
+
+namespace kivra {
+
+void open_detailed_table(Simulation& sim) { sim.detail_row_count = 0; }
+void close_detailed_table(Simulation&) {}
+void abandon_detailed_table(Simulation&) {}
+
+}  // namespace kivra

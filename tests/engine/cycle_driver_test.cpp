@@ -1,0 +1,119 @@
+#include "engine/cycle_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "small_world.h"
+
+namespace kivra {
+namespace {
+
+std::vector<int> turn_order_from_class(testing::SmallWorld& w, int first_class) {
+  w.sim().rng.state = testing::state_drawing(22, first_class - 1);
+  const int n = build_turn_order(w.sim());
+  return std::vector<int>(w.sim().turn_order, w.sim().turn_order + n);
+}
+
+TEST(TurnOrder, ClassesFollowCyclicallyFromTheDrawnOneWithSlotsAscendingWithin) {
+  struct Case {
+    int live_slots, first_class;
+    std::vector<int> order;
+  } cases[] = {
+      {7, 21, {2, 3, 4, 5, 6, 7, 8}},
+      {7, 7, {7, 8, 2, 3, 4, 5, 6}},
+      {11, 5, {5, 6, 7, 8, 9, 10, 11, 12, 2, 3, 4}},
+      {21, 3, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 2, 22}},
+  };
+  for (const Case& c : cases) {
+    testing::SmallWorld w(10, 10);
+    for (int i = 0; i < c.live_slots; ++i) w.place(1 + i % 10, 1 + i / 10);
+    EXPECT_EQ(turn_order_from_class(w, c.first_class), c.order) << "first class " << c.first_class;
+  }
+}
+
+TEST(TurnOrder, DrawsTheFirstClassUntilItLiesInOneToTwenty) {
+  testing::SmallWorld w;
+  w.place(1, 1);
+  w.sim().rng.state = testing::state_drawing(22, 0);  // 0 is redrawn
+  const uint64_t before = w.sim().rng.draw_count;
+  build_turn_order(w.sim());
+  EXPECT_GE(w.sim().rng.draw_count - before, 2u);
+}
+
+TEST(TurnOrder, AFullWorldListsTheAgentInTheSlotAfterTheLastCell) {
+  testing::SmallWorld w(4, 4);
+  for (int i = 0; i < 16; ++i) w.place(1 + i % 4, 1 + i / 4);
+  ASSERT_TRUE(is_live(w.agent(17)));
+  std::vector<int> order = turn_order_from_class(w, 2);
+  ASSERT_EQ(order.size(), 16u);
+  EXPECT_NE(std::find(order.begin(), order.end(), 17), order.end());
+  int visited = 0;
+  for_each_live_agent(w.sim(), [&](int) { ++visited; });
+  EXPECT_EQ(visited, 16);
+}
+
+// Plays the user: pauses at the end of one cycle and asks for a stop at the
+// first wait of the pause.
+class PauseThenStop final : public Frontend {
+ public:
+  explicit PauseThenStop(Simulation& sim, int pause_after_cycle) : sim_(sim), cycle_(pause_after_cycle) {}
+  void cycle_ended(const Simulation& sim) override {
+    if (sim.cycle == cycle_) toggle_pause(sim_);
+  }
+  void pause_changed(const Simulation& sim) override { pause_notes.push_back(sim.paused); }
+  void wait_ms(unsigned ms) override {
+    waits.push_back(ms);
+    request_stop(sim_);
+  }
+  void run_started(const Simulation&) override { ++starts; }
+  void run_ended(const Simulation& sim) override { ended_running = sim.running; ++ends; }
+  void beep() override { ++beeps; }
+
+  std::vector<bool> pause_notes;
+  std::vector<unsigned> waits;
+  int starts = 0, ends = 0, beeps = 0;
+  bool ended_running = true;
+
+ private:
+  Simulation& sim_;
+  int cycle_;
+};
+
+TEST(CycleDriver, AStopAskedForWhilePausedLetsOneMoreAgentPlay) {
+  auto sim = make_simulation();
+  sim->params.choose_seed = true;
+  sim->params.seed = 9;
+  sim->params.show_world = false;
+  PauseThenStop user(*sim, 2);
+  sim->frontend = &user;
+  const RunOutcome outcome = run_simulation(*sim);
+  EXPECT_EQ(outcome.end, RunEnd::stopped);
+  EXPECT_EQ(sim->cycle, 3);
+  EXPECT_EQ(sim->turn, 2);  // the pause held after turn 1; turn 2 played before the stop
+  EXPECT_EQ(user.waits, std::vector<unsigned>{100});
+  EXPECT_EQ(user.pause_notes, std::vector<bool>{true});
+  EXPECT_FALSE(sim->paused);
+  EXPECT_FALSE(sim->stop_requested);
+  EXPECT_EQ(user.starts, 1);
+  EXPECT_EQ(user.ends, 1);
+  EXPECT_FALSE(user.ended_running);
+}
+
+TEST(CycleDriver, ZeroCyclesCreatesThePopulationAndEnds) {
+  auto sim = make_simulation();
+  sim->params.n_cycles = 0;
+  sim->params.show_world = false;
+  PauseThenStop user(*sim, -1);
+  sim->frontend = &user;
+  const RunOutcome outcome = run_simulation(*sim);
+  EXPECT_EQ(outcome.end, RunEnd::completed);
+  EXPECT_EQ(sim->cycle, 0);
+  EXPECT_TRUE(is_live(sim->agents[101]));
+  EXPECT_FALSE(sim->running);
+  EXPECT_EQ(sim->params.n_agents, sim->params.ini_n_agents);
+  EXPECT_EQ(user.beeps, 1);  // play_sound is on by default
+}
+
+}  // namespace
+}  // namespace kivra
