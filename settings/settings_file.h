@@ -1,0 +1,62 @@
+#pragma once
+// The settings file kivraopt.ini: every run parameter that has a key, read at
+// start-up and written when the program closes. Keys missing from the file,
+// and int or bool values that are not integers, take the key's default; an
+// integer is stored with its field's width, so 200 in an 8-bit field wraps to
+// -56. Sections and keys that the program does not know are kept on save.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/params.h"
+
+namespace kivra {
+
+class OptionsModel;
+
+// The file's name.
+inline constexpr const char* kSettingsFileName = "kivraopt.ini";
+
+// Where the settings file lives: beside the executable when that folder is
+// writable or already holds the file, else in $XDG_CONFIG_HOME/kivra/
+// (~/.config/kivra/ when XDG_CONFIG_HOME is unset or not an absolute path).
+std::filesystem::path settings_file_path(const std::filesystem::path& executable_dir);
+
+// The positions of the new-agent window's lists "Boldness", "Vengefulness",
+// "Gratefulness", "Remembrance" (0..10; -1: nothing selected).
+using NewAgentPositions = std::array<int, 4>;
+
+// What a read brings besides the parameters.
+struct LoadedSettings {
+  bool first_time = true;  // Init/first_time: the program has never saved its settings
+  NewAgentPositions new_agent{5, 5, 5, 5};
+};
+
+// Reads every key into `params` (ini_n_agents also sets n_agents). Keyless
+// fields (choose_seed, seed, the pictures, show_bold_veng, the derived values)
+// are left as they are. A missing file behaves as an empty one.
+LoadedSettings read_settings(const std::filesystem::path& path, TSimParams& params);
+
+// Writes first_time as 0 and every key in its order: the parameters, except
+// ini_n_agents from the "Number of Agents:" field, delay from the number shown
+// in the delay list and mutation from the "Mutation Rate:" text, and the
+// new-agent lists' positions. A field that is not a number stops the save at
+// its key; the keys before it are written. Creates the file's folder when
+// needed. False when the save stopped or the file could not be written.
+bool save_settings(const std::filesystem::path& path, const TSimParams& params, const OptionsModel& dialog,
+                   const NewAgentPositions& new_agent);
+
+// One key of the file and the value it stores, as text in the file's form.
+struct SettingValue {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// The keyed parameters as the file writes them, in the file's order (without
+// first_time and the new-agent lists); for reports of what changed.
+std::vector<SettingValue> setting_values(const TSimParams& params);
+
+}  // namespace kivra
