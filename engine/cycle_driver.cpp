@@ -17,10 +17,12 @@ namespace kivra {
 
 namespace {
 
-// One cycle: every agent listed at its start takes a turn, then the
-// statistics and the population dynamics. Returns how the run goes on.
-enum class CycleEnd { go_on, stopped, died_out };
+RunEnd play_cycles(Simulation& sim);
 
+}  // namespace
+
+// Every agent listed at the start of the cycle takes a turn, then the
+// statistics and the population dynamics.
 CycleEnd play_cycle(Simulation& sim) {
   const int turns = build_turn_order(sim);
   for (int t = 1; t <= turns; ++t) {
@@ -44,6 +46,8 @@ CycleEnd play_cycle(Simulation& sim) {
   sim.frontend->process_events();
   return CycleEnd::go_on;
 }
+
+namespace {
 
 RunEnd play_cycles(Simulation& sim) {
   for (int32_t k = 1; k <= sim.params.n_cycles; ++k) {

@@ -24,6 +24,13 @@ struct RunOutcome {
 // commands arrive through it at the waits and once at the end of each cycle.
 RunOutcome run_simulation(Simulation& sim);
 
+// How one cycle ended; run_simulation plays them one after the other.
+enum class CycleEnd { go_on, stopped, died_out };
+
+// One cycle of a started run (cycle already set): the turns, the statistics,
+// reproduction, correction and deaths. Benchmarks step a run with it.
+CycleEnd play_cycle(Simulation& sim);
+
 // Fills turn_order with every live agent once, by residue classes of the slot
 // number from a random first class; returns how many it listed.
 int build_turn_order(Simulation& sim);

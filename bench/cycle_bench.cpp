@@ -1,0 +1,58 @@
+// One cycle of a crowded 100 x 100 torus: 4545 agents (the most the options
+// allow on that world), both games, norms and metanorms, vision 2, intentional
+// moves, other values at their defaults, measured after 50 warm-up cycles.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/cycle_driver.h"
+#include "engine/first_population.h"
+#include "engine/run_start.h"
+#include "engine/simulation.h"
+#include "engine/world_drawing.h"
+
+namespace {
+
+std::unique_ptr<kivra::Simulation> crowded_world() {
+  auto sim = kivra::make_simulation();
+  kivra::TSimParams& p = sim->params;
+  p.w_width = p.w_height = 100;
+  p.ini_n_agents = p.n_agents = 4545;
+  p.malthus_limit = 5000;  // rint(50 % of 10000 cells)
+  p.norms = p.metanorms = true;
+  p.v_vr = 2;
+  p.intentional = true;
+  p.move_rand = false;
+  p.show_world = false;
+  p.show_history = p.show_news = p.play_sound = false;
+  p.n_cycles = 1 << 30;
+  p.choose_seed = true;
+  p.seed = 2026;
+  kivra::size_world_view(*sim);
+  kivra::start_run(*sim);
+  kivra::create_first_population(*sim);
+  return sim;
+}
+
+void BM_CrowdedCycle(benchmark::State& state) {
+  auto sim = crowded_world();
+  for (int k = 1; k <= 50; ++k) {
+    sim->cycle = k;
+    kivra::play_cycle(*sim);
+  }
+  const uint64_t draws_before = sim->rng.draw_count;
+  int64_t turns = 0;
+  for (auto _ : state) {
+    ++sim->cycle;
+    turns += sim->params.n_agents;
+    if (kivra::play_cycle(*sim) != kivra::CycleEnd::go_on) state.SkipWithError("the population died out");
+  }
+  const double cycles = static_cast<double>(state.iterations());
+  state.counters["agents"] = sim->params.n_agents;
+  state.counters["draws_per_cycle"] = static_cast<double>(sim->rng.draw_count - draws_before) / cycles;
+  // turns * 1e-9 per second, inverted: nanoseconds per agent turn.
+  state.counters["ns_per_turn"] = benchmark::Counter(static_cast<double>(turns) * 1e-9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrowdedCycle)->Unit(benchmark::kMillisecond);
+
+}  // namespace
