@@ -1,7 +1,60 @@
 #include "engine/agent_turn.h"
 
+#include "engine/collective_action.h"
+#include "engine/memory.h"
+#include "engine/movement.h"
+#include "engine/prisoners_dilemma.h"
+#include "engine/world_drawing.h"
+
 namespace kivra {
 
-void agent_turn(Simulation&) {}
+namespace {
+
+// Under the trust game two agents play only when each expects at least the
+// mutual-defection payoff from the other; strangers always do.
+bool trust_each_other(const Simulation& sim, int s, int partner, int tx, int ty) {
+  const TAgent& me = sim.agents[s];
+  const int partner_expects = expected_payoff(sim, partner, me.x, me.y);
+  const int i_expect = expected_payoff(sim, s, tx, ty);
+  return partner_expects >= sim.params.DD && i_expect >= sim.params.DD;
+}
+
+void move_to(Simulation& sim, int s, int tx, int ty) {
+  TAgent& me = sim.agents[s];
+  // The glide is drawn while the agent still stands on its old cell.
+  if (sim.params.show_world) {
+    animate_move(sim, s, tx, ty);
+    // The user may have put an obstacle or a new agent on the target while
+    // the glide waited; the agent then stays, and the grid keeps both.
+    const int32_t now = sim.world[tx][ty];
+    if (now != 0) {
+      draw_agent(sim, s);
+      if (now > 1) draw_agent(sim, now);
+      else paint_obstacle(sim, tx, ty);
+      return;
+    }
+  }
+  sim.world[tx][ty] = s;
+  sim.world[me.x][me.y] = 0;
+  me.x = static_cast<int16_t>(tx);
+  me.y = static_cast<int16_t>(ty);
+}
+
+}  // namespace
+
+void agent_turn(Simulation& sim) {
+  const TSimParams& p = sim.params;
+  const int s = sim.turn_order[sim.turn - 1];
+  const Target t = choose_target(sim, s);
+  if (!t.off_board) {
+    const int32_t c = sim.world[t.x][t.y];
+    if (c > 1 && !p.ca_only) {
+      if (!p.trust_game || trust_each_other(sim, s, c, t.x, t.y)) pd_encounter(sim, s, c);
+    } else if (c == 0) {
+      move_to(sim, s, t.x, t.y);
+    }
+  }
+  if (!p.pd_only) play_collective_action(sim, s);
+}
 
 }  // namespace kivra

@@ -5,11 +5,23 @@
 namespace kivra {
 
 // One Collective Action decision of the agent in the slot, at its cell after
-// its move; a defection may be punished by the onlookers (norms) and an
-// onlooker that does not punish may be punished in turn (metanorms).
+// its move: it cooperates (pays cost_coop, the pool gains socty_gain) or
+// defects with the chance of its boldness towards strangers.
 void play_collective_action(Simulation& sim, int a);
+
+// Every onlooker within v_vr of the defector may punish it; with metanorms an
+// onlooker that does not punish faces its own onlookers.
 void apply_norms(Simulation& sim, int defector);
 void apply_metanorms(Simulation& sim, int non_punisher);
+
+// The onlooker o's score for punishing the agent t: twice its vengefulness
+// (towards strangers, or towards relatives for a more distant relative), once
+// its vengefulness towards relatives for a close relative of t.
+int punishment_score(const Simulation& sim, int t, int o);
+
+// One draw of the punishment test: o punishes t when rint(r / 50) < score
+// with r = random_int(1000).
+bool punishes(Simulation& sim, int t, int o);
 
 // Shares society_wealth out among the live agents, each between 95 % and
 // 105 % of the equal share, and empties it.

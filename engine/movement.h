@@ -10,11 +10,19 @@ struct Target {
   int x, y;
 };
 
-// Picks the target by the random rule or the intentional rule.
+// Picks the target by the random rule, or by the intentional rule (towards the
+// best neighbour, away from the worst) when `intentional` is set; a turn in
+// which the intentional rule finds no one to go to or to avoid falls back to
+// the random rule.
 Target choose_target(Simulation& sim, int slot);
 
+// One step of the random rule from (x0, y0): a direction drawn from eight,
+// wrapped on a torus, off the board past the edge of a flat world.
+Target random_target(Simulation& sim, int x0, int y0);
+
 // Draws the move of the agent in the slot to (tx, ty) on the world view,
-// before the grid is updated.
+// before the grid is updated: a jump when the delay is short, a glide pixel by
+// pixel otherwise; then the agents around the old cell are drawn again.
 void animate_move(Simulation& sim, int slot, int tx, int ty);
 
 }  // namespace kivra

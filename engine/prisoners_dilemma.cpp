@@ -1,8 +1,111 @@
 #include "engine/prisoners_dilemma.h"
 
+#include "engine/agent_table.h"
+#include "engine/cycle_driver.h"
+#include "engine/kinship.h"
+#include "engine/memory.h"
+#include "engine/world_drawing.h"
+
 namespace kivra {
 
-void pd_encounter(Simulation&, int, int) {}
-double defect_probability(const Simulation&, int, int, double bold, double, double, int) { return bold; }
+namespace {
+
+// The traits one side brings to an encounter.
+struct PdTraits {
+  double bold, veng, grat;
+  int remb;
+};
+
+// Strangers use the rows towards strangers, any relative the rows towards
+// relatives; close relatives are half as bold and half as vengeful.
+PdTraits pd_traits(const TAgent& agent, Relatedness k) {
+  const bool kin = k != strangers;
+  const int bold = trait_count(agent, kin ? bold_rel : bold_str);
+  const int veng = trait_count(agent, kin ? veng_rel : veng_str);
+  const int grat = trait_count(agent, kin ? grat_rel : grat_str);
+  const int remb = trait_count(agent, kin ? remb_rel : remb_str);
+  if (k == close_relatives) return {bold / 2.0 / 10.0, veng / 2.0 / 10.0, grat / 10.0, remb};
+  return {bold / 10.0, veng / 10.0, grat / 10.0, remb};
+}
+
+// The probability and the draw meet as single-precision values.
+bool defects(Simulation& sim, float p) { return p > static_cast<float>(sim.rng.random_real()); }
+
+void pay(TAgent& agent, int amount) { agent.wealth = static_cast<float>(double(agent.wealth) + amount); }
+
+// Both cells light up white (cooperated) or red (defected) with the discs on
+// them, stay so for eight delays, then turn black again under the discs.
+void show_encounter(Simulation& sim, int a, bool a_defected, int b, bool b_defected) {
+  const TAgent& A = sim.agents[a];
+  const TAgent& B = sim.agents[b];
+  sim.frontend->highlight_cell(A.x, A.y, a_defected);
+  draw_agent(sim, a);
+  sim.frontend->highlight_cell(B.x, B.y, b_defected);
+  draw_agent(sim, b);
+  wait_ms(sim, 8u * static_cast<unsigned>(sim.params.delay));
+  paint_empty(sim, A.x, A.y);
+  paint_empty(sim, B.x, B.y);
+  draw_agent(sim, a);
+  draw_agent(sim, b);
+}
+
+}  // namespace
+
+float defect_probability(const Simulation& sim, int owner, int partner, double bold, double veng,
+                         double grat, int remb) {
+  const TSimParams& p = sim.params;
+  const TAgent& me = sim.agents[owner];
+  const int k = find_memory(me, sim.agents[partner].id);
+  int n_dc = 0, n_dd = 0, n_cc = 0, n_cd = 0, total = 0;
+  if (k >= 0) {
+    const int places = remb < kMemoryDepth ? remb : kMemoryDepth;
+    for (int i = 0; i < places; ++i) {
+      const int v = me.memory[k].payoffs[i];
+      if (v == p.DC) ++n_dc, ++total;
+      if (v == p.DD || v == p.ref_pay) ++n_dd, ++total;
+      if (v == p.CC) ++n_cc, ++total;
+      if (v == p.CD) ++n_cd, ++total;
+    }
+  }
+  if (total == 0) return static_cast<float>(bold);
+  const float b1 = static_cast<float>(bold + (1 - bold) * n_dc / total);
+  return static_cast<float>(b1 + ((1 - double(b1)) * veng * (n_cd + n_dd) - double(b1) * grat * (n_dc + n_cc)) / total);
+}
+
+void pd_encounter(Simulation& sim, int a, int b) {
+  const TSimParams& p = sim.params;
+  const Relatedness k = p.recognize_rel ? relatedness(sim, a, b) : strangers;
+  const PdTraits ta = pd_traits(sim.agents[a], k);
+  const PdTraits tb = pd_traits(sim.agents[b], k);
+  const float pa = defect_probability(sim, a, b, ta.bold, ta.veng, ta.grat, ta.remb);
+  const float pb = defect_probability(sim, b, a, tb.bold, tb.veng, tb.grat, tb.remb);
+  const bool a_defects = defects(sim, pa);
+  const bool b_defects = defects(sim, pb);
+
+  int pay_a, pay_b;
+  if (a_defects && b_defects) {
+    pay_a = pay_b = p.DD;
+    ++sim.pd_dd;
+  } else if (b_defects) {
+    pay_a = p.CD;
+    pay_b = p.DC;
+  } else if (a_defects) {
+    pay_a = p.DC;
+    pay_b = p.CD;
+  } else {
+    pay_a = pay_b = p.CC;
+    ++sim.pd_cc;
+  }
+  ++sim.pd_games;
+
+  pay(sim.agents[a], pay_a);
+  pay(sim.agents[b], pay_b);
+  remember(sim, a, b, pay_a);
+  remember(sim, b, a, pay_b);
+  ++sim.agents[a].n_pd_games;
+  ++sim.agents[b].n_pd_games;
+
+  if (p.show_world && p.delay > 9) show_encounter(sim, a, a_defects, b, b_defects);
+}
 
 }  // namespace kivra
