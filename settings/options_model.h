@@ -193,10 +193,10 @@ class OptionsModel {
   // Handlers.
   std::optional<std::string> world_side_changed(OptionsField side);
   std::optional<std::string> agents_field_changed();
-  void agents_slider_changed();
   void set_agents_slider(int position);
   void box_clicked(OptionsBox box);
   void movement_clicked();
+  bool agents_focused() const { return focus_ != AgentsFocus::elsewhere; }
 
   std::array<std::string, kOptionsFieldCount> texts_;
   std::array<bool, kOptionsBoxCount> boxes_{};
@@ -212,12 +212,6 @@ class OptionsModel {
   int agents_max_ = 220;
   int agents_memo_ = 0;
   AgentsFocus focus_ = AgentsFocus::elsewhere;
-
-  bool once_a_cycle_enabled_ = true;
-  bool death_age_enabled_ = true;
-  bool inheritance_enabled_ = false;
-  bool targets_enabled_ = true;
-  bool norms_controls_enabled_ = true;
 };
 
 }  // namespace kivra

@@ -1,0 +1,228 @@
+#include "settings/settings_file.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+#include <variant>
+
+#include "settings/ini_file.h"
+#include "settings/number_text.h"
+#include "settings/options_model.h"
+
+namespace kivra {
+
+namespace {
+
+// A parameter field of any of the widths the file stores.
+using ParamField = std::variant<bool TSimParams::*, int8_t TSimParams::*, int16_t TSimParams::*,
+                                int32_t TSimParams::*, std::string TSimParams::*>;
+
+// Three keys are saved from what the dialog shows rather than from the parameter.
+enum class SavedFrom { parameter, agents_field, delay_list, mutation_field };
+
+struct Key {
+  const char* section;
+  const char* name;
+  ParamField field;
+  long long fallback;          // default of an int or bool key
+  const char* text_fallback;   // default of a text key
+  SavedFrom saved_from = SavedFrom::parameter;
+};
+
+// Every key in the order the file is written.
+const std::vector<Key>& keys() {
+  using P = TSimParams;
+  static const std::vector<Key> table = {
+      {"general", "ini_n_agents", &P::ini_n_agents, 100, nullptr, SavedFrom::agents_field},
+      {"general", "w_width", &P::w_width, 22, nullptr},
+      {"general", "w_height", &P::w_height, 22, nullptr},
+      {"general", "delay", &P::delay, 300, nullptr, SavedFrom::delay_list},
+      {"general", "n_cycles", &P::n_cycles, 1200, nullptr},
+      {"general", "flat", &P::flat, 0, nullptr},
+      {"general", "show_world", &P::show_world, 1, nullptr},
+      {"general", "once_a_cycle", &P::once_a_cycle, 0, nullptr},
+      {"general", "show_history", &P::show_history, 1, nullptr},
+      {"general", "show_news", &P::show_news, 1, nullptr},
+      {"general", "play_sound", &P::play_sound, 1, nullptr},
+      {"general", "save_details", &P::save_details, 0, nullptr},
+      {"general", "save_summary", &P::save_summary, 0, nullptr},
+      {"general", "save_onecycle", &P::save_onecycle, 0, nullptr},
+      {"general", "cycletosave", &P::cycletosave, 2, nullptr},
+      {"general", "pd_only", &P::pd_only, 0, nullptr},
+      {"general", "ca_only", &P::ca_only, 0, nullptr},
+      {"general", "recognize_rel", &P::recognize_rel, 0, nullptr},
+      {"general", "die_after_repro", &P::die_after_repro, 0, nullptr},
+      {"general", "sexual", &P::sexual, 1, nullptr},
+      {"general", "malthus_max", &P::malthus_max, 50, nullptr},
+      {"general", "malthus_rate", &P::malthus_rate, 20, nullptr},
+      {"general", "wealth_to_rel", &P::wealth_to_rel, 0, nullptr},
+      {"general", "wealth_to_socty", &P::wealth_to_socty, 0, nullptr},
+      {"general", "repro_age", &P::repro_age, 25, nullptr},
+      {"general", "repro_std", &P::repro_std, 5, nullptr},
+      {"general", "age", &P::age, 60, nullptr},
+      {"general", "age_std", &P::age_std, 10, nullptr},
+      {"general", "mutation", &P::mutation, 0, "0.02", SavedFrom::mutation_field},
+      {"pd", "trust_game", &P::trust_game, 1, nullptr},
+      {"pd", "move_rand", &P::move_rand, 0, nullptr},
+      {"pd", "intentional", &P::intentional, 1, nullptr},
+      {"pd", "t_best", &P::t_best, 1, nullptr},
+      {"pd", "av_worst", &P::av_worst, 1, nullptr},
+      {"pd", "DC", &P::DC, 5, nullptr},
+      {"pd", "CC", &P::CC, 3, nullptr},
+      {"pd", "DD", &P::DD, 0, nullptr},
+      {"pd", "CD", &P::CD, -3, nullptr},
+      {"pd", "ref_pay", &P::ref_pay, -7, nullptr},
+      {"pd", "bold", &P::bold, 50, nullptr},
+      {"pd", "veng", &P::veng, 50, nullptr},
+      {"pd", "grat", &P::grat, 50, nullptr},
+      {"pd", "remb", &P::remb, 50, nullptr},
+      {"ca", "norms", &P::norms, 1, nullptr},
+      {"ca", "metanorms", &P::metanorms, 1, nullptr},
+      {"ca", "cost_coop", &P::cost_coop, 4, nullptr},
+      {"ca", "socty_gain", &P::socty_gain, 6, nullptr},
+      {"ca", "v_vr", &P::v_vr, 2, nullptr},
+      {"ca", "punishment", &P::punishment, 4, nullptr},
+      {"ca", "enf_c", &P::enf_c, 3, nullptr},
+  };
+  return table;
+}
+
+constexpr const char* kNewAgentSection = "NewAgent";
+constexpr const char* kNewAgentKeys[4] = {"bold", "veng", "grat", "remb"};
+constexpr std::size_t kLongestText = 2047;
+
+// A decimal integer, or hexadecimal after "0x" (either case) when the value is
+// longer than two characters; 32-bit, as the file has always been read.
+std::optional<long long> file_integer(const std::string& v) {
+  if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+    if (v.size() > 10) return std::nullopt;
+    unsigned long long u = 0;
+    for (std::size_t i = 2; i < v.size(); ++i) {
+      const char c = v[i];
+      int d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else return std::nullopt;
+      u = u * 16 + d;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(u));
+  }
+  return to_integer(v);
+}
+
+long long read_integer(const IniFile& ini, const char* section, const char* key, long long fallback) {
+  const std::optional<std::string> v = ini.value(section, key);
+  if (!v) return fallback;
+  return file_integer(*v).value_or(fallback);
+}
+
+void read_key(const IniFile& ini, const Key& k, TSimParams& p) {
+  if (auto text = std::get_if<std::string TSimParams::*>(&k.field)) {
+    const std::optional<std::string> v = ini.value(k.section, k.name);
+    p.*(*text) = v ? v->substr(0, kLongestText) : std::string(k.text_fallback);
+    return;
+  }
+  const long long v = read_integer(ini, k.section, k.name, k.fallback);
+  // Stored with the field's width: an out-of-range number wraps.
+  std::visit(
+      [&](auto member) {
+        using T = std::remove_reference_t<decltype(p.*member)>;
+        if constexpr (std::is_same_v<T, bool>) p.*member = v != 0;
+        else if constexpr (std::is_integral_v<T>) p.*member = static_cast<T>(v);
+      },
+      k.field);
+}
+
+std::string written_value(const Key& k, const TSimParams& p) {
+  return std::visit(
+      [&](auto member) -> std::string {
+        using T = std::remove_reference_t<decltype(p.*member)>;
+        if constexpr (std::is_same_v<T, bool>) return p.*member ? "1" : "0";
+        else if constexpr (std::is_integral_v<T>) return std::to_string(static_cast<long long>(p.*member));
+        else return p.*member;
+      },
+      k.field);
+}
+
+// The text a key is saved with; nothing when the dialog's control that it
+// comes from does not hold a number.
+std::optional<std::string> saved_value(const Key& k, const TSimParams& p, const OptionsModel& dialog) {
+  switch (k.saved_from) {
+    case SavedFrom::agents_field:
+      if (auto n = to_integer(dialog.text(OptionsField::ini_n_agents))) return std::to_string(*n);
+      return std::nullopt;
+    case SavedFrom::delay_list:
+      if (auto n = to_integer(dialog.entry(OptionsList::delay))) return std::to_string(*n);
+      return std::nullopt;
+    case SavedFrom::mutation_field:
+      return dialog.text(OptionsField::mutation);
+    case SavedFrom::parameter:
+      break;
+  }
+  return written_value(k, p);
+}
+
+std::optional<std::filesystem::path> config_home() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg);
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".config";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path settings_file_path(const std::filesystem::path& executable_dir) {
+  const std::filesystem::path beside = executable_dir / kSettingsFileName;
+  std::error_code ec;
+  if (std::filesystem::exists(beside, ec) || ::access(executable_dir.c_str(), W_OK) == 0) return beside;
+  if (auto home = config_home()) return *home / "kivra" / kSettingsFileName;
+  return beside;
+}
+
+LoadedSettings read_settings(const std::filesystem::path& path, TSimParams& params) {
+  IniFile ini;
+  ini.load(path);
+  LoadedSettings loaded;
+  loaded.first_time = read_integer(ini, "Init", "first_time", 1) != 0;
+  for (const Key& k : keys()) read_key(ini, k, params);
+  params.n_agents = params.ini_n_agents;
+  for (int i = 0; i < 4; ++i) {
+    const long long v = read_integer(ini, kNewAgentSection, kNewAgentKeys[i], 5);
+    loaded.new_agent[i] = v >= 0 && v <= 10 ? static_cast<int>(v) : -1;
+  }
+  return loaded;
+}
+
+bool save_settings(const std::filesystem::path& path, const TSimParams& params, const OptionsModel& dialog,
+                   const NewAgentPositions& new_agent) {
+  IniFile ini;
+  ini.load(path);  // unknown sections and keys stay as they are
+  ini.set_value("Init", "first_time", "0");
+  bool complete = true;
+  for (const Key& k : keys()) {
+    const std::optional<std::string> v = saved_value(k, params, dialog);
+    if (!v) {
+      complete = false;
+      break;
+    }
+    ini.set_value(k.section, k.name, *v);
+  }
+  if (complete)
+    for (int i = 0; i < 4; ++i) ini.set_value(kNewAgentSection, kNewAgentKeys[i], std::to_string(new_agent[i]));
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  return ini.save(path) && complete;
+}
+
+std::vector<SettingValue> setting_values(const TSimParams& params) {
+  std::vector<SettingValue> out;
+  for (const Key& k : keys()) out.push_back({k.section, k.name, written_value(k, params)});
+  return out;
+}
+
+}  // namespace kivra
