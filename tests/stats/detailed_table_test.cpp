@@ -1,0 +1,294 @@
+#include "stats/detailed_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "stats/table_error.h"
+#include "table_folder.h"
+
+namespace kivra {
+namespace {
+
+using testing::split_fields;
+using testing::split_lines;
+using testing::TableFolder;
+
+const char* const kHeaderNames[51] = {
+    "cycle",    "n_agents", "n_games",  "av_wealt", "st_wealt", "c_in_CA",  "CC",       "DD",
+    "b_str",    "v_str",    "g_str",    "r_str",    "b_rel",    "v_rel",    "g_rel",    "r_rel",
+    "std_b_st", "std_v_st", "std_g_st", "std_r_st", "std_b_rl", "std_v_rl", "std_g_rl", "std_r_rl",
+    "n_g1_ags", "n_g2_ags", "n_g3_ags", "g1_b_str", "g1_v_str", "g1_g_str", "g1_r_str", "g1_b_rel",
+    "g1_v_rel", "g1_g_rel", "g1_r_rel", "g2_b_str", "g2_v_str", "g2_g_str", "g2_r_str", "g2_b_rel",
+    "g2_v_rel", "g2_g_rel", "g2_r_rel", "g3_b_str", "g3_v_str", "g3_g_str", "g3_r_str", "g3_b_rel",
+    "g3_v_rel", "g3_g_rel", "g3_r_rel",
+};
+
+// Statistics whose column k (from 4 on) holds k + 0.25, so that every value
+// shows where it was written: "k.250".
+TCycleStats numbered_stats(int cycle) {
+  TCycleStats s{};
+  s.cycle = cycle;
+  s.n_agents = 2;
+  s.n_games = 3;
+  float* columns[48] = {&s.av_wealt, &s.st_wealt, &s.c_in_CA,  &s.CC,       &s.DD,       &s.b_str,
+                        &s.v_str,    &s.g_str,    &s.r_str,    &s.b_rel,    &s.v_rel,    &s.g_rel,
+                        &s.r_rel,    &s.std_b_st, &s.std_v_st, &s.std_g_st, &s.std_r_st, &s.std_b_rl,
+                        &s.std_v_rl, &s.std_g_rl, &s.std_r_rl, &s.n_g1_ags, &s.n_g2_ags, &s.n_g3_ags};
+  for (int k = 0; k < 8; ++k) {
+    columns[24 + k] = &s.g1[k];
+    columns[32 + k] = &s.g2[k];
+    columns[40 + k] = &s.g3[k];
+  }
+  for (int k = 0; k < 48; ++k) *columns[k] = float(k + 4) + 0.25f;
+  return s;
+}
+
+std::string numbered_field(int column) {
+  return column <= 3 ? std::to_string(column) : std::to_string(column) + ".250";
+}
+
+class DetailedTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim_.output.dir = folder_.dir();
+    sim_.params.save_details = true;
+    sim_.params.pd_only = sim_.params.ca_only = false;
+    sim_.params.norms = true;
+    sim_.params.recognize_rel = true;
+  }
+  std::vector<std::string> lines() const { return split_lines(folder_.read(kDetailedTableName), "\r\n"); }
+  void add_rows(int from, int to) {
+    for (int c = from; c <= to; ++c) add_detailed_row(sim_, numbered_stats(c));
+  }
+  bool buffer_is_zero() const {
+    const TCycleStats zero{};
+    for (const TCycleStats& row : sim_.detail_rows)
+      if (std::memcmp(&row, &zero, sizeof zero) != 0) return false;
+    return sim_.detail_row_count == 0;
+  }
+
+  TableFolder folder_;
+  std::unique_ptr<Simulation> owner_ = make_simulation();
+  Simulation& sim_ = *owner_;
+};
+
+TEST_F(DetailedTable, WritesTheHeaderAndOneTabSeparatedLinePerCycleEndingInCrLf) {
+  open_detailed_table(sim_);
+  add_rows(1, 2);
+  close_detailed_table(sim_);
+
+  const std::string text = folder_.read(kDetailedTableName);
+  ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+  const std::vector<std::string> all = lines();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(split_fields(all[0], '\t'), std::vector<std::string>(std::begin(kHeaderNames), std::end(kHeaderNames)));
+  for (int row = 1; row <= 2; ++row) {
+    const std::vector<std::string> fields = split_fields(all[row], '\t');
+    ASSERT_EQ(fields.size(), 51u);
+    EXPECT_EQ(fields[0], std::to_string(row));
+    for (int column = 2; column <= 51; ++column) EXPECT_EQ(fields[column - 1], numbered_field(column)) << column;
+  }
+  EXPECT_EQ(sim_.detailed_file, nullptr);
+  EXPECT_TRUE(buffer_is_zero());
+}
+
+TEST_F(DetailedTable, LeavesEmptyTheColumnsOfWhatTheGamesDoNotUse) {
+  struct Case {
+    const char* mode;
+    bool pd_only, ca_only, norms, recognize_rel;
+    std::set<int> filled;
+  } cases[] = {
+      {"PD only, relatives", true, false, true, true,
+       [] {
+         std::set<int> all;
+         for (int c = 1; c <= 51; ++c) all.insert(c);
+         all.erase(6);
+         return all;
+       }()},
+      {"CA only, no norms, no relatives", false, true, false, false, {1, 2, 3, 4, 5, 6, 9, 17, 25, 26, 27, 28, 36, 44}},
+      {"CA only, norms, no relatives", false, true, true, false,
+       {1, 2, 3, 4, 5, 6, 9, 10, 17, 18, 25, 26, 27, 28, 29, 36, 37, 44, 45}},
+      {"CA only, norms, relatives", false, true, true, true,
+       {1, 2, 3, 4, 5, 6, 9, 10, 13, 14, 17, 18, 21, 22, 25, 26, 27, 28, 29, 32, 33, 36, 37, 40, 41, 44, 45, 48, 49}},
+      {"both games, no relatives", false, false, true, false,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19, 20, 25, 26, 27, 28, 29, 30, 31, 36, 37, 38, 39, 44, 45, 46,
+        47}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    sim_.params.pd_only = c.pd_only;
+    sim_.params.ca_only = c.ca_only;
+    sim_.params.norms = c.norms;
+    sim_.params.recognize_rel = c.recognize_rel;
+    open_detailed_table(sim_);
+    add_rows(1, 1);
+    close_detailed_table(sim_);
+
+    const std::vector<std::string> all = lines();
+    ASSERT_EQ(all.size(), 2u);
+    for (const std::string& line : all) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 50);
+    const std::vector<std::string> fields = split_fields(all[1], '\t');
+    for (int column = 1; column <= 51; ++column) {
+      const std::string expected = c.filled.count(column) ? numbered_field(column) : "";
+      EXPECT_EQ(fields[column - 1], expected) << "column " << column;
+    }
+  }
+}
+
+TEST_F(DetailedTable, WritesDecimalsWithTheLocalesSeparatorAndIntegersUnchanged) {
+  sim_.output.decimal_separator = ',';
+  open_detailed_table(sim_);
+  TCycleStats s = numbered_stats(1234);
+  s.n_agents = 1500;
+  s.av_wealt = 0.5f;
+  s.st_wealt = -0.3f;
+  add_detailed_row(sim_, s);
+  close_detailed_table(sim_);
+  const std::vector<std::string> fields = split_fields(lines()[1], '\t');
+  EXPECT_EQ(fields[0], "1234");
+  EXPECT_EQ(fields[1], "1500");
+  EXPECT_EQ(fields[3], "0,500");
+  EXPECT_EQ(fields[4], "-0,300");
+  EXPECT_EQ(fields[50], "51,250");
+}
+
+TEST_F(DetailedTable, RowsReachTheFileInBatchesOfAThousandAndTheRestAtTheEnd) {
+  open_detailed_table(sim_);
+  add_rows(1, 999);
+  EXPECT_EQ(lines().size(), 1u);
+  add_rows(1000, 1000);
+  EXPECT_EQ(lines().size(), 1001u);
+  add_rows(1001, 1999);
+  EXPECT_EQ(lines().size(), 1001u);
+  add_rows(2000, 2000);
+  EXPECT_EQ(lines().size(), 2001u);
+  add_rows(2001, 2500);
+  EXPECT_EQ(lines().size(), 2001u);
+  close_detailed_table(sim_);
+
+  const std::vector<std::string> all = lines();
+  ASSERT_EQ(all.size(), 2501u);
+  for (int cycle = 1; cycle <= 2500; ++cycle) ASSERT_EQ(split_fields(all[cycle], '\t')[0], std::to_string(cycle));
+  EXPECT_TRUE(buffer_is_zero());
+}
+
+TEST_F(DetailedTable, ExactlyAThousandRowsAreAllWrittenAtTheThousandthAndNoneAtTheEnd) {
+  open_detailed_table(sim_);
+  add_rows(1, 1000);
+  EXPECT_EQ(lines().size(), 1001u);
+  close_detailed_table(sim_);
+  const std::vector<std::string> all = lines();
+  ASSERT_EQ(all.size(), 1001u);
+  EXPECT_EQ(split_fields(all.back(), '\t')[0], "1000");
+  EXPECT_TRUE(buffer_is_zero());
+}
+
+TEST_F(DetailedTable, ANewRunEmptiesTheFileAndARunWithoutTheTableLeavesItUntouched) {
+  open_detailed_table(sim_);
+  add_rows(1, 5);
+  close_detailed_table(sim_);
+  open_detailed_table(sim_);
+  add_rows(1, 2);
+  close_detailed_table(sim_);
+  EXPECT_EQ(lines().size(), 3u);
+
+  const std::string before = folder_.read(kDetailedTableName);
+  sim_.params.save_details = false;
+  open_detailed_table(sim_);
+  add_rows(1, 3);
+  close_detailed_table(sim_);
+  EXPECT_EQ(folder_.read(kDetailedTableName), before);
+}
+
+TEST_F(DetailedTable, SwitchingTheOptionDuringARunChangesNothingUntilTheNextRun) {
+  // Switched off after a run started with it: every row still arrives and the file is closed.
+  open_detailed_table(sim_);
+  add_rows(1, 3);
+  sim_.params.save_details = false;
+  add_rows(4, 5);
+  close_detailed_table(sim_);
+  EXPECT_EQ(lines().size(), 6u);
+  EXPECT_EQ(sim_.detailed_file, nullptr);
+
+  // Switched on after a run started without it: no file is written and nothing stays buffered.
+  TableFolder other;
+  sim_.output.dir = other.dir();
+  open_detailed_table(sim_);
+  sim_.params.save_details = true;
+  add_rows(1, 1500);
+  close_detailed_table(sim_);
+  EXPECT_FALSE(other.exists(kDetailedTableName));
+  EXPECT_TRUE(buffer_is_zero());
+}
+
+struct IoFault {
+  const char* what;
+  void (*prepare)(const TableFolder&, Simulation&);
+  int reason;
+};
+
+TEST_F(DetailedTable, AnInputOutputFaultNamesTheFileAndTheReason) {
+  const IoFault faults[] = {
+      {"disk full", [](const TableFolder& f, Simulation&) { f.point_to_full_disk(kDetailedTableName); }, ENOSPC},
+      {"a folder in its place", [](const TableFolder& f, Simulation&) { f.make_folder(kDetailedTableName); }, EISDIR},
+      {"no such folder", [](const TableFolder& f, Simulation& s) { s.output.dir = f.path("missing"); }, ENOENT},
+  };
+  for (const IoFault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    TableFolder folder;
+    sim_.output.dir = folder.dir();
+    fault.prepare(folder, sim_);
+    const std::string path = sim_.output.dir + "/" + kDetailedTableName;
+    try {
+      open_detailed_table(sim_);
+      ADD_FAILURE() << "no error";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.path(), path);
+      EXPECT_EQ(e.reason(), std::strerror(fault.reason));
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+    }
+    abandon_detailed_table(sim_);
+    EXPECT_EQ(sim_.detailed_file, nullptr);
+    EXPECT_TRUE(buffer_is_zero());
+  }
+}
+
+TEST_F(DetailedTable, AFaultInALaterBatchKeepsTheBatchesFlushedBeforeAndWritesNoMore) {
+  open_detailed_table(sim_);
+  add_rows(1, 1000);
+  const std::string first_batch = folder_.read(kDetailedTableName);
+  add_rows(1001, 1999);
+  {
+    testing::FileSizeLimit disk_fills(first_batch.size() + 100);
+    EXPECT_THROW(
+        {
+          try {
+            add_rows(2000, 2000);
+          } catch (const TableError& e) {
+            EXPECT_EQ(e.reason(), std::strerror(EFBIG));
+            throw;
+          }
+        },
+        TableError);
+  }
+  const std::string at_fault = folder_.read(kDetailedTableName);
+  // Room on the disk again: abandoning must not push out what was left buffered.
+  abandon_detailed_table(sim_);
+  const std::string text = folder_.read(kDetailedTableName);
+  EXPECT_EQ(text, at_fault);
+  EXPECT_EQ(text.substr(0, first_batch.size()), first_batch);
+  EXPECT_EQ(sim_.detailed_file, nullptr);
+  EXPECT_TRUE(buffer_is_zero());
+
+  // The fault ended the run; closing afterwards adds nothing.
+  close_detailed_table(sim_);
+  EXPECT_EQ(folder_.read(kDetailedTableName), text);
+}
+
+}  // namespace
+}  // namespace kivra

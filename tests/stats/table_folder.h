@@ -1,0 +1,98 @@
+#pragma once
+// A fresh folder for the tables of one test, and ways to read them back.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kivra::testing {
+
+class TableFolder {
+ public:
+  TableFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kivra-tables-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder";
+    dir_ = pattern;
+  }
+  ~TableFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  TableFolder(const TableFolder&) = delete;
+  TableFolder& operator=(const TableFolder&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+  // The table's place taken by something that cannot hold it.
+  void make_folder(const std::string& name) const { std::filesystem::create_directory(path(name)); }
+  void point_to_full_disk(const std::string& name) const {
+    std::filesystem::create_symlink("/dev/full", path(name));
+  }
+
+ private:
+  std::string dir_;
+};
+
+// The text cut at each line end; a text that does not end with one leaves its
+// unfinished last line as the last element.
+inline std::vector<std::string> split_lines(const std::string& text, const std::string& line_end) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at; (at = text.find(line_end, from)) != std::string::npos; from = at + line_end.size())
+    lines.push_back(text.substr(from, at - from));
+  if (from < text.size()) lines.push_back(text.substr(from));
+  return lines;
+}
+
+inline std::vector<std::string> split_fields(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (size_t at; (at = line.find(separator, from)) != std::string::npos; from = at + 1)
+    fields.push_back(line.substr(from, at - from));
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+// Lets this process write files of at most `bytes` bytes, as a disk that fills
+// up would: a write past the limit fails with EFBIG instead of a signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+}  // namespace kivra::testing
