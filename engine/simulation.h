@@ -83,6 +83,7 @@ struct Simulation {
   // decided once, when the run starts.
   bool details_this_run;
   std::FILE* detailed_file;
+  std::string detailed_path;  // where detailed_file was opened, for error messages
   TCycleStats detail_rows[kDetailBatch + 1];  // rows 1..detail_row_count
   int16_t detail_row_count;
 
