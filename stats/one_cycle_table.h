@@ -1,10 +1,19 @@
 #pragma once
 // The one-cycle table kivracyc.dat: one line per live agent of the chosen cycle.
 
+#include <cstdint>
+
 #include "engine/simulation.h"
 
 namespace kivra {
 
+inline constexpr const char* kOneCycleTableName = "kivracyc.dat";
+
+// Creates (or empties) the table and writes the live agents in slot order,
+// numbered from 1.
 void write_one_cycle_table(Simulation& sim);
+
+// The wealth column: wealth in hundred-thousandths, rounded half to even.
+int64_t wealth_in_table(float wealth);
 
 }  // namespace kivra
