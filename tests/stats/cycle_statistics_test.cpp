@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/small_world.h"
+#include "stats/one_cycle_table.h"
+#include "table_folder.h"
 
 namespace kivra {
 namespace {
@@ -343,6 +346,31 @@ TEST(CycleStatistics, TheNewsIsDrawnOnlyWhenShown) {
     t.w.sim().params.show_news = shown;
     end_of_cycle(t.w.sim());
     EXPECT_EQ(t.watcher.news_cycles, shown ? std::vector<int>{7} : std::vector<int>{});
+  }
+}
+
+TEST(CycleStatistics, TheTablesReceiveTheCycleWhenTheRunWritesThem) {
+  for (bool details : {true, false}) {
+    ThreeAgents t;
+    testing::TableFolder folder;
+    Simulation& sim = t.w.sim();
+    sim.output.dir = folder.dir();
+    sim.details_this_run = details;
+    sim.params.save_onecycle = true;
+    sim.params.cycletosave = 3;
+    for (int k = 1; k <= 2; ++k) {
+      sim.cycle = k;
+      end_of_cycle(sim);
+    }
+    EXPECT_FALSE(folder.exists(kOneCycleTableName));
+    sim.cycle = 3;
+    end_of_cycle(sim);
+    EXPECT_TRUE(folder.exists(kOneCycleTableName));
+    EXPECT_EQ(sim.detail_row_count, details ? 3 : 0);
+    if (details) {
+      EXPECT_EQ(sim.detail_rows[3].cycle, 3);
+      EXPECT_EQ(std::memcmp(&sim.detail_rows[3], &sim.cycle_stats, sizeof(TCycleStats)), 0);
+    }
   }
 }
 
