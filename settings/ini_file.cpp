@@ -1,7 +1,10 @@
 #include "settings/ini_file.h"
 
 // Only the 8-bit CSimpleIniA is used: no wide-character conversion library.
+// The Debian header keeps its template bodies behind SI_IMPLEMENTATION (its
+// shared library is built with ICU); this file instantiates them itself.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 namespace kivra {

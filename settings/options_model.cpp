@@ -305,6 +305,13 @@ std::optional<std::string> OptionsModel::ParamsToControls(const TSimParams& p) {
   select(OptionsList::v_vr, p.v_vr);
   text(F::punishment, p.punishment);
   text(F::enf_c, p.enf_c);
+  if (first_error) {
+    // A size handler stopped at a field that was not yet restored; every
+    // field now holds a number, so the sliders catch up with the fields.
+    world_side_changed(F::w_height);
+    world_side_changed(F::w_width);
+    text(F::ini_n_agents, p.ini_n_agents);
+  }
   return first_error;
 }
 

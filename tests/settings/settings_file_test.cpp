@@ -1,0 +1,218 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "settings/options_model.h"
+#include "temp_folder.h"
+
+namespace kivra {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  std::filesystem::path ini() const { return folder_ / "kivraopt.ini"; }
+  LoadedSettings read(const std::string& bytes) {
+    write_file(ini(), bytes);
+    return read_settings(ini(), params_);
+  }
+
+  TempFolder folder_;
+  TSimParams params_;
+};
+
+TEST_F(SettingsFile, NoFileGivesEveryDefaultAndAFirstStart) {
+  // Start from values unlike the defaults, so that each default is seen.
+  params_.w_width = params_.w_height = 9;
+  params_.ini_n_agents = params_.n_agents = 7;
+  params_.delay = 0;
+  params_.n_cycles = 5;
+  params_.mutation = "0.1";
+  params_.CD = 0;
+  params_.ref_pay = 0;
+  params_.sexual = false;
+  params_.norms = false;
+  const LoadedSettings loaded = read_settings(ini(), params_);
+  EXPECT_TRUE(loaded.first_time);
+  EXPECT_EQ(loaded.new_agent, (NewAgentPositions{5, 5, 5, 5}));
+  EXPECT_EQ(params_.w_width, 22);
+  EXPECT_EQ(params_.w_height, 22);
+  EXPECT_EQ(params_.ini_n_agents, 100);
+  EXPECT_EQ(params_.n_agents, 100);
+  EXPECT_EQ(params_.delay, 300);
+  EXPECT_EQ(params_.n_cycles, 1200);
+  EXPECT_EQ(params_.mutation, "0.02");
+  EXPECT_EQ(params_.CD, -3);
+  EXPECT_EQ(params_.ref_pay, -7);
+  EXPECT_TRUE(params_.sexual);
+  EXPECT_TRUE(params_.norms);
+}
+
+TEST_F(SettingsFile, IntegersWrapToTheirFieldsWidth) {
+  read("[general]\nw_width=200\nini_n_agents=40000\nn_cycles=-5\n[pd]\nDC=-129\n");
+  EXPECT_EQ(params_.w_width, -56);
+  EXPECT_EQ(params_.ini_n_agents, -25536);
+  EXPECT_EQ(params_.n_agents, -25536);
+  EXPECT_EQ(params_.n_cycles, -5);
+  EXPECT_EQ(params_.DC, 127);
+}
+
+TEST_F(SettingsFile, ValuesAreReadAsTheFileHasAlwaysBeenRead) {
+  const struct {
+    const char* value;
+    int expected;  // w_height, default 22
+  } cases[] = {
+      {"0x1E", 30}, {"0X1e", 30}, {"0xFF", -1},  // hexadecimal after 0x, stored in 8 bits
+      {"0x", 22},   {"0xG1", 22},                // not hexadecimal: the default
+      {"+15", 15},  {"-4", -4},
+      {"", 22},     {"abc", 22},  {"12a", 22},   {"1.5", 22}, {"99999999999", 22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    params_.w_height = 0;
+    read(std::string("[general]\nw_height=") + c.value + "\n");
+    EXPECT_EQ(params_.w_height, c.expected);
+  }
+}
+
+TEST_F(SettingsFile, SectionAndKeyNamesMatchWithoutRegardToCase) {
+  read("[GENERAL]\nW_WIDTH=40\nShow_World=0\n[Pd]\ndc=9\n[init]\nFIRST_TIME=0\n");
+  EXPECT_EQ(params_.w_width, 40);
+  EXPECT_FALSE(params_.show_world);
+  EXPECT_EQ(params_.DC, 9);
+}
+
+TEST_F(SettingsFile, BooleansAreIntegersAndFirstTimeEndsOnceSaved) {
+  LoadedSettings loaded = read("[Init]\nfirst_time=0\n[general]\nflat=7\nshow_world=no\n[pd]\ntrust_game=0\n");
+  EXPECT_FALSE(loaded.first_time);
+  EXPECT_TRUE(params_.flat);        // any non-zero integer
+  EXPECT_TRUE(params_.show_world);  // not an integer: the default
+  EXPECT_FALSE(params_.trust_game);
+}
+
+TEST_F(SettingsFile, NewAgentListsKeepPositionsZeroToTenOnly) {
+  const LoadedSettings loaded = read("[NewAgent]\nbold=0\nveng=10\ngrat=11\nremb=-1\n");
+  EXPECT_EQ(loaded.new_agent, (NewAgentPositions{0, 10, -1, -1}));
+}
+
+TEST_F(SettingsFile, MutationIsTextAsTyped) {
+  read("[general]\nmutation=0,05\n");
+  EXPECT_EQ(params_.mutation, "0,05");
+  read("[general]\nmutation=" + std::string(3000, '7') + "\n");
+  EXPECT_EQ(params_.mutation.size(), 2047u);
+}
+
+TEST_F(SettingsFile, SaveKeepsUnknownKeysAndReplacesKnownOnesInPlace) {
+  write_file(ini(),
+             "; kept comment\n[general]\nW_WIDTH=30\nmy_note=keep me\n[pd]\nDC=9\n[custom]\nanswer=42\n");
+  TSimParams p;
+  p.w_width = 40;
+  p.DC = 7;
+  OptionsModel dialog;
+  ASSERT_TRUE(save_settings(ini(), p, dialog, {1, 2, 3, 4}));
+  const std::string text = read_file(ini());
+  EXPECT_NE(text.find("; kept comment"), std::string::npos);
+  EXPECT_NE(text.find("W_WIDTH=40\nmy_note=keep me\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[custom]\nanswer=42"), std::string::npos);
+  EXPECT_NE(text.find("DC=7"), std::string::npos);
+  EXPECT_EQ(text.find(" ="), std::string::npos);
+  EXPECT_EQ(text.find("= "), std::string::npos);
+
+  TSimParams back;
+  const LoadedSettings loaded = read_settings(ini(), back);
+  EXPECT_FALSE(loaded.first_time);
+  EXPECT_EQ(loaded.new_agent, (NewAgentPositions{1, 2, 3, 4}));
+  EXPECT_EQ(back.w_width, 40);
+  EXPECT_EQ(back.DC, 7);
+}
+
+TEST_F(SettingsFile, SaveWritesEveryKeyInOrderFromTheParametersAndTheDialog) {
+  TSimParams p;
+  p.ini_n_agents = 100;
+  p.delay = 0;          // switched off for a run: the list still says 600
+  p.mutation = "0.01";  // the field's text is what is saved
+  p.n_cycles = 777;
+  p.CD = -5;
+  p.flat = true;
+  OptionsModel dialog;
+  dialog.set_text(OptionsField::ini_n_agents, "0150");
+  dialog.select(OptionsList::delay, 7);
+  dialog.set_text(OptionsField::mutation, "0,07");
+  ASSERT_TRUE(save_settings(ini(), p, dialog, {5, 5, 5, 5}));
+  const std::string text = read_file(ini());
+  EXPECT_EQ(text.find("[Init]\nfirst_time=0\n"), 0u) << text;
+  EXPECT_NE(text.find("[general]\nini_n_agents=150\nw_width=22\nw_height=22\ndelay=600\nn_cycles=777\nflat=1\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("mutation=0,07\n"), std::string::npos);
+  EXPECT_NE(text.find("CD=-5\nref_pay=-7\n"), std::string::npos);
+  EXPECT_NE(text.find("[NewAgent]\nbold=5\nveng=5\ngrat=5\nremb=5\n"), std::string::npos);
+}
+
+TEST_F(SettingsFile, ANonNumericAgentsFieldStopsTheSaveAtItsKey) {
+  write_file(ini(), "[general]\nw_width=30\n");
+  OptionsModel dialog;
+  dialog.set_text(OptionsField::ini_n_agents, "");  // the field may be empty when the program closes
+  TSimParams p;
+  p.w_width = 50;
+  EXPECT_FALSE(save_settings(ini(), p, dialog, {5, 5, 5, 5}));
+  TSimParams back;
+  EXPECT_FALSE(read_settings(ini(), back).first_time);  // written before the agents key
+  EXPECT_EQ(back.w_width, 30);                          // after it: the previous value
+}
+
+TEST_F(SettingsFile, SaveCreatesTheConfigurationFolder) {
+  const std::filesystem::path deep = folder_ / "config" / "kivra" / "kivraopt.ini";
+  OptionsModel dialog;
+  ASSERT_TRUE(save_settings(deep, TSimParams{}, dialog, {5, 5, 5, 5}));
+  EXPECT_TRUE(std::filesystem::exists(deep));
+}
+
+class SettingsPlace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_xdg_ = v;
+    if (const char* v = std::getenv("HOME")) saved_home_ = v;
+  }
+  void TearDown() override {
+    restore("XDG_CONFIG_HOME", saved_xdg_);
+    restore("HOME", saved_home_);
+  }
+  static void restore(const char* name, const std::optional<std::string>& v) {
+    if (v) setenv(name, v->c_str(), 1);
+    else unsetenv(name);
+  }
+  std::optional<std::string> saved_xdg_, saved_home_;
+  TempFolder folder_;
+};
+
+TEST_F(SettingsPlace, BesideTheExecutableWhenItsFolderIsWritable) {
+  EXPECT_EQ(settings_file_path(folder_.path()), folder_ / "kivraopt.ini");
+}
+
+TEST_F(SettingsPlace, InTheConfigurationFolderWhenTheExecutablesFolderIsNotWritable) {
+  const std::filesystem::path missing = folder_ / "no-such-folder";  // not writable: it does not exist
+  setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
+  EXPECT_EQ(settings_file_path(missing), folder_ / "xdg" / "kivra" / "kivraopt.ini");
+  setenv("XDG_CONFIG_HOME", "relative/path", 1);  // ignored: not absolute
+  setenv("HOME", (folder_ / "home").c_str(), 1);
+  EXPECT_EQ(settings_file_path(missing), folder_ / "home" / ".config" / "kivra" / "kivraopt.ini");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(settings_file_path(missing), folder_ / "home" / ".config" / "kivra" / "kivraopt.ini");
+}
+
+TEST_F(SettingsPlace, BesideTheExecutableWhenTheFileIsAlreadyThere) {
+  if (geteuid() == 0) GTEST_SKIP() << "root can write into any folder";
+  const std::filesystem::path exe = folder_ / "bin";
+  std::filesystem::create_directory(exe);
+  write_file(exe / "kivraopt.ini", "");
+  std::filesystem::permissions(exe, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
+  EXPECT_EQ(settings_file_path(exe), exe / "kivraopt.ini");
+}
+
+}  // namespace
+}  // namespace kivra
