@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle_driver.h"
 #include "stats/table_error.h"
 #include "table_folder.h"
 
@@ -288,6 +289,63 @@ TEST_F(DetailedTable, AFaultInALaterBatchKeepsTheBatchesFlushedBeforeAndWritesNo
   // The fault ended the run; closing afterwards adds nothing.
   close_detailed_table(sim_);
   EXPECT_EQ(folder_.read(kDetailedTableName), text);
+}
+
+// Whole runs: the driver opens the table at the start, the end-of-cycle step
+// adds a row per cycle, and the end of the run closes it.
+class UserFlipsSaveDetails final : public Frontend {
+ public:
+  explicit UserFlipsSaveDetails(Simulation& sim) : sim_(sim) {}
+  void cycle_ended(const Simulation& sim) override {
+    if (sim.cycle == 1) sim_.params.save_details = !sim_.params.save_details;
+  }
+
+ private:
+  Simulation& sim_;
+};
+
+class DetailedTableOfARun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TSimParams& p = sim_.params;
+    sim_.output.dir = folder_.dir();
+    p.w_width = p.w_height = 6;
+    p.ini_n_agents = p.n_agents = 8;
+    p.n_cycles = 3;
+    p.show_world = p.show_history = p.show_news = p.play_sound = false;
+    p.choose_seed = true;
+    p.seed = 99;
+  }
+  std::vector<std::string> cycles_written() const {
+    std::vector<std::string> cycles;
+    for (const std::string& line : split_lines(folder_.read(kDetailedTableName), "\r\n"))
+      cycles.push_back(split_fields(line, '\t')[0]);
+    return cycles;
+  }
+
+  TableFolder folder_;
+  std::unique_ptr<Simulation> owner_ = make_simulation();
+  Simulation& sim_ = *owner_;
+  UserFlipsSaveDetails user_{sim_};
+};
+
+TEST_F(DetailedTableOfARun, ARunStartedWithTheTableWritesEveryCycleEvenIfTheOptionIsSwitchedOff) {
+  sim_.params.save_details = true;
+  sim_.frontend = &user_;
+  ASSERT_EQ(run_simulation(sim_).end, RunEnd::completed);
+  EXPECT_FALSE(sim_.params.save_details);
+  EXPECT_EQ(cycles_written(), (std::vector<std::string>{"cycle", "1", "2", "3"}));
+  EXPECT_EQ(sim_.detailed_file, nullptr);
+}
+
+TEST_F(DetailedTableOfARun, ARunStartedWithoutTheTableWritesNoneEvenIfTheOptionIsSwitchedOn) {
+  folder_.write(kDetailedTableName, "an earlier run's table\r\n");
+  sim_.params.save_details = false;
+  sim_.frontend = &user_;
+  ASSERT_EQ(run_simulation(sim_).end, RunEnd::completed);
+  EXPECT_TRUE(sim_.params.save_details);
+  EXPECT_EQ(folder_.read(kDetailedTableName), "an earlier run's table\r\n");
+  EXPECT_EQ(sim_.detail_row_count, 0);
 }
 
 }  // namespace
