@@ -1,6 +1,7 @@
 #include "settings/option_checks.h"
 
 #include "engine/run_checks.h"
+#include "engine/simulation.h"
 #include "settings/number_text.h"
 
 namespace kivra {

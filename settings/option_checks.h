@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "engine/params.h"
-#include "engine/simulation.h"
 
 namespace kivra {
+
+struct Simulation;
 
 // The pages of the options dialog.
 enum class OptionsPage { general_1, general_2, prisoners_dilemma, collective_action };

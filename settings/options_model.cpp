@@ -192,10 +192,7 @@ std::optional<std::string> OptionsModel::move_width_slider(int position) {
   return set_text(OptionsField::w_width, std::to_string(position));
 }
 
-std::optional<std::string> OptionsModel::move_agents_slider(int position) {
-  set_agents_slider(position);
-  return std::nullopt;
-}
+void OptionsModel::move_agents_slider(int position) { set_agents_slider(position); }
 
 void OptionsModel::click_size_field() { agents_memo_ = agents_slider_; }
 

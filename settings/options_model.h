@@ -165,7 +165,7 @@ class OptionsModel {
   void set_intentional(bool intentional);  // "Intentional" (RadioButton8), else "Random" (RadioButton7)
   std::optional<std::string> move_height_slider(int position);
   std::optional<std::string> move_width_slider(int position);
-  std::optional<std::string> move_agents_slider(int position);
+  void move_agents_slider(int position);
   // A click or double click into the Height or Width field: the count to come
   // back to while the world's size is edited becomes the slider's position.
   void click_size_field();

@@ -116,13 +116,14 @@ TEST(RunRefusal, TheOptionChecksApplyToTheParameters) {
   const struct {
     void (*change)(TSimParams&);
     const char* message;
+    const char* mutation = nullptr;  // the Mutation Rate text, when the case sets one
   } cases[] = {
       {[](TSimParams& p) { p.ini_n_agents = p.n_agents = 5; }, "The minimum number of agents is 7!"},
       {[](TSimParams& p) { p.malthus_rate = 60; }, "During Malthusian correction between 15% and 50% of the population must die!"},
       {[](TSimParams& p) { p.age = 30; }, "The death age is too small for the chosen reproduction age."},
       {[](TSimParams& p) { p.DD = p.CD; }, "The payoff for DD must be bigger than the payoff for CD."},
-      {[](TSimParams& p) { p.mutation = "x"; }, "Please, digit a valid real number."},
-      {[](TSimParams& p) { p.mutation = "0,4"; }, "The mutation rate must be lower than 0.3!"},
+      {[](TSimParams&) {}, "Please, digit a valid real number.", "x"},
+      {[](TSimParams&) {}, "The mutation rate must be lower than 0.3!", "0,4"},
       // Past the option checks, the engine's own refusal.
       {[](TSimParams& p) { p.v_vr = 7; }, "The range of vision must be between 0 and 4 (it is 7)."},
   };
@@ -130,6 +131,7 @@ TEST(RunRefusal, TheOptionChecksApplyToTheParameters) {
     SCOPED_TRACE(c.message);
     auto s = make_simulation();
     c.change(s->params);
+    if (c.mutation) s->params.mutation = c.mutation;
     EXPECT_EQ(run_refusal_with_option_checks(*s), c.message);
   }
 
