@@ -1,7 +1,6 @@
 #include "settings/syntax_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -385,11 +384,12 @@ TEST(SyntaxFiles, ALineBreakInTheFolderNameIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(folder / "kivradet.SPS"));
 }
 
-TEST(SyntaxFiles, AFolderThatCannotBeWrittenIsReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST(SyntaxFiles, ASyntaxFileThatCannotBeCreatedIsReported) {
   TempFolder folder;
   write_file(folder / "kivracyc.dat", "x\n");
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // A link to a folder that does not exist: no syntax file is there, and
+  // none can be created through it.
+  std::filesystem::create_symlink(folder / "gone" / "kivracyc.SPS", folder / "kivracyc.SPS");
   const SyntaxFileOutcome out = write_syntax_file(SyntaxTable::one_cycle, folder.path());
   EXPECT_EQ(out.result, SyntaxFileResult::failed);
   EXPECT_NE(out.message.find("kivracyc.SPS"), std::string::npos);
