@@ -125,7 +125,9 @@ class OptionsModel {
  public:
   // The controls as the dialog starts, with the lists preselected as the
   // program's start-up does before it reads the settings file: delay "200",
-  // every trait list "5", the vision list "2".
+  // every trait list "5", the vision list "2". agents_memo starts at 0, so a
+  // change of the world's size before the first OK drops the agents count to
+  // 0; start-up's hidden OK sets it to the count read.
   OptionsModel();
 
   // --- What the dialog shows --------------------------------------------
