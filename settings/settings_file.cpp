@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -187,6 +188,19 @@ std::filesystem::path settings_file_path(const std::filesystem::path& executable
 LoadedSettings read_settings(const std::filesystem::path& path, TSimParams& params) {
   IniFile ini;
   ini.load(path);
+  return read_settings(ini, params);
+}
+
+bool is_settings_key(const std::string& section, const std::string& key) {
+  const auto same = [](const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+  };
+  for (const Key& k : keys())
+    if (same(section, k.section) && same(key, k.name)) return true;
+  return false;
+}
+
+LoadedSettings read_settings(const IniFile& ini, TSimParams& params) {
   LoadedSettings loaded;
   loaded.first_time = read_integer(ini, "Init", "first_time", 1) != 0;
   for (const Key& k : keys()) read_key(ini, k, params);

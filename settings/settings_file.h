@@ -14,6 +14,7 @@
 
 namespace kivra {
 
+class IniFile;
 class OptionsModel;
 
 // The file's name.
@@ -38,6 +39,12 @@ struct LoadedSettings {
 // fields (choose_seed, seed, the pictures, show_bold_veng, the derived values)
 // are left as they are. A missing file behaves as an empty one.
 LoadedSettings read_settings(const std::filesystem::path& path, TSimParams& params);
+// The same from a file already in memory (kivra-batch edits it before reading).
+LoadedSettings read_settings(const IniFile& ini, TSimParams& params);
+
+// Whether the section and key name a key that the program reads (letter case
+// ignored); the new-agent lists and first_time are not parameters.
+bool is_settings_key(const std::string& section, const std::string& key);
 
 // Writes first_time as 0 and every key in its order: the parameters, except
 // ini_n_agents from the "Number of Agents:" field, delay from the number shown

@@ -1,53 +1,40 @@
-// kivra-batch: runs a simulation without any window.
+// kivra-batch: Kivra's simulations without windows.
 
-#include <CLI/CLI.hpp>
-#include <cstdio>
+#include <unistd.h>
 
-#include "engine/cycle_driver.h"
-#include "engine/simulation.h"
+#include <clocale>
+#include <iostream>
+
+#include "app/batch/batch_main.h"
+#include "settings/settings_file.h"
 
 namespace {
 
-// Prints one line per cycle: cycle, agents, Prisoner's Dilemma games and
-// Collective Action decisions of that cycle.
-class CycleLines final : public kivra::Frontend {
- public:
-  void cycle_ended(const kivra::Simulation& sim) override {
-    std::printf("cycle %d\tagents %d\tPD games %d\tCA decisions %d\n", sim.cycle, sim.params.n_agents,
-                sim.last_pd_games, sim.last_ca_games);
-    std::fflush(stdout);
+// The decimal separator of the user's locale; the process itself keeps the
+// "C" locale so that nothing else is written differently.
+char locale_decimal_separator() {
+  char separator = '.';
+  if (std::setlocale(LC_NUMERIC, "")) {
+    const char* point = std::localeconv()->decimal_point;
+    if (point && point[0]) separator = point[0];
   }
-};
+  std::setlocale(LC_NUMERIC, "C");
+  return separator;
+}
+
+std::filesystem::path executable_dir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"kivra-batch: runs a Kivra simulation without windows"};
-  int cycles = -1;
-  long long seed = -1;
-  bool cycle_lines = false;
-  app.add_option("--cycles", cycles, "number of cycles of the run");
-  app.add_option("--seed", seed, "seed of the random source");
-  app.add_flag("--cycle-lines", cycle_lines, "print one line per cycle");
-  CLI11_PARSE(app, argc, argv);
-
-  auto sim = kivra::make_simulation();
-  CycleLines lines;
-  if (cycle_lines) sim->frontend = &lines;
-  if (cycles >= 0) sim->params.n_cycles = cycles;
-  if (seed >= 0) {
-    sim->params.choose_seed = true;
-    sim->params.seed = static_cast<int32_t>(seed);
-  }
-  const kivra::RunOutcome outcome = kivra::run_simulation(*sim);
-  if (outcome.end == kivra::RunEnd::refused) {
-    std::fprintf(stderr, "%s\n", outcome.message.c_str());
-    return 2;
-  }
-  if (outcome.end == kivra::RunEnd::io_error) {
-    std::fprintf(stderr, "%s\n", outcome.message.c_str());
-    return 1;
-  }
-  std::printf("cycles %d\tagents %d\tseed %d\n", sim->cycle, sim->params.n_agents, sim->params.seed);
-  return 0;
+  kivra::batch::BatchEnvironment env;
+  env.default_settings = kivra::settings_file_path(executable_dir());
+  env.decimal_separator = locale_decimal_separator();
+  env.stderr_is_terminal = ::isatty(STDERR_FILENO) != 0;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return kivra::batch::batch_main(args, std::cout, std::cerr, env);
 }

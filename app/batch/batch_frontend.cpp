@@ -1,0 +1,25 @@
+#include "app/batch/batch_frontend.h"
+
+#include "engine/simulation.h"
+
+namespace kivra::batch {
+
+void BatchFrontend::cycle_ended(const Simulation& sim) {
+  if (cycle_lines_)
+    *cycle_lines_ << "cycle " << sim.cycle << "\tagents " << sim.params.n_agents << "\tPD games "
+                  << sim.last_pd_games << "\tCA decisions " << sim.last_ca_games << "\n";
+  if (progress_) {
+    // A few updates a second are enough for a person watching.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_progress_ < std::chrono::milliseconds(200)) return;
+    last_progress_ = now;
+    *progress_ << "\rcycle " << sim.cycle << " of " << sim.params.n_cycles << ", " << sim.params.n_agents
+               << " agents   " << std::flush;
+  }
+}
+
+void BatchFrontend::run_ended(const Simulation&) {
+  if (progress_) *progress_ << "\r" << std::string(60, ' ') << "\r" << std::flush;
+}
+
+}  // namespace kivra::batch

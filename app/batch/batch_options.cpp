@@ -1,0 +1,123 @@
+#include "app/batch/batch_options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+
+#include "settings/settings_file.h"
+
+namespace kivra::batch {
+
+namespace {
+
+// Splits "SECTION.KEY=..." into section, key and the text after "=", and
+// refuses keys that the settings file does not have.
+std::string split_key(const std::string& arg, std::string& section, std::string& key, std::string& rest) {
+  const auto eq = arg.find('=');
+  const auto dot = arg.find('.');
+  if (eq == std::string::npos || dot == std::string::npos || dot > eq)
+    return "expected SECTION.KEY=VALUE, got '" + arg + "'";
+  section = arg.substr(0, dot);
+  key = arg.substr(dot + 1, eq - dot - 1);
+  rest = arg.substr(eq + 1);
+  if (!is_settings_key(section, key)) return "'" + section + "." + key + "' is not a key of the settings file";
+  return "";
+}
+
+std::vector<std::string> split_values(const std::string& text) {
+  std::vector<std::string> values;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    values.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return values;
+    start = comma + 1;
+  }
+}
+
+bool parse_shard(const std::string& text, Shard& shard) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  auto r1 = std::from_chars(b, b + slash, shard.index);
+  auto r2 = std::from_chars(b + slash + 1, e, shard.count);
+  return r1.ec == std::errc() && r1.ptr == b + slash && r2.ec == std::errc() && r2.ptr == e && shard.count >= 1 &&
+         shard.index >= 0 && shard.index < shard.count;
+}
+
+}  // namespace
+
+ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "kivra-batch runs Kivra simulations without windows: one run, or a sweep of parameter values times "
+      "replicates on several cores, sharded over many machines.",
+      "kivra-batch"};
+  BatchOptions o;
+  std::string settings, shard, collect, out_dir = ".";
+  std::vector<std::string> sets, sweeps;
+  int64_t seed = -1;
+  int32_t cycles = 0;
+  int images = 0;
+  std::string image_name;
+  app.add_option("--settings", settings, "settings file in the kivraopt.ini format (default: the desktop program's)");
+  app.add_option("--set", sets, "SECTION.KEY=VALUE: change a key of the settings before they are applied")
+      ->allow_extra_args(false);
+  app.add_option("--sweep", sweeps, "SECTION.KEY=V1,V2,...: one run per value (repeatable; first outermost)")
+      ->allow_extra_args(false);
+  app.add_option("--replicates", o.replicates, "runs per combination of swept values (default 1)")
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--seed", seed, "seed of the first run; run i uses seed + i (default: a clock seed)")
+      ->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
+  app.add_option("--cycles", cycles, "number of cycles of each run")->check(CLI::Range(0, 2147483647));
+  app.add_option("--out", out_dir, "folder of the tables (created if missing; default: the working folder)");
+  app.add_option("--jobs", o.jobs, "runs at a time (default: one per core)")->check(CLI::Range(1, 4096));
+  app.add_option("--shard", shard, "I/N: run only the runs whose index modulo N is I");
+  app.add_flag("--chart", o.chart, "also write each run's history chart as history.png");
+  app.add_option("--collect", collect, "rebuild DIR/kivramr.dat from DIR's run folders, in run order");
+  app.add_option("--images", images, "pictures of the world per run, the first at the start")
+      ->check(CLI::Range(1, 127));
+  app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
+  app.add_flag("--cycle-lines", o.cycle_lines, "print one line per cycle of a single run");
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    return {std::nullopt, app.exit(e, out, err) == 0 ? 0 : 2};
+  }
+
+  auto refuse = [&](const std::string& why) {
+    err << "kivra-batch: " << why << "\n";
+    return ParsedOptions{std::nullopt, 2};
+  };
+  if (!settings.empty()) o.settings_file = settings;
+  o.out = out_dir;
+  if (!collect.empty()) o.collect = collect;
+  if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
+  if (app.count("--cycles")) o.cycles = cycles;
+  if (app.count("--images")) o.images = images;
+  if (app.count("--image-name")) {
+    if (image_name.empty() || image_name.find('/') != std::string::npos)
+      return refuse("--image-name must be a plain file name, got '" + image_name + "'");
+    o.image_name = image_name;
+  }
+  for (const std::string& s : sets) {
+    KeySetting k;
+    if (std::string why = split_key(s, k.section, k.key, k.value); !why.empty()) return refuse("--set: " + why);
+    o.sets.push_back(k);
+  }
+  for (const std::string& s : sweeps) {
+    Sweep w;
+    std::string values;
+    if (std::string why = split_key(s, w.section, w.key, values); !why.empty()) return refuse("--sweep: " + why);
+    w.values = split_values(values);
+    o.sweeps.push_back(w);
+  }
+  if (!shard.empty() && !parse_shard(shard, o.shard))
+    return refuse("--shard expects I/N with 0 <= I < N, got '" + shard + "'");
+  if (o.shard.count > 1 && !o.seed)
+    return refuse("--shard needs --seed, so that every shard gives each run the same seed");
+  return {o, 0};
+}
+
+}  // namespace kivra::batch

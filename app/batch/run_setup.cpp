@@ -1,0 +1,60 @@
+#include "app/batch/run_setup.h"
+
+#include <system_error>
+
+#include "settings/ini_file.h"
+#include "settings/option_checks.h"
+#include "settings/options_model.h"
+#include "settings/settings_file.h"
+#include "settings/start_up.h"
+
+namespace kivra::batch {
+
+PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
+                        const std::filesystem::path& default_settings, char decimal_separator) {
+  PreparedRun run;
+  run.sim = make_simulation();
+  Simulation& sim = *run.sim;
+
+  IniFile ini;
+  if (options.settings_file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*options.settings_file, ec) || !ini.load(*options.settings_file)) {
+      run.refusal = "The settings file " + options.settings_file->string() + " cannot be read.";
+      return run;
+    }
+  } else {
+    ini.load(default_settings);  // a missing file gives the defaults, as on the desktop
+  }
+  for (const KeySetting& k : options.sets) ini.set_value(k.section, k.key, k.value);
+  for (const KeySetting& k : setup.swept) ini.set_value(k.section, k.key, k.value);
+  if (options.cycles) ini.set_value("general", "n_cycles", std::to_string(*options.cycles));
+  if (setup.force_summary) ini.set_value("general", "save_summary", "1");
+
+  read_settings(ini, sim.params);
+  OptionsModel dialog;
+  StartUpReport report = apply_settings_at_start_up(sim, dialog, decimal_separator);
+  if (report.apply.failure) {
+    // The notes say the same; the refusal alone is printed.
+    run.refusal = "The settings cannot be applied: " + report.apply.failure->message;
+    return run;
+  }
+  run.notes = std::move(report.notes);
+
+  TSimParams& p = sim.params;
+  if (setup.seed) {
+    p.choose_seed = true;
+    p.seed = static_cast<int32_t>(*setup.seed);
+  }
+  if (options.images) {
+    p.save_images = true;
+    p.image_every = static_cast<int8_t>(*options.images);
+  }
+  if (options.image_name) p.image_name = *options.image_name;
+  sim.output.dir = setup.out.string();
+  sim.output.decimal_separator = decimal_separator;
+  run.refusal = run_refusal_with_option_checks(sim);
+  return run;
+}
+
+}  // namespace kivra::batch

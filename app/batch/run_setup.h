@@ -1,0 +1,37 @@
+#pragma once
+// Prepares one run exactly as the desktop program would: the settings file is
+// read, the --set and swept keys replace its values, and the start-up apply of
+// the options dialog runs hidden; then the seed, the pictures and the output
+// folder are set.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/batch/batch_options.h"
+#include "engine/simulation.h"
+
+namespace kivra::batch {
+
+struct RunSetup {
+  std::vector<KeySetting> swept;  // values of this run's sweeps
+  std::optional<uint32_t> seed;   // nothing: a clock seed drawn when the run starts
+  std::filesystem::path out;      // the run's folder
+  bool force_summary = false;     // every run of a sweep writes its summary line
+};
+
+struct PreparedRun {
+  std::unique_ptr<Simulation> sim;
+  std::vector<std::string> notes;      // what the start-up apply changed
+  std::optional<std::string> refusal;  // why the run may not start (exit 2)
+};
+
+// `default_settings` is the desktop program's settings file, read when no
+// --settings is given.
+PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
+                        const std::filesystem::path& default_settings, char decimal_separator);
+
+}  // namespace kivra::batch
