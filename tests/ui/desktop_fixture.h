@@ -1,0 +1,118 @@
+#pragma once
+// The desktop program in a test: its settings file in a temporary folder, and
+// desktop services that record message boxes and dialogs instead of waiting
+// for a user, so that no test ever blocks on a modal box.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QFile>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/about_box.h"
+#include "ui/desktop.h"
+#include "ui/desktop_services.h"
+#include "ui/main_form.h"
+#include "ui/options_form.h"
+#include "ui/world_form.h"
+
+namespace kivra::ui::testing {
+
+class RecordingServices : public DesktopServices {
+ public:
+  void show_message(QWidget*, const QString& text) override { messages << text; }
+  // A dialog is shown without a modal loop, so the test can go on and use it.
+  int exec_modal(QDialog& dialog) override {
+    dialogs << dialog.objectName();
+    if (show_dialogs) dialog.show();
+    return QDialog::Accepted;
+  }
+  void open_url(const QUrl& url) override { urls << url.toString(); }
+
+  QStringList messages;
+  QStringList dialogs;
+  QStringList urls;
+  bool show_dialogs = true;
+};
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  std::filesystem::path settings_path() const { return std::filesystem::path(dir_.path().toStdString()) / "kivraopt.ini"; }
+
+  // A settings file of a program that has run before, with these lines added.
+  void write_settings(const std::string& lines) {
+    QFile f(QString::fromStdString(settings_path().string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write(("[Init]\nfirst_time=0\n" + lines).c_str());
+  }
+
+  std::string settings_text() const {
+    QFile f(QString::fromStdString(settings_path().string()));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    return f.readAll().toStdString();
+  }
+
+  Desktop& start() {
+    desktop_ = std::make_unique<Desktop>(services_, settings_path());
+    desktop_->start();
+    return *desktop_;
+  }
+
+  Desktop& desktop() { return *desktop_; }
+  TMainForm& main_form() { return desktop_->main_form(); }
+  TOptionsForm& options() { return desktop_->options_form(); }
+  Simulation& sim() { return desktop_->sim(); }
+
+  QTemporaryDir dir_;
+  RecordingServices services_;
+  std::unique_ptr<Desktop> desktop_;
+};
+
+// Runs the steps one after the other from inside a run, each at the next
+// point where the run lets events through; a step may ask for the run to be
+// stopped by returning. A last-resort stop keeps a faulty run from hanging.
+class DuringRun {
+ public:
+  explicit DuringRun(Simulation& sim) : sim_(sim) {}
+
+  DuringRun& then(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    return *this;
+  }
+
+  // Schedules the steps; the caller then starts the run.
+  void arm() {
+    next(0);
+    QTimer::singleShot(30000, &context_, [this] { sim_.stop_requested = true; });
+  }
+
+  int steps_done() const { return done_; }
+
+ private:
+  void next(std::size_t i) {
+    if (i >= steps_.size()) return;
+    QTimer::singleShot(0, &context_, [this, i] {
+      steps_[i]();
+      ++done_;
+      next(i + 1);
+    });
+  }
+
+  Simulation& sim_;
+  std::vector<std::function<void()>> steps_;
+  int done_ = 0;
+  QObject context_;  // pending steps die with this object
+};
+
+}  // namespace kivra::ui::testing

@@ -1,0 +1,197 @@
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "desktop_fixture.h"
+#include "engine/cycle_driver.h"
+
+namespace kivra::ui::testing {
+namespace {
+
+// A program that has run before, paced without delays so that a run goes on
+// until it is stopped.
+class MainFormTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    write_settings("[general]\nn_cycles=100000\n");
+    start();
+    sim().params.delay = 0;  // the list still shows 300
+  }
+
+  void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+  QString run_caption() { return main_form().run_button()->text(); }
+  QString options_caption() { return main_form().options_button()->text(); }
+};
+
+TEST_F(MainFormTest, StartsAsAFixedBlackStripThatStaysOnTop) {
+  TMainForm& m = main_form();
+  EXPECT_EQ(m.windowTitle(), "Kivra");
+  EXPECT_EQ(m.size(), QSize(279, 94));
+  EXPECT_EQ(m.minimumSize(), m.maximumSize());
+  EXPECT_TRUE(m.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(m.palette().color(QPalette::Window), QColor(Qt::black));
+  EXPECT_TRUE(m.run_button()->font().bold());
+  EXPECT_TRUE(m.options_button()->font().bold());
+  EXPECT_EQ(m.progress_bar()->maximum(), 500);
+  EXPECT_EQ(m.progress_bar()->toolTip(), "Click here to turn on or turn off the delay.");
+  EXPECT_EQ(m.focusWidget(), m.run_button());
+  for (const char* name : {"ProgramMenu", "ViewMenu", "HelpMenu"}) EXPECT_NE(m.findChild<QMenu*>(name), nullptr) << name;
+  for (QAction* a : {m.history_action(), m.news_action(), m.world_action()}) EXPECT_TRUE(a->isChecked());
+}
+
+TEST_F(MainFormTest, RunIsPausedResumedAndStoppedWithTheCaptionsOfEachState) {
+  QStringList seen;
+  auto note = [&] { seen << run_caption() + "/" + options_caption(); };
+  DuringRun user(sim());
+  user.then([&] {
+        note();
+        click(main_form().run_button());  // pause
+      })
+      .then([&] {
+        note();
+        EXPECT_TRUE(sim().paused);
+        const int cycle = sim().cycle;
+        QTest::qWait(250);  // the run waits in its pause loop
+        EXPECT_EQ(sim().cycle, cycle);
+        click(main_form().run_button());  // resume
+      })
+      .then([&] {
+        note();
+        EXPECT_FALSE(sim().paused);
+        click(main_form().options_button());  // stop
+      });
+  user.arm();
+  click(main_form().run_button());
+
+  EXPECT_EQ(user.steps_done(), 3);
+  EXPECT_EQ(seen, QStringList({"Pause/Stop", "Resume/Stop", "Pause/Stop"}));
+  EXPECT_EQ(run_caption(), "Run");
+  EXPECT_EQ(options_caption(), "Options");
+  EXPECT_EQ(main_form().new_agent_button()->text(), "Clear");
+  EXPECT_FALSE(sim().running);
+  EXPECT_FALSE(sim().stop_requested);
+  EXPECT_TRUE(services_.messages.isEmpty());
+}
+
+TEST_F(MainFormTest, ProgressBarClickTurnsTheDelayOffAndBackToTheListedOne) {
+  sim().params.delay = 300;
+  QList<int> delays;
+  for (int i = 0; i < 3; ++i) {
+    click(main_form().progress_bar());
+    delays << sim().params.delay;
+  }
+  EXPECT_EQ(delays, QList<int>({0, 300, 0}));
+}
+
+TEST_F(MainFormTest, ClosingDuringARunStopsItSavesTheSettingsAndEndsOnceTheRunHasUnwound) {
+  QSignalSpy ends(&main_form(), &TMainForm::program_ends);
+  DuringRun user(sim());
+  user.then([&] {
+    main_form().close();
+    EXPECT_TRUE(sim().stop_requested);
+    EXPECT_TRUE(sim().running) << "the run ends after its current turn, not inside the close";
+    EXPECT_EQ(ends.count(), 0);
+    EXPECT_NE(settings_text().find("trust_game=1"), std::string::npos) << "every key is written";
+    EXPECT_NE(settings_text().find("delay=300"), std::string::npos) << "the listed delay, not the switched-off one";
+  });
+  user.arm();
+  click(main_form().run_button());
+
+  EXPECT_EQ(user.steps_done(), 1);
+  EXPECT_FALSE(sim().running);
+  EXPECT_EQ(ends.count(), 1);
+  EXPECT_FALSE(main_form().isVisible());
+}
+
+TEST_F(MainFormTest, ARefusedRunIsReportedAndTheProgramStaysIdle) {
+  for (int x = 1; x <= 22; ++x)
+    for (int y = 1; y <= 22; ++y) sim().world[x][y] = 1;  // no free cell for the first population
+  click(main_form().run_button());
+  ASSERT_EQ(services_.messages.size(), 1);
+  EXPECT_FALSE(services_.messages[0].isEmpty());
+  EXPECT_FALSE(sim().running);
+  EXPECT_EQ(run_caption(), "Run");
+}
+
+TEST_F(MainFormTest, ViewMenuHidesAndShowsTheWindowsWithTheirOptions) {
+  struct Case {
+    QAction* action;
+    QWidget* window;
+    bool TSimParams::*param;
+    OptionsBox box;
+  } cases[] = {
+      {main_form().world_action(), &desktop().world_form(), &TSimParams::show_world, OptionsBox::show_world},
+      {main_form().news_action(), desktop().windows().news, &TSimParams::show_news, OptionsBox::show_news},
+      {main_form().history_action(), desktop().windows().history, &TSimParams::show_history,
+       OptionsBox::show_history},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      c.action->trigger();
+      EXPECT_EQ(c.action->isChecked(), on);
+      EXPECT_EQ(c.window->isVisible(), on) << c.window->objectName().toStdString();
+      EXPECT_EQ(sim().params.*c.param, on);
+      EXPECT_EQ(options().box(c.box)->isChecked(), on);
+    }
+  }
+}
+
+TEST_F(MainFormTest, WorldTurnedOffDuringARunStopsDrawingAndTurnedOnRedrawsAtOnce) {
+  DuringRun user(sim());
+  user.then([&] { click(main_form().run_button()); })
+      .then([&] {
+        main_form().world_action()->trigger();
+        EXPECT_FALSE(sim().params.show_world);
+        EXPECT_FALSE(sim().params.once_a_cycle);
+        desktop().world_form().picture().fill_black();
+        click(main_form().run_button());  // resume: turns go on without drawing
+      })
+      .then([&] {
+        click(main_form().run_button());  // pause again
+        const QImage& img = desktop().world_form().picture().image();
+        bool drawn = false;
+        for (int x = 0; x < img.width() && !drawn; ++x)
+          for (int y = 0; y < img.height() && !drawn; ++y) drawn = img.pixelColor(x, y) != QColor(Qt::black);
+        EXPECT_FALSE(drawn) << "nothing drawn while the world is off";
+        main_form().world_action()->trigger();
+        EXPECT_TRUE(desktop().world_form().isVisible());
+        // Every agent is on the picture again.
+        int discs = 0;
+        for_each_live_agent(sim(), [&](int slot) {
+          const TAgent& a = sim().agents[slot];
+          const QRect r = desktop().world_form().picture().cell_rect(a.x, a.y);
+          if (img.pixelColor(r.center()) != QColor(Qt::black)) ++discs;
+        });
+        EXPECT_EQ(discs, sim().params.n_agents);
+        click(main_form().options_button());
+      });
+  user.arm();
+  click(main_form().run_button());
+  EXPECT_EQ(user.steps_done(), 3);
+}
+
+TEST_F(MainFormTest, AboutBoxOpensFromTheHelpMenuAndItsCreditLineOpensTheHomePage) {
+  main_form().findChild<QAction*>("AboutMenu")->trigger();
+  ASSERT_EQ(services_.dialogs, QStringList({"AboutBox"}));
+  QWidget* about = desktop().windows().about;
+  EXPECT_EQ(about->windowTitle(), "About...");
+  QStringList texts;
+  for (QLabel* l : about->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains("Kivra:"));
+  EXPECT_TRUE(texts.contains("Version 1.0"));
+  auto* credit = about->findChild<QLabel*>("CreditLabel");
+  ASSERT_NE(credit, nullptr);
+  EXPECT_TRUE(credit->font().underline());
+  EXPECT_EQ(credit->palette().color(QPalette::WindowText), QColor(Qt::blue));
+  EXPECT_EQ(credit->cursor().shape(), Qt::PointingHandCursor);
+  click(credit);
+  EXPECT_EQ(services_.urls.size(), 1);
+  click(about->findChild<QPushButton*>("OKButton"));
+  EXPECT_FALSE(about->isVisible());
+}
+
+}  // namespace
+}  // namespace kivra::ui::testing

@@ -1,0 +1,69 @@
+#include "ui/about_box.h"
+
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+
+#include "ui/desktop_services.h"
+#include "ui/tool_icons.h"
+
+namespace kivra::ui {
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+const char* TAboutBox::home_page() { return "https://kivra.example.org/"; }
+
+TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      services_(services) {
+  setObjectName("AboutBox");
+  setWindowTitle("About...");
+  setModal(true);
+
+  auto* picture = new QLabel(this);
+  picture->setObjectName("ProgramIcon");
+  picture->setPixmap(about_picture());
+
+  auto* product = new QLabel("Kivra:", this);
+  product->setObjectName("ProductName");
+  QFont big = product->font();
+  big.setBold(true);
+  big.setPointSizeF(big.pointSizeF() * 1.4);
+  product->setFont(big);
+
+  auto* version = new QLabel("Version 1.0", this);
+  version->setObjectName("Version");
+
+  auto* credit = new LinkLabel("Evolution of cooperation, norms and metanorms: home page", this);
+  credit->setObjectName("CreditLabel");
+  QFont underlined = credit->font();
+  underlined.setUnderline(true);
+  credit->setFont(underlined);
+  QPalette blue = credit->palette();
+  blue.setColor(QPalette::WindowText, Qt::blue);
+  credit->setPalette(blue);
+  credit->setCursor(Qt::PointingHandCursor);
+  connect(credit, &LinkLabel::clicked, this, &TAboutBox::CreditLabelClick);
+
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("OKButton");
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(picture, 0, 0, 3, 1, Qt::AlignTop);
+  grid->addWidget(product, 0, 1);
+  grid->addWidget(version, 1, 1);
+  grid->addWidget(credit, 2, 1);
+  grid->addWidget(ok, 3, 0, 1, 2, Qt::AlignHCenter);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TAboutBox::CreditLabelClick() { services_.open_url(QUrl(home_page())); }
+
+}  // namespace kivra::ui

@@ -1,0 +1,19 @@
+#include "ui/clear_world.h"
+
+#include <cstring>
+
+#include "ui/main_form.h"
+#include "ui/world_form.h"
+
+namespace kivra::ui {
+
+void clear_world(Simulation& sim, Windows& windows) {
+  if (windows.main) windows.main->reset_progress();
+  if (windows.world) {
+    windows.world->picture().fill_black();
+    windows.world->update();
+  }
+  std::memset(sim.world, 0, sizeof sim.world);
+}
+
+}  // namespace kivra::ui

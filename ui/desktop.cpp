@@ -1,0 +1,96 @@
+#include "ui/desktop.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+
+#include "settings/start_up.h"
+#include "ui/about_box.h"
+#include "ui/desktop_services.h"
+#include "ui/main_form.h"
+#include "ui/options_form.h"
+#include "ui/placeholder_window.h"
+#include "ui/world_form.h"
+#include "ui/world_picture.h"
+
+namespace kivra::ui {
+
+Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
+    : services_(services),
+      settings_file_(std::move(settings_file)),
+      sim_(make_simulation()),
+      frontend_(*sim_, windows_) {
+  QGuiApplication::setApplicationDisplayName("Kivra");
+  sim_->frontend = &frontend_;
+  sim_->output.decimal_separator = user_decimal_separator();
+
+  // The windows in their fixed order; the main window comes first.
+  main_ = std::make_unique<TMainForm>(*sim_, windows_, services_);
+  windows_.main = main_.get();
+  about_ = std::make_unique<TAboutBox>(services_);
+  windows_.about = about_.get();
+  history_ = std::make_unique<PlaceholderWindow>("HistoryForm", "History", QSize(559, 272));
+  windows_.history = history_.get();
+  world_ = std::make_unique<TWorldForm>(main_.get());
+  windows_.world = world_.get();
+  agent_info_ = std::make_unique<PlaceholderWindow>("PopUpForm", "Agent's information", QSize(300, 440));
+  windows_.agent_info = agent_info_.get();
+  news_ = std::make_unique<PlaceholderWindow>("NewsForm", "News", QSize(184, 451));
+  windows_.news = news_.get();
+  new_agent_ = std::make_unique<PlaceholderWindow>("NewAgentForm", "New Agent", QSize(160, 143));
+  windows_.new_agent = new_agent_.get();
+  off_screen_picture_ = std::make_unique<WorldPicture>();
+  windows_.off_screen_picture = off_screen_picture_.get();
+  options_ = std::make_unique<TOptionsForm>(*sim_, windows_, services_);
+  windows_.options = options_.get();
+
+  QObject::connect(world_.get(), &TWorldForm::closed_by_user, main_.get(), [this] {
+    if (main_->world_action()->isChecked()) main_->world_action()->trigger();
+  });
+  main_->set_settings_saver([this] { SaveSettings(); });
+}
+
+Desktop::~Desktop() {
+  // The engine outlives the windows; it must not draw on them as they go.
+  sim_->frontend = &sim_->headless;
+}
+
+void Desktop::start() {
+  LoadSettings();
+  main_->show();
+  main_->activateWindow();
+  main_->run_button()->setFocus();
+}
+
+void Desktop::place_windows() {
+  const QRect main = main_->frameGeometry();
+  main_->move(0, 0);
+  news_->move(0, main.height());
+  history_->move(news_->frameGeometry().width(),
+                 main.height() + news_->frameGeometry().height() - history_->frameGeometry().height());
+  world_->move(main.width(), 0);
+  agent_info_->setFixedHeight(440);
+}
+
+void Desktop::LoadSettings() {
+  place_windows();
+  options_->set_output_file_labels();
+  // The dialog's lists start preselected (delay "200", traits "5", vision "2").
+  const LoadedSettings loaded = read_settings(settings_file_, sim_->params);
+  new_agent_positions_ = loaded.new_agent;
+  if (loaded.first_time) {
+    services_.exec_modal(*about_);
+    services_.show_message(main_.get(), kFirstTimeMessage);
+  }
+  // The dialog is hidden: a failed check shows its message and nothing more.
+  const StartUpReport report = apply_settings_at_start_up(*sim_, options_->model(), sim_->output.decimal_separator);
+  options_->show_model();
+  options_->act_on(report.apply.effects);
+  if (report.apply.failure) services_.show_message(main_.get(), QString::fromStdString(report.apply.failure->message));
+}
+
+void Desktop::SaveSettings() {
+  // A save that cannot finish leaves what it wrote and closes quietly.
+  save_settings(settings_file_, sim_->params, options_->model(), new_agent_positions_);
+}
+
+}  // namespace kivra::ui

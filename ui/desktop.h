@@ -1,0 +1,63 @@
+#pragma once
+// The desktop program: the simulation, its Qt frontend and the nine windows,
+// created in a fixed order and alive until the program ends; the start-up
+// with the settings file, and the save when the main window closes.
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/simulation.h"
+#include "settings/settings_file.h"
+#include "ui/qt_frontend.h"
+#include "ui/windows.h"
+
+namespace kivra::ui {
+
+class DesktopServices;
+class PlaceholderWindow;
+
+class Desktop {
+ public:
+  // The settings are read from and written to `settings_file`.
+  Desktop(DesktopServices& services, std::filesystem::path settings_file);
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // LoadSettings, then the main window is shown with the focus on Run.
+  void start();
+
+  // Places the windows, reads the settings file and applies it through the
+  // options dialog hidden; on a first start shows the About box and the hint
+  // about the F1 key first.
+  void LoadSettings();
+  // Writes every setting, from the parameters and the options dialog.
+  void SaveSettings();
+
+  Simulation& sim() { return *sim_; }
+  Windows& windows() { return windows_; }
+  TMainForm& main_form() { return *windows_.main; }
+  TOptionsForm& options_form() { return *windows_.options; }
+  TWorldForm& world_form() { return *windows_.world; }
+
+ private:
+  void place_windows();
+
+  DesktopServices& services_;
+  std::filesystem::path settings_file_;
+  std::unique_ptr<Simulation> sim_;
+  Windows windows_;
+  QtFrontend frontend_;
+  NewAgentPositions new_agent_positions_{5, 5, 5, 5};  // kept until the chooser is built
+  std::unique_ptr<TMainForm> main_;
+  std::unique_ptr<TAboutBox> about_;
+  std::unique_ptr<PlaceholderWindow> history_;
+  std::unique_ptr<TWorldForm> world_;
+  std::unique_ptr<PlaceholderWindow> agent_info_;
+  std::unique_ptr<PlaceholderWindow> news_;
+  std::unique_ptr<PlaceholderWindow> new_agent_;
+  std::unique_ptr<WorldPicture> off_screen_picture_;
+  std::unique_ptr<TOptionsForm> options_;
+};
+
+}  // namespace kivra::ui

@@ -1,0 +1,20 @@
+#include "ui/desktop_services.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace kivra::ui {
+
+void DesktopServices::show_message(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+int DesktopServices::exec_modal(QDialog& dialog) { return dialog.exec(); }
+
+void DesktopServices::open_url(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+}  // namespace kivra::ui

@@ -1,0 +1,24 @@
+#pragma once
+// What the windows ask of the desktop: a message box, a modal dialog, a web
+// address or document opened by its default handler. The program uses the
+// real ones; a test passes its own so that nothing ever waits on a modal box.
+
+#include <QString>
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+namespace kivra::ui {
+
+class DesktopServices {
+ public:
+  virtual ~DesktopServices() = default;
+  // An information box with one OK button; returns once the user closed it.
+  virtual void show_message(QWidget* parent, const QString& text);
+  // Shows the dialog modally and returns its result.
+  virtual int exec_modal(QDialog& dialog);
+  virtual void open_url(const QUrl& url);
+};
+
+}  // namespace kivra::ui

@@ -1,0 +1,319 @@
+#include "ui/main_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "engine/cycle_driver.h"
+#include "engine/world_drawing.h"
+#include "ui/about_box.h"
+#include "ui/desktop_services.h"
+#include "ui/options_form.h"
+#include "ui/tool_icons.h"
+#include "ui/world_form.h"
+
+namespace kivra::ui {
+
+void DelaySwitchBar::mouseReleaseEvent(QMouseEvent* event) {
+  QProgressBar::mouseReleaseEvent(event);
+  emit released();
+}
+
+namespace {
+
+QPushButton* bold_button(const QString& caption, const QString& name, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  QFont f = b->font();
+  f.setBold(true);
+  b->setFont(f);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QAction* menu_item(QMenu* menu, const QString& caption, const QString& name, const QString& hint = {}) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(name);
+  if (!hint.isEmpty()) {
+    a->setStatusTip(hint);
+    a->setToolTip(hint);
+  }
+  return a;
+}
+
+void hide_if_there(QWidget* w) {
+  if (w) w->hide();
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Simulation& sim, Windows& windows, DesktopServices& services)
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint),
+      sim_(sim),
+      windows_(windows),
+      services_(services) {
+  setObjectName("MainForm");
+  setWindowTitle("Kivra");
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  build_menus();
+  build_strip();
+  setFixedSize(279, 94);
+  move(0, 0);
+}
+
+void TMainForm::build_menus() {
+  menuBar()->setAutoFillBackground(true);
+  menuBar()->setPalette(style()->standardPalette());
+
+  QMenu* program = menuBar()->addMenu("&Program");
+  program->setObjectName("ProgramMenu");
+  program->setToolTipsVisible(true);
+  // Opening the output tables comes with the syntax files; until then these
+  // entries do nothing.
+  menu_item(program, "Open Detailed Output File", "OpenDetailedMenu");
+  menu_item(program, "Open Summary File", "OpenSummaryMenu");
+  connect(menu_item(program, "Options", "OptionsMenu"), &QAction::triggered, this, &TMainForm::OptionsMenuClick);
+  program->addSeparator();
+  connect(menu_item(program, "E&xit", "ExitMenu", "Exit this application"), &QAction::triggered, this,
+          &TMainForm::ExitMenuClick);
+
+  QMenu* view = menuBar()->addMenu("&View");
+  view->setObjectName("ViewMenu");
+  history_action_ = menu_item(view, "History", "HistoryMenu");
+  news_action_ = menu_item(view, "News", "NewsMenu");
+  world_action_ = menu_item(view, "World", "WorldMenu");
+  for (QAction* a : {history_action_, news_action_, world_action_}) {
+    a->setCheckable(true);
+    a->setChecked(true);
+  }
+  connect(history_action_, &QAction::triggered, this, &TMainForm::HistoryMenuClick);
+  connect(news_action_, &QAction::triggered, this, &TMainForm::NewsMenuClick);
+  connect(world_action_, &QAction::triggered, this, &TMainForm::WorldMenuClick);
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->setObjectName("HelpMenu");
+  help->setToolTipsVisible(true);
+  // The help browser comes later; until then the three help entries do nothing.
+  menu_item(help, "&Contents", "ContentsMenu", "Display the help contents screen");
+  menu_item(help, "&Search for Help On...", "SearchHelpMenu", "Search help file for a topic");
+  menu_item(help, "&How to Use Help", "HowToUseHelpMenu", "Help on using the help system");
+  help->addSeparator();
+  connect(menu_item(help, "&About...", "AboutMenu", "Show program information"), &QAction::triggered, this,
+          &TMainForm::AboutMenuClick);
+}
+
+void TMainForm::build_strip() {
+  auto* strip = new QWidget(this);
+  strip->setObjectName("Strip");
+  auto* column = new QVBoxLayout(strip);
+  column->setContentsMargins(3, 3, 3, 3);
+  column->setSpacing(3);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(3);
+  run_button_ = bold_button("Run", "RunButton", strip);
+  options_button_ = bold_button("Options", "OptionsButton", strip);
+  obstacles_button_ = new QToolButton(strip);
+  obstacles_button_->setObjectName("ObstaclesButton");
+  obstacles_button_->setText("Obstacles");
+  obstacles_button_->setAutoRaise(false);
+  new_agent_button_ = new QToolButton(strip);
+  new_agent_button_->setObjectName("NewAgentButton");
+  new_agent_button_->setIcon(place_agent_icon());
+  new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  for (QToolButton* b : {obstacles_button_, new_agent_button_}) {
+    b->setCheckable(true);
+    b->setAutoFillBackground(true);
+    b->setPalette(style()->standardPalette());
+  }
+  for (QWidget* w : {static_cast<QWidget*>(run_button_), static_cast<QWidget*>(options_button_)}) {
+    w->setAutoFillBackground(true);
+    w->setPalette(style()->standardPalette());
+  }
+  row->addWidget(run_button_);
+  row->addWidget(options_button_);
+  row->addWidget(obstacles_button_);
+  row->addWidget(new_agent_button_);
+  column->addLayout(row);
+
+  progress_bar_ = new DelaySwitchBar(strip);
+  progress_bar_->setObjectName("ProgressBar");
+  progress_bar_->setRange(0, 500);
+  progress_bar_->setValue(0);
+  progress_bar_->setTextVisible(false);
+  progress_bar_->setMaximumHeight(14);
+  progress_bar_->setToolTip("Click here to turn on or turn off the delay.");
+  progress_bar_->setStatusTip(progress_bar_->toolTip());
+  column->addWidget(progress_bar_);
+  setCentralWidget(strip);
+
+  connect(run_button_, &QPushButton::clicked, this, &TMainForm::RunButtonClick);
+  connect(options_button_, &QPushButton::clicked, this, &TMainForm::OptionsButtonClick);
+  connect(progress_bar_, &DelaySwitchBar::released, this, &TMainForm::ProgressBarMouseUp);
+  // The world view's modes come with its interaction; until then the tool
+  // buttons stay released and change nothing.
+  connect(obstacles_button_, &QToolButton::clicked, this,
+          [this] { obstacles_button_->setChecked(sim_.obstacle_mode); });
+  connect(new_agent_button_, &QToolButton::clicked, this,
+          [this] { new_agent_button_->setChecked(sim_.new_agent_mode); });
+}
+
+void TMainForm::RunButtonClick() {
+  if (sim_.running) {
+    toggle_pause(sim_);
+    return;
+  }
+  // The whole run happens here; the commands that arrive during it run nested
+  // inside its waits and act between turns.
+  in_run_handler_ = true;
+  const RunOutcome outcome = run_simulation(sim_);
+  in_run_handler_ = false;
+  show_outcome_of_run(static_cast<int>(outcome.end), outcome.message);
+  if (close_after_run_) close();
+}
+
+void TMainForm::show_outcome_of_run(int end, const std::string& message) {
+  const auto e = static_cast<RunEnd>(end);
+  if (e == RunEnd::refused || e == RunEnd::io_error) services_.show_message(this, QString::fromStdString(message));
+}
+
+void TMainForm::OptionsButtonClick() {
+  if (sim_.running)
+    request_stop(sim_);
+  else
+    open_options_dialog();
+}
+
+void TMainForm::OptionsMenuClick() { open_options_dialog(); }
+
+void TMainForm::open_options_dialog() {
+  if (windows_.options) services_.exec_modal(*windows_.options);
+}
+
+void TMainForm::ExitMenuClick() { close(); }
+
+void TMainForm::ProgressBarMouseUp() {
+  TSimParams& p = sim_.params;
+  if (p.delay <= 0)
+    p.delay = static_cast<int16_t>(windows_.options ? windows_.options->listed_delay() : 0);
+  else
+    p.delay = 0;
+}
+
+void TMainForm::HistoryMenuClick() {
+  const bool on = history_action_->isChecked();
+  if (windows_.history) windows_.history->setVisible(on);
+  sim_.params.show_history = on;
+  if (windows_.options) windows_.options->set_show_history_box(on);
+}
+
+void TMainForm::NewsMenuClick() {
+  const bool on = news_action_->isChecked();
+  if (windows_.news) windows_.news->setVisible(on);
+  sim_.params.show_news = on;
+  if (windows_.options) windows_.options->set_show_news_box(on);
+}
+
+void TMainForm::WorldMenuClick() {
+  TSimParams& p = sim_.params;
+  if (!world_action_->isChecked()) {
+    hide_if_there(windows_.world);
+    hide_if_there(windows_.agent_info);
+    hide_if_there(windows_.new_agent);
+    if (windows_.options) windows_.options->set_show_world_box(false);
+    p.show_world = false;
+    p.once_a_cycle = false;
+    return;
+  }
+  if (windows_.world) windows_.world->show();
+  if (windows_.options) windows_.options->set_show_world_box(true);
+  p.show_world = true;
+  if (windows_.world) windows_.world->fit_to(p);
+  redraw_world(sim_);
+}
+
+void TMainForm::AboutMenuClick() {
+  if (windows_.about) services_.exec_modal(*windows_.about);
+}
+
+void TMainForm::set_world_checked(bool on) { world_action_->setChecked(on); }
+void TMainForm::set_news_checked(bool on) { news_action_->setChecked(on); }
+void TMainForm::set_history_checked(bool on) { history_action_->setChecked(on); }
+
+void TMainForm::show_run_started() {
+  obstacles_button_->setChecked(false);
+  new_agent_button_->setChecked(false);
+  if (windows_.world) windows_.world->setCursor(Qt::CrossCursor);
+  hide_if_there(windows_.agent_info);
+  if (windows_.world && windows_.world->isVisible()) {
+    windows_.world->raise();
+    raise();
+  }
+  set_progress(0);
+  options_button_->setText("Stop");
+  run_button_->setText("Pause");
+  new_agent_button_->setText(QString());
+  new_agent_button_->setIcon(place_agent_icon());
+  new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void TMainForm::show_pause_state(bool paused) {
+  if (!paused) {
+    run_button_->setText("Pause");
+    hide_if_there(windows_.agent_info);
+    return;
+  }
+  run_button_->setText("Resume");
+  if (sim_.params.show_world && windows_.world) {
+    windows_.world->show();
+    windows_.world->raise();
+    windows_.world->activateWindow();
+  }
+}
+
+void TMainForm::show_run_ended() {
+  options_button_->setText("Options");
+  run_button_->setVisible(true);
+  run_button_->setText("Run");
+  new_agent_button_->setText("Clear");
+  new_agent_button_->setIcon(clear_world_icon());
+  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  hide_if_there(windows_.new_agent);
+  hide_if_there(windows_.agent_info);
+  if (windows_.world) windows_.world->setCursor(Qt::CrossCursor);
+  obstacles_button_->setChecked(false);
+  new_agent_button_->setChecked(false);
+}
+
+void TMainForm::set_progress(int samples) { progress_bar_->setValue(samples); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (sim_.running) request_stop(sim_);
+  if (!settings_saved_) {
+    settings_saved_ = true;
+    if (save_settings_) save_settings_();
+  }
+  if (in_run_handler_) {
+    // The run unwinds after its current turn; the Run handler closes the
+    // window again once it has returned.
+    close_after_run_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+  emit program_ends();
+}
+
+}  // namespace kivra::ui

@@ -1,0 +1,111 @@
+#pragma once
+// The main window: a small control strip that stays on top, with the Run and
+// Options buttons, the two tool buttons of the world view, the progress bar
+// that doubles as the delay switch, and the menus Program, View and Help.
+// A run executes inside the Run handler; the commands that arrive while it
+// goes on act between turns.
+
+#include <QMainWindow>
+#include <QProgressBar>
+#include <functional>
+
+#include "engine/simulation.h"
+#include "ui/windows.h"
+
+class QAction;
+class QPushButton;
+class QToolButton;
+
+namespace kivra::ui {
+
+class DesktopServices;
+
+// The progress bar reports the release of a mouse button on it.
+class DelaySwitchBar : public QProgressBar {
+  Q_OBJECT
+
+ public:
+  using QProgressBar::QProgressBar;
+
+ signals:
+  void released();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TMainForm(Simulation& sim, Windows& windows, DesktopServices& services);
+
+  // Saves the settings; the program sets it once the settings place is known.
+  void set_settings_saver(std::function<void()> save) { save_settings_ = std::move(save); }
+
+  // The commands, named after control and event.
+  void RunButtonClick();
+  void OptionsButtonClick();
+  void ProgressBarMouseUp();
+  void OptionsMenuClick();
+  void ExitMenuClick();
+  void HistoryMenuClick();
+  void NewsMenuClick();
+  void WorldMenuClick();
+  void AboutMenuClick();
+
+  // What a run shows on the strip.
+  void show_run_started();
+  void show_pause_state(bool paused);
+  void show_run_ended();
+  void set_progress(int samples);
+  void reset_progress() { set_progress(0); }
+
+  // The View menu's check marks, set by the options dialog's apply.
+  void set_world_checked(bool on);
+  void set_news_checked(bool on);
+  void set_history_checked(bool on);
+
+  QPushButton* run_button() const { return run_button_; }
+  QPushButton* options_button() const { return options_button_; }
+  QToolButton* obstacles_button() const { return obstacles_button_; }
+  QToolButton* new_agent_button() const { return new_agent_button_; }
+  DelaySwitchBar* progress_bar() const { return progress_bar_; }
+  QAction* world_action() const { return world_action_; }
+  QAction* news_action() const { return news_action_; }
+  QAction* history_action() const { return history_action_; }
+  bool run_in_progress() const { return in_run_handler_; }
+
+ signals:
+  // The main window has closed for good: the program ends.
+  void program_ends();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void build_menus();
+  void build_strip();
+  void open_options_dialog();
+  void show_outcome_of_run(int end, const std::string& message);
+
+  Simulation& sim_;
+  Windows& windows_;
+  DesktopServices& services_;
+  std::function<void()> save_settings_;
+
+  QPushButton* run_button_ = nullptr;
+  QPushButton* options_button_ = nullptr;
+  QToolButton* obstacles_button_ = nullptr;
+  QToolButton* new_agent_button_ = nullptr;
+  DelaySwitchBar* progress_bar_ = nullptr;
+  QAction* world_action_ = nullptr;
+  QAction* news_action_ = nullptr;
+  QAction* history_action_ = nullptr;
+
+  bool in_run_handler_ = false;
+  bool close_after_run_ = false;
+  bool settings_saved_ = false;
+};
+
+}  // namespace kivra::ui

@@ -1,0 +1,27 @@
+#pragma once
+// The program's windows, in the order in which they are created. They live
+// from start-up to exit; each window reaches the others through this table.
+
+#include <QWidget>
+
+namespace kivra::ui {
+
+class TMainForm;
+class TAboutBox;
+class TWorldForm;
+class TOptionsForm;
+class WorldPicture;
+
+struct Windows {
+  TMainForm* main = nullptr;
+  TAboutBox* about = nullptr;
+  QWidget* history = nullptr;
+  TWorldForm* world = nullptr;
+  QWidget* agent_info = nullptr;
+  QWidget* news = nullptr;
+  QWidget* new_agent = nullptr;
+  WorldPicture* off_screen_picture = nullptr;
+  TOptionsForm* options = nullptr;
+};
+
+}  // namespace kivra::ui

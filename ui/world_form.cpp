@@ -1,0 +1,87 @@
+#include "ui/world_form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+
+#include "engine/params.h"
+
+namespace kivra::ui {
+
+namespace {
+constexpr int kStatusBarHeight = 19;  // inside the 22 pixels below the cells
+}
+
+TWorldForm::TWorldForm(QWidget* main_window)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+      main_window_(main_window) {
+  setObjectName("WorldForm");
+  setWindowTitle("The World");
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setCursor(Qt::CrossCursor);
+
+  status_bar_ = new QStatusBar(this);
+  status_bar_->setObjectName("StatusBar");
+  status_bar_->setSizeGripEnabled(false);
+  status_bar_->setAutoFillBackground(true);
+  status_bar_->setPalette(style()->standardPalette());
+  status_panel_ = new QLabel(status_bar_);
+  status_bar_->addWidget(status_panel_, 1);
+}
+
+void TWorldForm::fit_to(const TSimParams& p) {
+  picture_.fit_to(p);
+  setFixedSize(picture_.image().size());
+  update();
+}
+
+void TWorldForm::set_status_text(const QString& text) { status_panel_->setText(text); }
+
+QString TWorldForm::status_text() const { return status_panel_->text(); }
+
+void TWorldForm::paintEvent(QPaintEvent* event) {
+  // The picture holds what the engine drew; showing it again is all a
+  // repaint needs, so an uncovered window shows the world as it was.
+  QPainter p(this);
+  p.drawImage(event->rect(), picture_.image(), event->rect());
+}
+
+void TWorldForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) place_beside_main_window();
+  QWidget::showEvent(event);
+}
+
+void TWorldForm::resizeEvent(QResizeEvent* event) {
+  status_bar_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+  QWidget::resizeEvent(event);
+}
+
+void TWorldForm::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  // The program itself only hides this window; a close comes from the user.
+  if (event->isAccepted()) emit closed_by_user();
+}
+
+void TWorldForm::place_beside_main_window() {
+  const QScreen* screen = main_window_ && main_window_->screen() ? main_window_->screen()
+                                                                 : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect screen_rect = screen->geometry();
+  int left = pos().x();  // the frame's left edge, as move() takes it
+  if (main_window_) {
+    const int main_right = main_window_->frameGeometry().right() + 1;
+    if (frameGeometry().width() < screen_rect.right() + 1 - main_right) left = main_right;
+  }
+  move(left, screen_rect.top());
+}
+
+}  // namespace kivra::ui

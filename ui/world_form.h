@@ -1,0 +1,54 @@
+#pragma once
+// The world window: it shows the world view's picture, which the engine draws
+// cell by cell as the model changes, and a status bar at its bottom.
+
+#include <QWidget>
+
+#include "ui/world_picture.h"
+
+class QLabel;
+class QStatusBar;
+
+namespace kivra {
+struct TSimParams;
+}
+
+namespace kivra::ui {
+
+class TWorldForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TWorldForm(QWidget* main_window);
+
+  WorldPicture& picture() { return picture_; }
+  const WorldPicture& picture() const { return picture_; }
+  // Sizes the picture and the client area to the cell size and the world:
+  // cell_size x w_width + 6 by cell_size x w_height + 25 pixels.
+  void fit_to(const TSimParams& p);
+  // Shows the changed pixels of the picture.
+  void show_changed(const QRect& r) { update(r); }
+  void set_status_text(const QString& text);
+  QString status_text() const;
+
+ signals:
+  // The user closed the window with its close box.
+  void closed_by_user();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Right of the main window when there is room for it, at the top of the screen.
+  void place_beside_main_window();
+
+  QWidget* main_window_;
+  WorldPicture picture_;
+  QStatusBar* status_bar_;
+  QLabel* status_panel_;
+};
+
+}  // namespace kivra::ui
