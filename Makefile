@@ -39,7 +39,7 @@ test: build
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	./$(BUILD)/app/batch/kivra-batch --cycle-lines
+	./$(BUILD)/app/kivra
 
 bench: build
 	./$(BUILD)/bench/kivra-bench
