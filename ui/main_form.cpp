@@ -14,6 +14,7 @@
 #include "engine/cycle_driver.h"
 #include "engine/world_drawing.h"
 #include "ui/about_box.h"
+#include "ui/clear_world.h"
 #include "ui/desktop_services.h"
 #include "ui/options_form.h"
 #include "ui/tool_icons.h"
@@ -142,6 +143,9 @@ void TMainForm::build_strip() {
     w->setAutoFillBackground(true);
     w->setPalette(style()->standardPalette());
   }
+  // Narrow command buttons leave the tool buttons room for their captions.
+  run_button_->setFixedWidth(62);
+  options_button_->setFixedWidth(70);
   row->addWidget(run_button_);
   row->addWidget(options_button_);
   row->addWidget(obstacles_button_);
@@ -166,8 +170,7 @@ void TMainForm::build_strip() {
   // buttons stay released and change nothing.
   connect(obstacles_button_, &QToolButton::clicked, this,
           [this] { obstacles_button_->setChecked(sim_.obstacle_mode); });
-  connect(new_agent_button_, &QToolButton::clicked, this,
-          [this] { new_agent_button_->setChecked(sim_.new_agent_mode); });
+  connect(new_agent_button_, &QToolButton::clicked, this, &TMainForm::NewAgentButtonClick);
 }
 
 void TMainForm::RunButtonClick() {
@@ -203,6 +206,13 @@ void TMainForm::open_options_dialog() {
 }
 
 void TMainForm::ExitMenuClick() { close(); }
+
+void TMainForm::NewAgentButtonClick() {
+  // Placing agents during a run comes with the world view's interaction;
+  // until then the button stays released during a run.
+  new_agent_button_->setChecked(sim_.new_agent_mode);
+  if (!sim_.running) clear_world(sim_, windows_);
+}
 
 void TMainForm::ProgressBarMouseUp() {
   TSimParams& p = sim_.params;

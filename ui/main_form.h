@@ -47,6 +47,7 @@ class TMainForm : public QMainWindow {
   void RunButtonClick();
   void OptionsButtonClick();
   void ProgressBarMouseUp();
+  void NewAgentButtonClick();
   void OptionsMenuClick();
   void ExitMenuClick();
   void HistoryMenuClick();

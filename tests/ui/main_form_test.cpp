@@ -139,6 +139,27 @@ TEST_F(MainFormTest, ViewMenuHidesAndShowsTheWindowsWithTheirOptions) {
   }
 }
 
+TEST_F(MainFormTest, ClosingTheWorldWindowTurnsTheWorldViewOff) {
+  desktop().world_form().close();
+  EXPECT_FALSE(main_form().world_action()->isChecked());
+  EXPECT_FALSE(sim().params.show_world);
+  EXPECT_FALSE(options().box(OptionsBox::show_world)->isChecked());
+}
+
+TEST_F(MainFormTest, NewAgentButtonBetweenRunsEmptiesTheWholeWorld) {
+  sim().world[2][3] = 1;
+  sim().world[4][4] = 5;
+  main_form().set_progress(120);
+  desktop().world_form().picture().paint_obstacle(2, 3);
+  click(main_form().new_agent_button());
+  EXPECT_EQ(sim().world[2][3], 0);
+  EXPECT_EQ(sim().world[4][4], 0);
+  EXPECT_EQ(main_form().progress_bar()->value(), 0);
+  const QRect cell = desktop().world_form().picture().cell_rect(2, 3);
+  EXPECT_EQ(desktop().world_form().picture().image().pixelColor(cell.center()), QColor(Qt::black));
+  EXPECT_FALSE(main_form().new_agent_button()->isChecked());
+}
+
 TEST_F(MainFormTest, WorldTurnedOffDuringARunStopsDrawingAndTurnedOnRedrawsAtOnce) {
   DuringRun user(sim());
   user.then([&] { click(main_form().run_button()); })
