@@ -12,7 +12,7 @@ PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth
+            xvfb xauth parallel
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
