@@ -119,6 +119,9 @@ TEST_F(OptionsDialogTest, AgentsSliderMaximumFollowsTheWorldsSize) {
   EXPECT_EQ(d.agents_slider()->maximum(), 220);
   type_into(F::w_height, "150");
   EXPECT_EQ(field(F::w_height)->text(), "100");
+  services_.messages.clear();
+  type_into(F::w_width, "-");
+  EXPECT_EQ(services_.messages, QStringList({"'-' is not a valid integer value"}));
 }
 
 TEST_F(OptionsDialogTest, AgentsCountComesBackWhenTheWorldGrowsAgain) {
