@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 namespace kivra::ui {
@@ -16,5 +17,11 @@ void DesktopServices::show_message(QWidget* parent, const QString& text) {
 int DesktopServices::exec_modal(QDialog& dialog) { return dialog.exec(); }
 
 void DesktopServices::open_url(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+bool DesktopServices::open_document(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+bool DesktopServices::start_program(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
+}
 
 }  // namespace kivra::ui

@@ -4,6 +4,7 @@
 // real ones; a test passes its own so that nothing ever waits on a modal box.
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QUrl;
@@ -19,6 +20,12 @@ class DesktopServices {
   // Shows the dialog modally and returns its result.
   virtual int exec_modal(QDialog& dialog);
   virtual void open_url(const QUrl& url);
+  // Opens a file with the desktop's default application for it; false when
+  // the desktop could not hand it to one.
+  virtual bool open_document(const QString& path);
+  // Starts a program with these arguments, never through a shell; false when
+  // it did not start.
+  virtual bool start_program(const QString& program, const QStringList& arguments);
 };
 
 }  // namespace kivra::ui

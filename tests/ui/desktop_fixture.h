@@ -39,10 +39,22 @@ class RecordingServices : public DesktopServices {
     return QDialog::Accepted;
   }
   void open_url(const QUrl& url) override { urls << url.toString(); }
+  // Nothing is opened or started; what would have been is recorded.
+  bool open_document(const QString& path) override {
+    documents << path;
+    return documents_open;
+  }
+  bool start_program(const QString& program, const QStringList& arguments) override {
+    programs << (QStringList{program} + arguments);
+    return true;
+  }
 
   QStringList messages;
   QStringList dialogs;
   QStringList urls;
+  QStringList documents;
+  QList<QStringList> programs;  // each: the program, then its arguments
+  bool documents_open = true;   // false: the desktop has no application for a document
   bool show_dialogs = true;
 };
 
