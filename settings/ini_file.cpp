@@ -1,5 +1,14 @@
 #include "settings/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
 // Only the 8-bit CSimpleIniA is used: no wide-character conversion library.
 // The Debian header keeps its template bodies behind SI_IMPLEMENTATION (its
 // shared library is built with ICU); this file instantiates them itself.
@@ -8,6 +17,142 @@
 #include <SimpleIni.h>
 
 namespace kivra {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A settings file is a few kilobytes; anything this large is some other file
+// given by mistake, and is not read into memory.
+constexpr off_t kLargestFile = off_t{16} << 20;
+
+std::string reason(int error) { return std::strerror(error); }
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and says whether the close succeeded (a late write error shows here).
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The whole content of a regular file; the reason when it cannot be read.
+// A pipe is opened without waiting for a writer, and is then refused.
+bool read_regular_file(const fs::path& path, std::string& text, std::string& why, bool& missing) {
+  missing = false;
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) {
+    missing = errno == ENOENT;
+    why = reason(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    why = reason(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    why = reason(EISDIR);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    return false;
+  }
+  if (st.st_size > kLargestFile) {
+    why = "too large for a settings file";
+    return false;
+  }
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = reason(errno);
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (static_cast<off_t>(text.size()) > kLargestFile) {  // it grew while being read
+      why = "too large for a settings file";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The file that a path finally names once its symbolic links are followed;
+// replacing that file keeps the user's link in place.
+fs::path link_target(const fs::path& path) {
+  fs::path target = path;
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(target, ec); ++hops) {
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;
+}
+
+// Writes `text` into a new file beside `target`, flushed to the disk, and
+// renames it over `target`. The old file stays whole until the rename, which
+// replaces it in one step. The reason when it fails, else "".
+std::string replace_file(const fs::path& target, const std::string& text) {
+  struct stat old;
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && S_ISDIR(old.st_mode)) return reason(EISDIR);
+  // A device or a pipe is not a settings file, and its folder (/dev) is no
+  // place for the new one.
+  if (existed && !S_ISREG(old.st_mode)) return "not a regular file";
+
+  const fs::path fresh = target.string() + ".saving-" + std::to_string(::getpid());
+  ::unlink(fresh.c_str());  // left by a save of an earlier process with the same number
+  Descriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return reason(errno);
+  const auto fail = [&](int error) {
+    ::unlink(fresh.c_str());
+    return reason(error);
+  };
+  // The settings keep the permissions the user gave the old file.
+  if (existed && ::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
+  if (!write_all(fd.get(), text)) return fail(errno);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (!fd.close()) return fail(errno);
+  if (::rename(fresh.c_str(), target.c_str()) != 0) return fail(errno);
+  // The rename itself reaches the disk with its folder.
+  Descriptor folder(::open(target.has_parent_path() ? target.parent_path().c_str() : ".",
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+  return "";
+}
+
+}  // namespace
 
 struct IniFile::Data {
   CSimpleIniA ini;  // names compared without regard to case
@@ -23,7 +168,25 @@ IniFile::~IniFile() = default;
 
 bool IniFile::load(const std::filesystem::path& path) {
   data_->ini.Reset();
-  return data_->ini.LoadFile(path.c_str()) >= 0;
+  read_error_.clear();
+  std::string text, why;
+  bool missing = false;
+  if (!read_regular_file(path, text, why, missing)) {
+    if (!missing) read_error_ = why;
+    return false;
+  }
+  // A settings file is text; a zero byte says it is some other file (or one
+  // that a crash left filled with zeros), which is not taken for settings.
+  if (text.find('\0') != std::string::npos) {
+    read_error_ = "not a text file";
+    return false;
+  }
+  if (data_->ini.LoadData(text) < 0) {
+    data_->ini.Reset();
+    read_error_ = "not a settings file";
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::string> IniFile::value(const std::string& section, const std::string& key) const {
@@ -36,8 +199,11 @@ void IniFile::set_value(const std::string& section, const std::string& key, cons
   data_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
 }
 
-bool IniFile::save(const std::filesystem::path& path) const {
-  return data_->ini.SaveFile(path.c_str(), false) >= 0;
+std::string IniFile::save(const std::filesystem::path& path) const {
+  std::string text;
+  if (data_->ini.Save(text, false) < 0) return path.string() + ": the settings could not be turned into text";
+  const std::string why = replace_file(link_target(path), text);
+  return why.empty() ? "" : path.string() + ": " + why;
 }
 
 }  // namespace kivra

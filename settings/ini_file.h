@@ -19,20 +19,31 @@ class IniFile {
   IniFile& operator=(const IniFile&) = delete;
 
   // Reads the file; false when it is missing or unreadable, which leaves the
-  // file empty, as a missing file behaves.
+  // file empty, as a missing file behaves. Only a regular text file is read:
+  // a folder, a device such as /dev/zero or a pipe is unreadable, and so is a
+  // file too large to be a settings file or one holding zero bytes.
   bool load(const std::filesystem::path& path);
+
+  // Why the last load found a file it could not read; empty when the file
+  // was read or is missing.
+  const std::string& read_error() const { return read_error_; }
 
   // The value of a key, nothing when the section or the key is missing.
   std::optional<std::string> value(const std::string& section, const std::string& key) const;
 
   void set_value(const std::string& section, const std::string& key, const std::string& value);
 
-  // Writes the whole file, with no blanks around "="; false when it cannot.
-  bool save(const std::filesystem::path& path) const;
+  // Writes the whole file, with no blanks around "=". The text goes to a new
+  // file in the same folder, which then takes the old one's place (a symbolic
+  // link is followed and its target replaced), so a failed save leaves the
+  // old file as it was. Returns the file and the system's reason when it
+  // could not be written, else an empty text.
+  std::string save(const std::filesystem::path& path) const;
 
  private:
   struct Data;
   std::unique_ptr<Data> data_;
+  std::string read_error_;
 };
 
 }  // namespace kivra

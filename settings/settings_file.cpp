@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <variant>
@@ -200,6 +201,29 @@ bool is_settings_key(const std::string& section, const std::string& key) {
   return false;
 }
 
+std::optional<std::string> setting_value_refusal(const std::string& section, const std::string& key,
+                                                 const std::string& value) {
+  for (const Key& k : keys()) {
+    if (strcasecmp(section.c_str(), k.section) != 0 || strcasecmp(key.c_str(), k.name) != 0) continue;
+    if (std::holds_alternative<std::string TSimParams::*>(k.field)) return std::nullopt;
+    const std::optional<long long> v = file_integer(value);
+    if (!v) return not_an_integer_message(value);
+    return std::visit(
+        [&](auto member) -> std::optional<std::string> {
+          using T = std::remove_reference_t<decltype(std::declval<TSimParams&>().*member)>;
+          if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            constexpr long long lowest = std::numeric_limits<T>::min(), highest = std::numeric_limits<T>::max();
+            if (*v < lowest || *v > highest)
+              return section + "." + key + " holds " + std::to_string(lowest) + " to " + std::to_string(highest) +
+                     ", not " + value;
+          }
+          return std::nullopt;  // a bool key takes any integer: non-zero is true
+        },
+        k.field);
+  }
+  return "'" + section + "." + key + "' is not a key of the settings file";
+}
+
 LoadedSettings read_settings(const IniFile& ini, TSimParams& params) {
   LoadedSettings loaded;
   loaded.first_time = read_integer(ini, "Init", "first_time", 1) != 0;
@@ -212,10 +236,16 @@ LoadedSettings read_settings(const IniFile& ini, TSimParams& params) {
   return loaded;
 }
 
-bool save_settings(const std::filesystem::path& path, const TSimParams& params, const OptionsModel& dialog,
-                   const NewAgentPositions& new_agent) {
+SettingsSaved save_settings(const std::filesystem::path& path, const TSimParams& params, const OptionsModel& dialog,
+                            const NewAgentPositions& new_agent) {
+  SettingsSaved saved;
   IniFile ini;
   ini.load(path);  // unknown sections and keys stay as they are
+  // A file that is there but could not be read would lose what it holds.
+  if (!ini.read_error().empty()) {
+    saved.error = path.string() + ": " + ini.read_error();
+    return saved;
+  }
   ini.set_value("Init", "first_time", "0");
   bool complete = true;
   for (const Key& k : keys()) {
@@ -230,7 +260,9 @@ bool save_settings(const std::filesystem::path& path, const TSimParams& params, 
     for (int i = 0; i < 4; ++i) ini.set_value(kNewAgentSection, kNewAgentKeys[i], std::to_string(new_agent[i]));
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  return ini.save(path) && complete;
+  saved.complete = complete;
+  saved.error = ini.save(path);
+  return saved;
 }
 
 std::vector<SettingValue> setting_values(const TSimParams& params) {

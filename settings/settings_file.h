@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,29 @@ LoadedSettings read_settings(const IniFile& ini, TSimParams& params);
 // ignored); the new-agent lists and first_time are not parameters.
 bool is_settings_key(const std::string& section, const std::string& key);
 
+// Why a value given outside the file (a command line) cannot be stored by its
+// key as given, where the file would quietly take the default or wrap the
+// number: a text that is not an integer for an int or bool key, or a number
+// that the key's field cannot hold. Nothing when it can; any text suits a
+// text key.
+std::optional<std::string> setting_value_refusal(const std::string& section, const std::string& key,
+                                                 const std::string& value);
+
 // Writes first_time as 0 and every key in its order: the parameters, except
 // ini_n_agents from the "Number of Agents:" field, delay from the number shown
 // in the delay list and mutation from the "Mutation Rate:" text, and the
 // new-agent lists' positions. A field that is not a number stops the save at
 // its key; the keys before it are written. Creates the file's folder when
-// needed. False when the save stopped or the file could not be written.
-bool save_settings(const std::filesystem::path& path, const TSimParams& params, const OptionsModel& dialog,
-                   const NewAgentPositions& new_agent);
+// needed. The new file is written beside the old one and then replaces it, so
+// a failed save leaves the old file as it was; a file that exists but cannot
+// be read is not replaced (what it holds would be lost).
+struct SettingsSaved {
+  bool complete = false;  // every key was written
+  std::string error;      // the file and the system's reason when it could not be written
+  explicit operator bool() const { return complete && error.empty(); }
+};
+SettingsSaved save_settings(const std::filesystem::path& path, const TSimParams& params, const OptionsModel& dialog,
+                            const NewAgentPositions& new_agent);
 
 // One key of the file and the value it stores, as text in the file's form.
 struct SettingValue {
