@@ -1,5 +1,6 @@
 #include "app/batch/batch_main.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/batch/batch_frontend.h"
@@ -77,8 +78,15 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   // One run writes its tables straight into --out; more runs, or a shard of
   // them, get a folder each.
+  // A plan of more runs than anyone could wait for would only fill the memory
+  // (and its count could overflow); it is refused before anything is planned.
+  constexpr std::size_t kMostRuns = 1000000;
   std::size_t runs = static_cast<std::size_t>(options.replicates);
-  for (const Sweep& s : options.sweeps) runs *= s.values.size();
+  for (const Sweep& s : options.sweeps) runs = std::min(runs * s.values.size(), kMostRuns + 1);
+  if (runs > kMostRuns) {
+    err << "kivra-batch: the sweeps times the replicates make more than " << kMostRuns << " runs\n";
+    return 2;
+  }
   if (runs == 1 && options.shard.count == 1) return single_run(options, env, out, err);
   // Without --seed every run of a sweep derives its seed from one clock seed.
   uint32_t first_seed;

@@ -59,7 +59,11 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   int32_t cycles = 0;
   int images = 0;
   std::string image_name;
-  app.add_option("--settings", settings, "settings file in the kivraopt.ini format (default: the desktop program's)");
+  // An empty name (an unset shell variable, say) would quietly mean the default.
+  const CLI::Validator named([](std::string& v) { return v.empty() ? std::string("needs a name, not an empty text") : ""; },
+                             "NAME");
+  app.add_option("--settings", settings, "settings file in the kivraopt.ini format (default: the desktop program's)")
+      ->check(named);
   app.add_option("--set", sets, "SECTION.KEY=VALUE: change a key of the settings before they are applied")
       ->allow_extra_args(false);
   app.add_option("--sweep", sweeps, "SECTION.KEY=V1,V2,...: one run per value (repeatable; first outermost)")
@@ -69,11 +73,13 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_option("--seed", seed, "seed of the first run; run i uses seed + i (default: a clock seed)")
       ->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
   app.add_option("--cycles", cycles, "number of cycles of each run")->check(CLI::Range(0, 2147483647));
-  app.add_option("--out", out_dir, "folder of the tables (created if missing; default: the working folder)");
+  app.add_option("--out", out_dir, "folder of the tables (created if missing; default: the working folder)")
+      ->check(named);
   app.add_option("--jobs", o.jobs, "runs at a time (default: one per core)")->check(CLI::Range(1, 4096));
-  app.add_option("--shard", shard, "I/N: run only the runs whose index modulo N is I");
+  app.add_option("--shard", shard, "I/N: run only the runs whose index modulo N is I")->check(named);
   app.add_flag("--chart", o.chart, "also write each run's history chart as history.png");
-  app.add_option("--collect", collect, "rebuild DIR/kivramr.dat from DIR's run folders, in run order");
+  app.add_option("--collect", collect, "rebuild DIR/kivramr.dat from DIR's run folders, in run order")
+      ->check(named);
   app.add_option("--images", images, "pictures of the world per run, the first at the start")
       ->check(CLI::Range(1, 127));
   app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
@@ -104,6 +110,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   for (const std::string& s : sets) {
     KeySetting k;
     if (std::string why = split_key(s, k.section, k.key, k.value); !why.empty()) return refuse("--set: " + why);
+    if (auto why = setting_value_refusal(k.section, k.key, k.value)) return refuse("--set " + s + ": " + *why);
     o.sets.push_back(k);
   }
   for (const std::string& s : sweeps) {
@@ -111,6 +118,8 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     std::string values;
     if (std::string why = split_key(s, w.section, w.key, values); !why.empty()) return refuse("--sweep: " + why);
     w.values = split_values(values);
+    for (const std::string& v : w.values)
+      if (auto why = setting_value_refusal(w.section, w.key, v)) return refuse("--sweep " + s + ": " + *why);
     o.sweeps.push_back(w);
   }
   if (!shard.empty() && !parse_shard(shard, o.shard))

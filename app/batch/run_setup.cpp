@@ -18,9 +18,10 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
 
   IniFile ini;
   if (options.settings_file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*options.settings_file, ec) || !ini.load(*options.settings_file)) {
-      run.refusal = "The settings file " + options.settings_file->string() + " cannot be read.";
+    // load refuses what is no settings file (a folder, a device, binary data).
+    if (!ini.load(*options.settings_file)) {
+      const std::string why = ini.read_error().empty() ? "there is no such file" : ini.read_error();
+      run.refusal = "The settings file " + options.settings_file->string() + " cannot be read: " + why + ".";
       return run;
     }
   } else {

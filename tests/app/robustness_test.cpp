@@ -1,0 +1,255 @@
+// A study runs for weeks: whatever command line, file or fault the programs
+// meet, they say what is wrong, keep what they wrote, and go on working.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/batch/batch_main.h"
+#include "engine/cycle_driver.h"
+#include "engine/simulation.h"
+#include "fault_injection.h"
+
+namespace kivra {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Folder {
+ public:
+  Folder() {
+    std::string name = (fs::temp_directory_path() / "kivra-robust-XXXXXX").string();
+    path_ = ::mkdtemp(name.data());
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+long lines_in(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// --- The command line of kivra-batch ---------------------------------------
+
+TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
+  Folder f;
+  const fs::path settings = f / "kivraopt.ini";
+  write(settings, "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=5\nsave_details=1\nsave_summary=1\n");
+  const std::string settings_before = read(settings);
+  fs::create_directory(f / "a folder");
+  const char binary[] = "\x7f" "ELF\0\0\0[general]\nw_width=10\n";
+  write(f / "binary.ini", std::string(binary, sizeof binary - 1));
+  ASSERT_EQ(::mkfifo((f / "pipe.ini").c_str(), 0600), 0);
+  const std::string out = (f / "out").string();
+  const std::string s = settings.string();
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      // Options and numbers the parser cannot take.
+      {{"--settings", s, "--no-such-option"}, "--no-such-option"},
+      {{"--settings", s, "--seed", "18446744073709551616"}, "--seed"},
+      {{"--settings", s, "--seed", ""}, "--seed"},
+      {{"--settings", s, "--cycles", "-5"}, "--cycles"},
+      {{"--settings", s, "--jobs", "-1"}, "--jobs"},
+      // Keys and values that the settings file would quietly default or wrap.
+      {{"--settings", s, "--set", "general.colour=3"}, "'general.colour' is not a key of the settings file"},
+      {{"--settings", s, "--set", "pd.DC=abc"}, "--set pd.DC=abc: 'abc' is not a valid integer value"},
+      {{"--settings", s, "--set", "general.w_width=260"}, "general.w_width holds -128 to 127, not 260"},
+      {{"--settings", s, "--set", "general.n_cycles=99999999999"}, "'99999999999' is not a valid integer value"},
+      {{"--settings", s, "--sweep", "pd.DC=5,,6"}, "--sweep pd.DC=5,,6: '' is not a valid integer value"},
+      // Values that fit their keys but cannot make a run.
+      {{"--settings", s, "--set", "general.n_cycles=-5"}, "The number of cycles can't be negative (it is -5)."},
+      {{"--settings", s, "--set", "general.age_std=-5"}, "The deviation of the death age can't be negative (it is -5)."},
+      {{"--settings", s, "--set", "general.repro_std=-1"}, "deviation of the reproduction age can't be negative"},
+      {{"--settings", s, "--set", "general.w_width=100", "--set", "general.w_height=0"},
+       "The minimum world's height is 4!"},
+      {{"--settings", s, "--replicates", "1000000", "--sweep", "pd.DC=5,6", "--seed", "1"},
+       "more than 1000000 runs"},
+      // Empty texts, which would otherwise mean "the default".
+      {{"--settings", ""}, "--settings: needs a name"},
+      {{"--settings", s, "--out", ""}, "--out: needs a name"},
+      {{"--collect", ""}, "--collect: needs a name"},
+      {{"--settings", s, "--shard", "", "--seed", "1"}, "--shard: needs a name"},
+      {{"--settings", s, "--set", ""}, "expected SECTION.KEY=VALUE, got ''"},
+      // Settings files that are no settings files.
+      {{"--settings", (f / "a folder").string()}, "cannot be read: Is a directory."},
+      {{"--settings", "/dev/zero"}, "/dev/zero cannot be read: not a regular file."},
+      {{"--settings", (f / "pipe.ini").string()}, "cannot be read: not a regular file."},
+      {{"--settings", (f / "binary.ini").string()}, "cannot be read: not a text file."},
+      {{"--settings", (f / "absent.ini").string()}, "cannot be read: there is no such file."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (std::find(args.begin(), args.end(), "--out") == args.end()) args.insert(args.end(), {"--out", out});
+    std::ostringstream o, e;
+    batch::BatchEnvironment env;
+    env.default_settings = f / "desktop.ini";
+    const int code = batch::batch_main(args, o, e, env);
+    std::string line;
+    for (const std::string& a : c.args) line += "'" + a + "' ";
+    EXPECT_EQ(code, 2) << line << e.str();
+    EXPECT_NE(e.str().find(c.says), std::string::npos) << line << "\n" << e.str();
+    EXPECT_FALSE(fs::exists(out)) << line;
+  }
+  EXPECT_EQ(read(settings), settings_before);
+}
+
+// --- Output faults during a run --------------------------------------------
+
+constexpr const char* kDetails = "kivradet.dat";
+constexpr const char* kSummary = "kivramr.dat";
+constexpr const char* kOneCycle = "kivracyc.dat";
+
+// A small world writing every table; a seeded run replays.
+class RunFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TSimParams& p = sim_.params;
+    p.w_width = p.w_height = 10;
+    p.ini_n_agents = p.n_agents = 20;
+    p.malthus_limit = 50;
+    p.n_cycles = 30;
+    p.show_world = p.show_history = p.show_news = p.play_sound = false;
+    p.save_details = p.save_summary = p.save_onecycle = true;
+    p.cycletosave = 12;
+    p.choose_seed = true;
+    sim_.output.dir = folder_.path().string();
+  }
+
+  RunOutcome run(int32_t seed) {
+    sim_.params.seed = seed;
+    return run_simulation(sim_);
+  }
+
+  // The simulation is idle again, as after any run.
+  void expect_idle() {
+    EXPECT_FALSE(sim_.running);
+    EXPECT_EQ(sim_.params.n_agents, sim_.params.ini_n_agents);
+    EXPECT_EQ(sim_.detailed_file, nullptr);
+  }
+
+  Folder folder_;
+  std::unique_ptr<Simulation> owner_ = make_simulation();
+  Simulation& sim_ = *owner_;
+};
+
+TEST_F(RunFaults, ATableThatCannotBeWrittenEndsTheRunNamingItAndTheNextRunWritesItWhole) {
+  struct Case {
+    const char* table;
+    const char* fault;
+    int error;
+  } cases[] = {
+      {kDetails, "full disk", ENOSPC}, {kDetails, "folder", EISDIR},   {kOneCycle, "full disk", ENOSPC},
+      {kOneCycle, "folder", EISDIR},   {kSummary, "full disk", ENOSPC}, {kSummary, "folder", EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " on a " + c.fault);
+    const fs::path table = folder_ / c.table;
+    if (std::string(c.fault) == "folder")
+      fs::create_directory(table);
+    else
+      fs::create_symlink("/dev/full", table);
+
+    const RunOutcome failed = run(5);
+    EXPECT_EQ(failed.end, RunEnd::io_error);
+    EXPECT_EQ(failed.message, table.string() + ": " + std::strerror(c.error));
+    expect_idle();
+    if (std::string(c.table) == kSummary) {  // closed before the summary failed: whole
+      EXPECT_EQ(lines_in(read(folder_ / kDetails)), 31);
+    }
+
+    // The fault is mended; the same simulation runs again and writes every table.
+    fs::remove(table);
+    ASSERT_EQ(run(5).end, RunEnd::completed);
+    EXPECT_EQ(lines_in(read(folder_ / kDetails)), 31);
+    EXPECT_GE(lines_in(read(folder_ / kOneCycle)), 3);
+    const std::string summary = read(folder_ / kSummary);
+    EXPECT_EQ(lines_in(summary), 2) << "a header and this run's line, none for the failed run";
+    fs::remove_all(folder_ / kDetails);
+    fs::remove_all(folder_ / kOneCycle);
+    fs::remove_all(folder_ / kSummary);
+  }
+}
+
+TEST_F(RunFaults, ADiskThatFillsPartWayKeepsEverythingWrittenBeforeAndTheNextRunGoesOn) {
+  sim_.params.n_cycles = 1500;  // one batch of rows at cycle 1000, the rest at the end
+  sim_.params.save_onecycle = false;
+  // What the run writes with room enough.
+  Folder reference;
+  sim_.output.dir = reference.path().string();
+  ASSERT_EQ(run(2).end, RunEnd::completed);
+  const std::string whole = read(reference / kDetails);
+  ASSERT_EQ(lines_in(whole), 1501);
+  std::size_t first_batch = 0;
+  for (int line = 0; line < 1001; ++line) first_batch = whole.find('\n', first_batch) + 1;
+
+  // Earlier runs of the study in the folder.
+  sim_.output.dir = folder_.path().string();
+  ASSERT_EQ(run(1).end, RunEnd::completed);
+  const std::string summary_before = read(folder_ / kSummary);
+
+  const testing::ChildOutcome child =
+      testing::in_child([&] { return testing::limit_file_size(first_batch + 1000); }, [&] {
+        const RunOutcome failed = run(2);
+        testing::lift_file_size_limit();
+        fs::copy_file(folder_ / kDetails, folder_ / "failed.dat");
+        const RunOutcome next = run(3);
+        return failed.message + "|" + (next.end == RunEnd::completed ? "completed" : next.message);
+      });
+  ASSERT_TRUE(child.ran) << child.text;
+  EXPECT_EQ(child.text, (folder_ / kDetails).string() + ": " + std::strerror(EFBIG) + "|completed");
+
+  const std::string kept = read(folder_ / "failed.dat");
+  EXPECT_GE(kept.size(), first_batch) << "the first thousand rows stay";
+  EXPECT_LT(kept.size(), whole.size());
+  EXPECT_EQ(whole.compare(0, kept.size(), kept), 0) << "what stays is what the run wrote, unchanged";
+
+  // The failed run added no line; the run after it added its own.
+  const std::string summary = read(folder_ / kSummary);
+  EXPECT_EQ(summary.compare(0, summary_before.size(), summary_before), 0);
+  EXPECT_EQ(lines_in(summary), lines_in(summary_before) + 1);
+}
+
+TEST_F(RunFaults, AReadOnlyOutputFolderEndsTheRunNamingTheFileAndTheReason) {
+  ASSERT_EQ(run(1).end, RunEnd::completed);
+  const std::string summary_before = read(folder_ / kSummary);
+  Folder elsewhere;
+  const testing::ChildOutcome child =
+      testing::in_child([&] { return testing::make_read_only(folder_.path()); }, [&] {
+        const RunOutcome failed = run(2);
+        sim_.output.dir = elsewhere.path().string();  // the user picks a folder that can be written
+        const RunOutcome next = run(2);
+        return failed.message + "|" + (next.end == RunEnd::completed ? "completed" : next.message);
+      });
+  if (!child.ran) GTEST_SKIP() << "a read-only folder cannot be made here: " << child.text;
+  EXPECT_EQ(child.text, (folder_ / kDetails).string() + ": " + std::strerror(EROFS) + "|completed");
+  EXPECT_EQ(read(folder_ / kSummary), summary_before);
+  EXPECT_EQ(lines_in(read(elsewhere / kSummary)), 2);
+}
+
+}  // namespace
+}  // namespace kivra
