@@ -30,12 +30,6 @@ int find_free_slot(const Simulation& sim) {
 
 int32_t next_id(Simulation& sim) { return ++sim.last_id; }
 
-int trait_count(const TAgent& agent, GeneRow row) {
-  int n = 0;
-  for (uint8_t locus : agent.genes.rows[row]) n += locus;
-  return n;
-}
-
 int32_t trait_color(int a, int b) {
   const int red = 85 + 17 * a;
   const int green = 85 + 17 * b;

@@ -2,6 +2,7 @@
 // Creating, freeing and describing the agents of the table.
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/simulation.h"
 
@@ -16,8 +17,15 @@ int find_free_slot(const Simulation& sim);
 // Hands out the next id of the run: 1, 2, 3, ...
 int32_t next_id(Simulation& sim);
 
-// Number of 1-loci of one gene row, 0..10.
-int trait_count(const TAgent& agent, GeneRow row);
+// Number of 1-loci of one gene row, 0..10. Every trait value the games and
+// the statistics use comes from here, so it sums eight loci in one multiply:
+// each byte holds 0 or 1, and the top byte of the product gathers them all.
+inline int trait_count(const TAgent& agent, GeneRow row) {
+  const uint8_t* loci = agent.genes.rows[row];
+  uint64_t first8;
+  std::memcpy(&first8, loci, sizeof first8);
+  return static_cast<int>((first8 * 0x0101010101010101ull) >> 56) + loci[8] + loci[9];
+}
 
 // The display colour of two trait counts, packed blue * 65536 + green * 256 + red.
 int32_t trait_color(int a, int b);
