@@ -1,10 +1,13 @@
 # Kivra: two commands do everything on a fresh Debian machine.
 #   make run    installs what is missing, builds, starts the program
 #   make test   installs what is missing, builds, runs every test, then again
-#               under AddressSanitizer and UndefinedBehaviorSanitizer
+#               under AddressSanitizer and UndefinedBehaviorSanitizer, then
+#               fuzzes the settings file for a minute (make fuzz)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
@@ -12,11 +15,12 @@ PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth parallel
+            xvfb xauth parallel \
+            clang libclang-rt-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test run bench clean
+.PHONY: deps build test fuzz run bench clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -37,6 +41,18 @@ test: build
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
+
+# The settings fuzzer, built with clang (libFuzzer) in its own folder: every
+# seed file once, then new inputs for FUZZ_TIME seconds. What it finds is
+# left in $(FUZZ_BUILD)/artifacts/.
+fuzz: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/corpus
+	./$(FUZZ_BUILD)/settings_fuzzer -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/corpus/settings/*
+	./$(FUZZ_BUILD)/settings_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=60 -print_final_stats=1 \
+	  -dict=fuzz/settings.dict -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus/settings
 
 run: build
 	./$(BUILD)/app/kivra
@@ -45,4 +61,4 @@ bench: build
 	./$(BUILD)/bench/kivra-bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
