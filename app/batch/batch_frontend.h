@@ -1,11 +1,13 @@
 #pragma once
 // What a run without windows shows: optionally one line per cycle on standard
-// output, and a progress line on a terminal.
+// output, and a progress line on a terminal. It saves the pictures of the
+// world with the desktop program's drawing code.
 
 #include <chrono>
 #include <ostream>
 
 #include "engine/frontend.h"
+#include "ui/save_picture_form.h"
 
 namespace kivra::batch {
 
@@ -14,11 +16,13 @@ class BatchFrontend : public Frontend {
   BatchFrontend(std::ostream* cycle_lines, std::ostream* progress) : cycle_lines_(cycle_lines), progress_(progress) {}
   void cycle_ended(const Simulation& sim) override;
   void run_ended(const Simulation& sim) override;
+  void save_world_picture(const Simulation& sim) override { pictures_.save_world_picture(sim); }
 
  private:
   std::ostream* cycle_lines_;  // null: no lines
   std::ostream* progress_;     // null: quiet
   std::chrono::steady_clock::time_point last_progress_{};
+  ui::TSavePictureForm pictures_;
 };
 
 }  // namespace kivra::batch

@@ -1,0 +1,39 @@
+#pragma once
+// Saved pictures of the world: the world drawn on an off-screen image of the
+// world view's size with the world view's own drawing code, and written as a
+// BMP file into the tables' folder. Only Qt Gui is needed, so the batch
+// runner saves the same pictures without a display.
+
+#include <string>
+
+#include "ui/world_picture.h"
+
+namespace kivra {
+struct Simulation;
+}
+
+namespace kivra::ui {
+
+// image_name + "_" + cycle + ".bmp" in the run's output folder.
+std::string world_picture_path(const Simulation& sim);
+
+// The off-screen picture form: it holds the image that saved pictures are
+// drawn on, never shown on screen.
+class TSavePictureForm {
+ public:
+  // Sizes the image to the world view's client area, as the world window is sized.
+  void fit_to(const TSimParams& p) { picture_.fit_to(p); }
+
+  // Draws the world as the grid holds it now, in the colour scheme of the
+  // moment, and writes the picture; an existing file is overwritten. Returns
+  // the file's path. Throws TableError (the file and the system's reason)
+  // when the file cannot be written, which stops the run like a table error.
+  std::string save_world_picture(const Simulation& sim);
+
+  const WorldPicture& picture() const { return picture_; }
+
+ private:
+  WorldPicture picture_;
+};
+
+}  // namespace kivra::ui
