@@ -38,6 +38,21 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
   if (report.apply.failure) {
     // The notes say the same; the refusal alone is printed.
     run.refusal = "The settings cannot be applied: " + report.apply.failure->message;
+    // At start-up only a list left with nothing selected (a trait or the range
+    // of vision its list does not offer) fails to convert: name the key.
+    const TSimParams& p = sim.params;
+    const struct {
+      OptionsList list;
+      const char* key;
+      int value;
+    } lists[] = {{OptionsList::bold, "pd.bold", p.bold}, {OptionsList::veng, "pd.veng", p.veng},
+                 {OptionsList::grat, "pd.grat", p.grat}, {OptionsList::remb, "pd.remb", p.remb},
+                 {OptionsList::v_vr, "ca.v_vr", p.v_vr}};
+    if (report.apply.failure->conversion_error)
+      for (const auto& l : lists)
+        if (dialog.position(l.list) < 0)
+          *run.refusal += " (" + std::string(l.key) + " is " + std::to_string(l.value) +
+                         ", which the options dialog's list does not offer)";
     return run;
   }
   run.notes = std::move(report.notes);

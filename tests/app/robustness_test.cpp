@@ -87,6 +87,8 @@ TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
       {{"--settings", s, "--set", "general.repro_std=-1"}, "deviation of the reproduction age can't be negative"},
       {{"--settings", s, "--set", "general.w_width=100", "--set", "general.w_height=0"},
        "The minimum world's height is 4!"},
+      {{"--settings", s, "--set", "ca.v_vr=9"}, "(ca.v_vr is 9, which the options dialog's list does not offer)"},
+      {{"--settings", s, "--set", "pd.grat=127"}, "(pd.grat is 127, which the options dialog's list does not offer)"},
       {{"--settings", s, "--replicates", "1000000", "--sweep", "pd.DC=5,6", "--seed", "1"},
        "more than 1000000 runs"},
       // Empty texts, which would otherwise mean "the default".
