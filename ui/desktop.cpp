@@ -5,12 +5,16 @@
 
 #include "settings/start_up.h"
 #include "ui/about_box.h"
+#include "ui/agent_info_form.h"
 #include "ui/desktop_services.h"
 #include "ui/main_form.h"
+#include "ui/new_agent_form.h"
 #include "ui/options_form.h"
 #include "ui/placeholder_window.h"
+#include "ui/save_picture_form.h"
 #include "ui/world_form.h"
-#include "ui/world_picture.h"
+#include "ui/world_interaction.h"
+#include "ui/world_tools.h"
 
 namespace kivra::ui {
 
@@ -32,20 +36,20 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
   windows_.history = history_.get();
   world_ = std::make_unique<TWorldForm>(main_.get());
   windows_.world = world_.get();
-  agent_info_ = std::make_unique<PlaceholderWindow>("PopUpForm", "Agent's information", QSize(300, 440));
+  agent_info_ = std::make_unique<TPopUpForm>(windows_);
   windows_.agent_info = agent_info_.get();
   news_ = std::make_unique<PlaceholderWindow>("NewsForm", "News", QSize(184, 451));
   windows_.news = news_.get();
-  new_agent_ = std::make_unique<PlaceholderWindow>("NewAgentForm", "New Agent", QSize(160, 143));
+  new_agent_ = std::make_unique<TNewAgentForm>(*sim_, windows_);
   windows_.new_agent = new_agent_.get();
-  off_screen_picture_ = std::make_unique<WorldPicture>();
+  off_screen_picture_ = std::make_unique<TSavePictureForm>();
   windows_.off_screen_picture = off_screen_picture_.get();
   options_ = std::make_unique<TOptionsForm>(*sim_, windows_, services_);
   windows_.options = options_.get();
 
-  QObject::connect(world_.get(), &TWorldForm::closed_by_user, main_.get(), [this] {
-    if (main_->world_action()->isChecked()) main_->world_action()->trigger();
-  });
+  windows_.world_interaction = new WorldInteraction(*sim_, windows_, *world_);  // owned by the world window
+  QObject::connect(world_.get(), &TWorldForm::closed_by_user, main_.get(),
+                   [this] { world_window_closed(*sim_, windows_); });
   main_->set_settings_saver([this] { SaveSettings(); });
 }
 
@@ -76,7 +80,7 @@ void Desktop::LoadSettings() {
   options_->set_output_file_labels();
   // The dialog's lists start preselected (delay "200", traits "5", vision "2").
   const LoadedSettings loaded = read_settings(settings_file_, sim_->params);
-  new_agent_positions_ = loaded.new_agent;
+  new_agent_->set_positions(loaded.new_agent);
   if (loaded.first_time) {
     services_.exec_modal(*about_);
     services_.show_message(main_.get(), kFirstTimeMessage);
@@ -90,7 +94,7 @@ void Desktop::LoadSettings() {
 
 void Desktop::SaveSettings() {
   // A save that cannot finish leaves what it wrote and closes quietly.
-  save_settings(settings_file_, sim_->params, options_->model(), new_agent_positions_);
+  save_settings(settings_file_, sim_->params, options_->model(), new_agent_->positions());
 }
 
 }  // namespace kivra::ui

@@ -15,6 +15,8 @@ namespace kivra::ui {
 
 class DesktopServices;
 class PlaceholderWindow;
+class TNewAgentForm;
+class TPopUpForm;
 
 class Desktop {
  public:
@@ -48,15 +50,14 @@ class Desktop {
   std::unique_ptr<Simulation> sim_;
   Windows windows_;
   QtFrontend frontend_;
-  NewAgentPositions new_agent_positions_{5, 5, 5, 5};  // kept until the chooser is built
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TAboutBox> about_;
   std::unique_ptr<PlaceholderWindow> history_;
   std::unique_ptr<TWorldForm> world_;
-  std::unique_ptr<PlaceholderWindow> agent_info_;
+  std::unique_ptr<TPopUpForm> agent_info_;
   std::unique_ptr<PlaceholderWindow> news_;
-  std::unique_ptr<PlaceholderWindow> new_agent_;
-  std::unique_ptr<WorldPicture> off_screen_picture_;
+  std::unique_ptr<TNewAgentForm> new_agent_;
+  std::unique_ptr<TSavePictureForm> off_screen_picture_;
   std::unique_ptr<TOptionsForm> options_;
 };
 

@@ -19,6 +19,7 @@
 #include "ui/options_form.h"
 #include "ui/tool_icons.h"
 #include "ui/world_form.h"
+#include "ui/world_tools.h"
 
 namespace kivra::ui {
 
@@ -166,10 +167,7 @@ void TMainForm::build_strip() {
   connect(run_button_, &QPushButton::clicked, this, &TMainForm::RunButtonClick);
   connect(options_button_, &QPushButton::clicked, this, &TMainForm::OptionsButtonClick);
   connect(progress_bar_, &DelaySwitchBar::released, this, &TMainForm::ProgressBarMouseUp);
-  // The world view's modes come with its interaction; until then the tool
-  // buttons stay released and change nothing.
-  connect(obstacles_button_, &QToolButton::clicked, this,
-          [this] { obstacles_button_->setChecked(sim_.obstacle_mode); });
+  connect(obstacles_button_, &QToolButton::clicked, this, [this] { obstacles_button_click(sim_, windows_); });
   connect(new_agent_button_, &QToolButton::clicked, this, &TMainForm::NewAgentButtonClick);
 }
 
@@ -207,12 +205,7 @@ void TMainForm::open_options_dialog() {
 
 void TMainForm::ExitMenuClick() { close(); }
 
-void TMainForm::NewAgentButtonClick() {
-  // Placing agents during a run comes with the world view's interaction;
-  // until then the button stays released during a run.
-  new_agent_button_->setChecked(sim_.new_agent_mode);
-  if (!sim_.running) clear_world(sim_, windows_);
-}
+void TMainForm::NewAgentButtonClick() { new_agent_button_click(sim_, windows_); }
 
 void TMainForm::ProgressBarMouseUp() {
   TSimParams& p = sim_.params;

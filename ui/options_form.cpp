@@ -23,6 +23,7 @@
 #include "ui/length_limit.h"
 #include "ui/main_form.h"
 #include "ui/world_form.h"
+#include "ui/world_tools.h"
 
 namespace kivra::ui {
 
@@ -605,9 +606,8 @@ void TOptionsForm::act_on(const WindowEffects& fx) {
     if (windows_.history) windows_.history->setVisible(*fx.history_window_shown);
     if (main) main->set_history_checked(*fx.history_window_shown);
   }
-  // The colour and delay entries of the world window's menu, the new-agent
-  // chooser's lists and the history window's labels follow once those
-  // windows are built.
+  follow_applied_options(windows_, fx);
+  // The history window's labels follow once that window is built.
   if (fx.dialog_closed && isVisible()) QDialog::done(QDialog::Accepted);
   if (fx.clear_world) {
     clear_world(sim_, windows_);

@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include "engine/simulation.h"
+#include "ui/end_of_run_tone.h"
 #include "ui/main_form.h"
+#include "ui/save_picture_form.h"
 #include "ui/world_form.h"
 #include "ui/world_picture.h"
 
@@ -110,11 +112,16 @@ void QtFrontend::run_ended(const Simulation&) {
   if (windows_.main) windows_.main->show_run_ended();
 }
 
-// The tone of 500 Hz comes with the sound output; the bell stands in for it.
-void QtFrontend::beep() { QApplication::beep(); }
+// 500 Hz for 500 ms, or the system bell where there is no audio device.
+void QtFrontend::beep() { play_end_of_run_tone(); }
 
 void QtFrontend::progress(int history_len) {
   if (windows_.main) windows_.main->set_progress(history_len);
+}
+
+// Drawn off screen, so pictures are taken whether or not the world is shown.
+void QtFrontend::save_world_picture(const Simulation& sim) {
+  if (windows_.off_screen_picture) windows_.off_screen_picture->save_world_picture(sim);
 }
 
 }  // namespace kivra::ui

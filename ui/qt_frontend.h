@@ -31,6 +31,7 @@ class QtFrontend final : public Frontend {
   void run_ended(const Simulation& sim) override;
   void beep() override;
   void progress(int history_len) override;
+  void save_world_picture(const Simulation& sim) override;
 
  private:
   // The world window's picture, with the geometry of the current cell size

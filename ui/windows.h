@@ -10,7 +10,8 @@ class TMainForm;
 class TAboutBox;
 class TWorldForm;
 class TOptionsForm;
-class WorldPicture;
+class TSavePictureForm;
+class WorldInteraction;
 
 struct Windows {
   TMainForm* main = nullptr;
@@ -20,8 +21,10 @@ struct Windows {
   QWidget* agent_info = nullptr;
   QWidget* news = nullptr;
   QWidget* new_agent = nullptr;
-  WorldPicture* off_screen_picture = nullptr;
+  TSavePictureForm* off_screen_picture = nullptr;
   TOptionsForm* options = nullptr;
+  // The world window's mouse and pop-up menu.
+  WorldInteraction* world_interaction = nullptr;
 };
 
 }  // namespace kivra::ui

@@ -1,0 +1,71 @@
+#include "ui/end_of_run_tone.h"
+
+#include <gtest/gtest.h>
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <algorithm>
+#include <cstring>
+
+namespace kivra::ui {
+namespace {
+
+// Counts the sign changes of the first channel.
+template <class Sample>
+int sign_changes(const QByteArray& data, int channels, Sample zero) {
+  const int frames = static_cast<int>(data.size() / (sizeof(Sample) * channels));
+  int changes = 0;
+  bool above = false;
+  for (int i = 0; i < frames; ++i) {
+    Sample s;
+    std::memcpy(&s, data.constData() + i * channels * sizeof(Sample), sizeof s);
+    const bool now = s > zero;
+    if (i > 0 && now != above) ++changes;
+    above = now;
+  }
+  return changes;
+}
+
+TEST(EndOfRunTone, SamplesMakeFiveHundredHertzForHalfASecondInEveryFormat) {
+  QAudioFormat mono16;
+  mono16.setSampleRate(44100);
+  mono16.setChannelCount(1);
+  mono16.setSampleFormat(QAudioFormat::Int16);
+  const QByteArray a = tone_samples(mono16, kToneHz, kToneMs);
+  EXPECT_EQ(a.size(), 22050 * 2);
+  // 250 periods in half a second: 500 sign changes, give or take the edges.
+  EXPECT_NEAR(sign_changes<qint16>(a, 1, 0), 500, 2);
+
+  QAudioFormat stereo_float;
+  stereo_float.setSampleRate(48000);
+  stereo_float.setChannelCount(2);
+  stereo_float.setSampleFormat(QAudioFormat::Float);
+  const QByteArray b = tone_samples(stereo_float, kToneHz, kToneMs);
+  ASSERT_EQ(b.size(), 24000 * 2 * 4);
+  EXPECT_NEAR(sign_changes<float>(b, 2, 0.0f), 500, 2);
+  float peak = 0;
+  for (int i = 0; i < 24000; ++i) {
+    float left, right;
+    std::memcpy(&left, b.constData() + i * 8, 4);
+    std::memcpy(&right, b.constData() + i * 8 + 4, 4);
+    EXPECT_EQ(left, right);
+    peak = std::max(peak, left);
+  }
+  EXPECT_NEAR(peak, 0.5f, 0.01f) << "half the full scale";
+
+  QAudioFormat bytes;
+  bytes.setSampleRate(8000);
+  bytes.setChannelCount(1);
+  bytes.setSampleFormat(QAudioFormat::UInt8);
+  EXPECT_NEAR(sign_changes<quint8>(tone_samples(bytes, kToneHz, kToneMs), 1, 128), 500, 2);
+}
+
+// Without an audio device (as on a test machine) the end of a run still
+// sounds, and nothing waits or fails.
+TEST(EndOfRunTone, TheBellRingsWhereThereIsNoAudioDevice) {
+  const bool device = !QMediaDevices::defaultAudioOutput().isNull();
+  EXPECT_EQ(play_end_of_run_tone(), device ? ToneOutput::sound : ToneOutput::bell);
+}
+
+}  // namespace
+}  // namespace kivra::ui

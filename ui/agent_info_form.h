@@ -1,0 +1,41 @@
+#pragma once
+// The agent information window: the details of one agent in a read-only rich
+// text box, with a small Close button over it. Hiding it empties it, so it
+// never shows an agent of an earlier moment.
+
+#include <QWidget>
+#include <vector>
+
+#include "engine/agent_information.h"
+#include "ui/windows.h"
+
+class QPushButton;
+class QTextEdit;
+
+namespace kivra::ui {
+
+class TPopUpForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TPopUpForm(const Windows& windows);
+
+  // Shows the window if hidden, gives its text box the focus, empties it and
+  // writes the lines with their styles.
+  void show_lines(const std::vector<InfoLine>& lines);
+  void CloseButtonClick() { close(); }
+
+  QTextEdit* text_box() const { return text_box_; }
+  QPushButton* close_button() const { return close_button_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  const Windows& windows_;
+  QTextEdit* text_box_;
+  QPushButton* close_button_;
+};
+
+}  // namespace kivra::ui

@@ -1,0 +1,92 @@
+#include "ui/new_agent_form.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "ui/beside_world_window.h"
+#include "ui/world_tools.h"
+
+namespace kivra::ui {
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kFullHeight = 143;
+constexpr int kRowTop = 8;
+constexpr int kRowStep = 25;
+constexpr int kDoneAboveBottom = 31;
+
+}  // namespace
+
+TNewAgentForm::TNewAgentForm(Simulation& sim, Windows& windows)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      sim_(sim),
+      windows_(windows) {
+  setObjectName("NewAgentForm");
+  setWindowTitle("New Agent");
+  const char* captions[] = {"Boldness", "Vengefulness", "Gratefulness", "Remembrance"};
+  const char* names[] = {"BoldnessList", "VengefulnessList", "GratefulnessList", "RemembranceList"};
+  for (int i = 0; i < 4; ++i) {
+    labels_[i] = new QLabel(captions[i], this);
+    labels_[i]->setGeometry(8, kRowTop + kRowStep * i + 3, 82, 16);
+    lists_[i] = new QComboBox(this);
+    lists_[i]->setObjectName(names[i]);
+    for (int v = 0; v <= 10; ++v) lists_[i]->addItem(QString::number(v));
+    lists_[i]->setGeometry(92, kRowTop + kRowStep * i, 56, 22);
+    labels_[i]->setBuddy(lists_[i]);
+  }
+  set_positions({5, 5, 5, 5});
+
+  done_button_ = new QPushButton("Done", this);
+  done_button_->setObjectName("DoneButton");
+  QFont bold = done_button_->font();
+  bold.setBold(true);
+  done_button_->setFont(bold);
+  connect(done_button_, &QPushButton::clicked, this, &TNewAgentForm::DoneButtonClick);
+  set_client_height(kFullHeight);
+}
+
+// Done stays the same distance above the bottom whatever lists are shown.
+void TNewAgentForm::set_client_height(int height) {
+  setFixedSize(kWidth, height);
+  done_button_->setGeometry(40, height - kDoneAboveBottom, 75, 25);
+}
+
+ChosenTraits TNewAgentForm::chosen() const {
+  const auto value = [this](int i) { return lists_[i]->currentIndex() < 0 ? 0 : lists_[i]->currentIndex(); };
+  return {value(0), value(1), value(2), value(3)};
+}
+
+NewAgentPositions TNewAgentForm::positions() const {
+  return {lists_[0]->currentIndex(), lists_[1]->currentIndex(), lists_[2]->currentIndex(),
+          lists_[3]->currentIndex()};
+}
+
+void TNewAgentForm::set_positions(const NewAgentPositions& positions) {
+  for (int i = 0; i < 4; ++i) {
+    const int p = positions[i];
+    lists_[i]->setCurrentIndex(p >= 0 && p <= 10 ? p : -1);
+  }
+}
+
+void TNewAgentForm::set_layout(const NewAgentLayout& layout) {
+  labels_[1]->setVisible(layout.vengefulness_shown);
+  lists_[1]->setVisible(layout.vengefulness_shown);
+  for (int i : {2, 3}) {
+    labels_[i]->setVisible(layout.gratefulness_and_remembrance_shown);
+    lists_[i]->setVisible(layout.gratefulness_and_remembrance_shown);
+  }
+  set_client_height(layout.client_height);
+}
+
+void TNewAgentForm::DoneButtonClick() { new_agent_done(sim_, windows_); }
+
+void TNewAgentForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) place_beside_world_window(*this, windows_);
+  QWidget::showEvent(event);
+}
+
+}  // namespace kivra::ui
