@@ -1,7 +1,6 @@
 #include "engine/collective_action.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/agent_table.h"
 #include "engine/kinship.h"
@@ -10,6 +9,35 @@
 namespace kivra {
 
 namespace {
+
+// The punishment test draws r = random_int(1000) and punishes when
+// rint(r / 50.0) < score. That rounded value never falls as r grows, so for
+// each score the test is r < the number of draws whose rounded value lies below
+// it; the counts are taken once from the very expression of the test.
+struct PunishmentThresholds {
+  static constexpr int kScores = 22;  // scores 0..20, and 21 for any higher one
+  int16_t draws_below[kScores] = {};
+  PunishmentThresholds() {
+    for (int r = 0; r < 1000; ++r)
+      for (int score = 0; score < kScores; ++score)
+        if (std::rint(r / 50.0) < score) ++draws_below[score];
+  }
+  int of(int score) const { return draws_below[score < 0 ? 0 : score >= kScores ? kScores - 1 : score]; }
+};
+
+const PunishmentThresholds kPunishmentThresholds;
+
+// The agents within the range of vision of an act at the actor's cell, in the
+// order of neighbourhood(); an agent on a cell listed twice is met twice. The
+// grid does not change while the norms are applied, so the cells are read as
+// they are met.
+template <class Visit>
+void for_each_onlooker(const Simulation& sim, const TAgent& actor, Visit&& visit) {
+  for_each_cell_within(sim.params, actor.x, actor.y, sim.params.v_vr, [&](int cx, int cy) {
+    const int o = sim.world[cx][cy];
+    if (o > 1) visit(o);
+  });
+}
 
 void charge(TAgent& agent, int amount) { agent.wealth = static_cast<float>(double(agent.wealth) - amount); }
 
@@ -34,8 +62,7 @@ int punishment_score(const Simulation& sim, int t, int o) {
 
 bool punishes(Simulation& sim, int t, int o) {
   const int score = punishment_score(sim, t, o);
-  const double d = std::rint(sim.rng.random_int(1000) / 50.0);
-  return d < score;
+  return sim.rng.random_int(1000) < kPunishmentThresholds.of(score);
 }
 
 void play_collective_action(Simulation& sim, int a) {
@@ -52,31 +79,20 @@ void play_collective_action(Simulation& sim, int a) {
 }
 
 void apply_norms(Simulation& sim, int defector) {
-  const TAgent& a = sim.agents[defector];
-  neighbourhood(sim, a.x, a.y, sim.params.v_vr);
-  // The metanorms steps enumerate again into sim.neighbours; the defector's
-  // onlookers are kept here. A cell listed twice on a small torus is two
-  // onlookers, and the defector's own cell may be among them.
-  Cell onlookers[kNeighbourRoom];
-  const int n = sim.n_neighbours;
-  std::memcpy(onlookers, sim.neighbours, sizeof(Cell) * static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    const int o = sim.world[onlookers[k].x][onlookers[k].y];
-    if (o <= 1) continue;
+  // A cell listed twice on a small torus is two onlookers, and the defector's
+  // own cell may be among them.
+  for_each_onlooker(sim, sim.agents[defector], [&](int o) {
     if (punishes(sim, defector, o))
       punish(sim, defector, o);
     else if (sim.params.metanorms)
       apply_metanorms(sim, o);
-  }
+  });
 }
 
 void apply_metanorms(Simulation& sim, int non_punisher) {
-  const TAgent& n = sim.agents[non_punisher];
-  neighbourhood(sim, n.x, n.y, sim.params.v_vr);
-  for (int k = 0; k < sim.n_neighbours; ++k) {
-    const int o = sim.world[sim.neighbours[k].x][sim.neighbours[k].y];
-    if (o > 1 && punishes(sim, non_punisher, o)) punish(sim, non_punisher, o);
-  }
+  for_each_onlooker(sim, sim.agents[non_punisher], [&](int o) {
+    if (punishes(sim, non_punisher, o)) punish(sim, non_punisher, o);
+  });
 }
 
 void share_society_wealth(Simulation& sim) {

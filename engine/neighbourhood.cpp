@@ -22,10 +22,11 @@ inline void add_candidate(Simulation& sim, int cx, int cy) {
 }  // namespace
 
 void neighbourhood(Simulation& sim, int x, int y, int r) {
-  sim.n_neighbours = 0;
-  for (int i = -r; i <= r; ++i)
-    for (int j = -r; j <= r; ++j)
-      if (i != 0 || j != 0) add_candidate(sim, x - i, y - j);
+  int n = 0;
+  for_each_cell_within(sim.params, x, y, r, [&](int cx, int cy) {
+    sim.neighbours[n++] = {static_cast<int16_t>(cx), static_cast<int16_t>(cy)};
+  });
+  sim.n_neighbours = static_cast<int16_t>(n);
 }
 
 void ring(Simulation& sim, int x, int y, int d) {
