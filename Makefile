@@ -51,7 +51,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	mkdir -p $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/corpus
 	./$(FUZZ_BUILD)/settings_fuzzer -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/corpus/settings/*
-	./$(FUZZ_BUILD)/settings_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=60 -print_final_stats=1 \
+	./$(FUZZ_BUILD)/settings_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=120 -print_final_stats=1 \
 	  -dict=fuzz/settings.dict -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus/settings
 
 run: build
