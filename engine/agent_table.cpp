@@ -16,14 +16,25 @@ void clear_memory(TAgent& agent) {
   }
 }
 
+namespace {
+
+void slot_freed(Simulation& sim, int slot) {
+  if (slot >= kFirstSlot && slot < sim.free_slot_floor) sim.free_slot_floor = slot;
+}
+
+}  // namespace
+
 void clear_agent(Simulation& sim, int slot) {
   TAgent& agent = sim.agents[slot];
   std::memset(&agent, 0, sizeof agent);
   clear_memory(agent);
+  slot_freed(sim, slot);
 }
 
+// Births take the lowest free slot thousands of times a run; the scan starts
+// at the floor below which every slot is known to be taken.
 int find_free_slot(const Simulation& sim) {
-  for (int s = kFirstSlot; s <= kLastSlot; ++s)
+  for (int s = sim.free_slot_floor; s <= kLastSlot; ++s)
     if (sim.agents[s].color_bv == 0) return s;
   return 0;
 }
@@ -41,12 +52,16 @@ void compute_colors(Simulation& sim, int slot) {
   TAgent& agent = sim.agents[slot];
   agent.color_bv = trait_color(trait_count(agent, bold_str), trait_count(agent, veng_str));
   agent.color_rg = trait_color(trait_count(agent, remb_str), trait_count(agent, grat_str));
+  // The slot is taken now; if it was the lowest free one, the floor moves up
+  // to the next free slot.
+  while (sim.free_slot_floor <= kLastSlot && sim.agents[sim.free_slot_floor].color_bv != 0) ++sim.free_slot_floor;
 }
 
 void remove_agent(Simulation& sim, int x, int y) {
   const int slot = sim.world[x][y];
   sim.world[x][y] = 0;
   sim.agents[slot].color_bv = 0;
+  slot_freed(sim, slot);
   if (sim.params.show_world) paint_empty(sim, x, y);
 }
 

@@ -48,6 +48,10 @@ struct Simulation {
   // The world, indexed [x][y] from 1: 0 empty, 1 obstacle, else a slot number.
   int32_t world[kMaxSide + 1][kMaxSide + 1];
   TAgent agents[kLastSlot + 1];  // slots kFirstSlot..kLastSlot
+  // Every slot below this one is taken, so find_free_slot starts here. The
+  // functions that free a slot (clear_agent, remove_agent) lower it, and
+  // compute_colors, which marks a slot taken, raises it past taken slots.
+  int free_slot_floor = kFirstSlot;
 
   // Work lists, 0-based here: neighbours[0] is the first cell listed.
   Cell neighbours[kNeighbourRoom];
