@@ -3,9 +3,7 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 
-#include "ui/desktop_services.h"
 #include "ui/tool_icons.h"
 
 namespace kivra::ui {
@@ -15,12 +13,9 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
-const char* TAboutBox::home_page() { return "https://kivra.example.org/"; }
-
-TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
+TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      services_(services) {
+                          Qt::WindowCloseButtonHint) {
   setObjectName("AboutBox");
   setWindowTitle("About...");
   setModal(true);
@@ -39,7 +34,7 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
   auto* version = new QLabel("Version 1.0", this);
   version->setObjectName("Version");
 
-  auto* credit = new LinkLabel("Evolution of cooperation, norms and metanorms: home page", this);
+  auto* credit = new LinkLabel("Evolution of cooperation, norms and metanorms: the documentation", this);
   credit->setObjectName("CreditLabel");
   QFont underlined = credit->font();
   underlined.setUnderline(true);
@@ -64,6 +59,11 @@ TAboutBox::TAboutBox(DesktopServices& services, QWidget* parent)
   grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TAboutBox::CreditLabelClick() { services_.open_url(QUrl(home_page())); }
+// The documentation is the program's own help, which a modal box would keep
+// out of reach; so the box closes first.
+void TAboutBox::CreditLabelClick() {
+  accept();
+  emit documentation_requested();
+}
 
 }  // namespace kivra::ui

@@ -1,13 +1,11 @@
 #pragma once
 // The about box: a picture, the product name, the version, and a credit line
-// that opens the home page.
+// that opens the program's documentation.
 
 #include <QDialog>
 #include <QLabel>
 
 namespace kivra::ui {
-
-class DesktopServices;
 
 // A label that reports a left click, for the credit line.
 class LinkLabel : public QLabel {
@@ -27,14 +25,13 @@ class TAboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutBox(DesktopServices& services, QWidget* parent = nullptr);
+  explicit TAboutBox(QWidget* parent = nullptr);
 
-  static const char* home_page();
-
+  // The box closes and the help contents open.
   void CreditLabelClick();
 
- private:
-  DesktopServices& services_;
+ signals:
+  void documentation_requested();
 };
 
 }  // namespace kivra::ui

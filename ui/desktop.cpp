@@ -7,10 +7,13 @@
 #include "ui/about_box.h"
 #include "ui/agent_info_form.h"
 #include "ui/desktop_services.h"
+#include "ui/help_browser.h"
+#include "ui/help_keys.h"
+#include "ui/history_form.h"
 #include "ui/main_form.h"
 #include "ui/new_agent_form.h"
+#include "ui/news_form.h"
 #include "ui/options_form.h"
-#include "ui/placeholder_window.h"
 #include "ui/save_picture_form.h"
 #include "ui/world_form.h"
 #include "ui/world_interaction.h"
@@ -30,15 +33,15 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
   // The windows in their fixed order; the main window comes first.
   main_ = std::make_unique<TMainForm>(*sim_, windows_, services_);
   windows_.main = main_.get();
-  about_ = std::make_unique<TAboutBox>(services_);
+  about_ = std::make_unique<TAboutBox>();
   windows_.about = about_.get();
-  history_ = std::make_unique<PlaceholderWindow>("HistoryForm", "History", QSize(559, 272));
+  history_ = std::make_unique<THistoryForm>(*sim_);
   windows_.history = history_.get();
   world_ = std::make_unique<TWorldForm>(main_.get());
   windows_.world = world_.get();
   agent_info_ = std::make_unique<TPopUpForm>(windows_);
   windows_.agent_info = agent_info_.get();
-  news_ = std::make_unique<PlaceholderWindow>("NewsForm", "News", QSize(184, 451));
+  news_ = std::make_unique<TNewsForm>(*sim_);
   windows_.news = news_.get();
   new_agent_ = std::make_unique<TNewAgentForm>(*sim_, windows_);
   windows_.new_agent = new_agent_.get();
@@ -46,6 +49,20 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
   windows_.off_screen_picture = off_screen_picture_.get();
   options_ = std::make_unique<TOptionsForm>(*sim_, windows_, services_);
   windows_.options = options_.get();
+  help_ = std::make_unique<HelpBrowser>();
+  windows_.help = help_.get();
+  assign_help_contexts(windows_);
+  help_key_ = std::make_unique<HelpKey>(windows_);
+
+  // The close boxes of the history and news windows act as their View menu entries.
+  QObject::connect(history_.get(), &THistoryForm::closed_by_user, main_.get(), [this] {
+    if (main_->history_action()->isChecked()) main_->history_action()->trigger();
+  });
+  QObject::connect(news_.get(), &TNewsForm::closed_by_user, main_.get(), [this] {
+    if (main_->news_action()->isChecked()) main_->news_action()->trigger();
+  });
+  QObject::connect(news_.get(), &TNewsForm::help_requested, help_.get(), [this] { help_->show_topic(11); });
+  QObject::connect(about_.get(), &TAboutBox::documentation_requested, help_.get(), &HelpBrowser::show_contents);
 
   windows_.world_interaction = new WorldInteraction(*sim_, windows_, *world_);  // owned by the world window
   QObject::connect(world_.get(), &TWorldForm::closed_by_user, main_.get(),

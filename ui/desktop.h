@@ -14,7 +14,10 @@
 namespace kivra::ui {
 
 class DesktopServices;
-class PlaceholderWindow;
+class HelpBrowser;
+class HelpKey;
+class THistoryForm;
+class TNewsForm;
 class TNewAgentForm;
 class TPopUpForm;
 
@@ -52,13 +55,15 @@ class Desktop {
   QtFrontend frontend_;
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TAboutBox> about_;
-  std::unique_ptr<PlaceholderWindow> history_;
+  std::unique_ptr<THistoryForm> history_;
   std::unique_ptr<TWorldForm> world_;
   std::unique_ptr<TPopUpForm> agent_info_;
-  std::unique_ptr<PlaceholderWindow> news_;
+  std::unique_ptr<TNewsForm> news_;
   std::unique_ptr<TNewAgentForm> new_agent_;
   std::unique_ptr<TSavePictureForm> off_screen_picture_;
   std::unique_ptr<TOptionsForm> options_;
+  std::unique_ptr<HelpBrowser> help_;
+  std::unique_ptr<HelpKey> help_key_;  // F1 in any window
 };
 
 }  // namespace kivra::ui

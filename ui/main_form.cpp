@@ -16,7 +16,11 @@
 #include "ui/about_box.h"
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
+#include "ui/help_browser.h"
+#include "ui/history_form.h"
+#include "ui/news_form.h"
 #include "ui/options_form.h"
+#include "ui/syntax_file_actions.h"
 #include "ui/tool_icons.h"
 #include "ui/world_form.h"
 #include "ui/world_tools.h"
@@ -82,10 +86,11 @@ void TMainForm::build_menus() {
   QMenu* program = menuBar()->addMenu("&Program");
   program->setObjectName("ProgramMenu");
   program->setToolTipsVisible(true);
-  // Opening the output tables comes with the syntax files; until then these
-  // entries do nothing.
-  menu_item(program, "Open Detailed Output File", "OpenDetailedMenu");
-  menu_item(program, "Open Summary File", "OpenSummaryMenu");
+  // The same as the options dialog's Open buttons of these two tables.
+  connect(menu_item(program, "Open Detailed Output File", "OpenDetailedMenu"), &QAction::triggered, this,
+          [this] { open_output_table(SyntaxTable::detailed, sim_.output.dir, services_, this); });
+  connect(menu_item(program, "Open Summary File", "OpenSummaryMenu"), &QAction::triggered, this,
+          [this] { open_output_table(SyntaxTable::summary, sim_.output.dir, services_, this); });
   connect(menu_item(program, "Options", "OptionsMenu"), &QAction::triggered, this, &TMainForm::OptionsMenuClick);
   program->addSeparator();
   connect(menu_item(program, "E&xit", "ExitMenu", "Exit this application"), &QAction::triggered, this,
@@ -107,10 +112,18 @@ void TMainForm::build_menus() {
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("HelpMenu");
   help->setToolTipsVisible(true);
-  // The help browser comes later; until then the three help entries do nothing.
-  menu_item(help, "&Contents", "ContentsMenu", "Display the help contents screen");
-  menu_item(help, "&Search for Help On...", "SearchHelpMenu", "Search help file for a topic");
-  menu_item(help, "&How to Use Help", "HowToUseHelpMenu", "Help on using the help system");
+  connect(menu_item(help, "&Contents", "ContentsMenu", "Display the help contents screen"), &QAction::triggered,
+          this, [this] {
+            if (windows_.help) windows_.help->show_contents();
+          });
+  connect(menu_item(help, "&Search for Help On...", "SearchHelpMenu", "Search help file for a topic"),
+          &QAction::triggered, this, [this] {
+            if (windows_.help) windows_.help->show_search();
+          });
+  connect(menu_item(help, "&How to Use Help", "HowToUseHelpMenu", "Help on using the help system"),
+          &QAction::triggered, this, [this] {
+            if (windows_.help) windows_.help->show_how_to_use_help();
+          });
   help->addSeparator();
   connect(menu_item(help, "&About...", "AboutMenu", "Show program information"), &QAction::triggered, this,
           &TMainForm::AboutMenuClick);

@@ -20,8 +20,12 @@
 #include "engine/world_drawing.h"
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
+#include "ui/help_browser.h"
+#include "ui/history_form.h"
 #include "ui/length_limit.h"
 #include "ui/main_form.h"
+#include "ui/news_form.h"
+#include "ui/syntax_file_actions.h"
 #include "ui/world_form.h"
 #include "ui/world_tools.h"
 
@@ -212,18 +216,24 @@ void TOptionsForm::build_general_1(QWidget* p) {
   og->addWidget(detailed_label_, 0, 1);
   auto* open_detailed = new QPushButton("Open", output);
   open_detailed->setObjectName("OpenDetailedButton");
+  connect(open_detailed, &QPushButton::clicked, this,
+          [this] { open_output_table(SyntaxTable::detailed, sim_.output.dir, services_, this); });
   og->addWidget(open_detailed, 0, 2);
   og->addWidget(make_box(B::save_summary, "CheckBox14", "Save summary", output), 1, 0);
   summary_label_ = make_label("", output, "Label12");
   og->addWidget(summary_label_, 1, 1);
   auto* open_summary = new QPushButton("Open", output);
   open_summary->setObjectName("OpenSummaryButton");
+  connect(open_summary, &QPushButton::clicked, this,
+          [this] { open_output_table(SyntaxTable::summary, sim_.output.dir, services_, this); });
   og->addWidget(open_summary, 1, 2);
   og->addWidget(make_box(B::save_onecycle, "CheckBox19", "Save one cycle", output), 2, 0);
   one_cycle_label_ = make_label("", output, "Label31");
   og->addWidget(one_cycle_label_, 2, 1);
   auto* open_cycle = new QPushButton("Open", output);
   open_cycle->setObjectName("BtOpenCycle");
+  connect(open_cycle, &QPushButton::clicked, this,
+          [this] { open_output_table(SyntaxTable::one_cycle, sim_.output.dir, services_, this); });
   og->addWidget(open_cycle, 2, 2);
   auto* cycle_row = new QHBoxLayout;
   QLabel* cycle_label = make_label("Cycle number:", output, "Label32");
@@ -470,8 +480,9 @@ void TOptionsForm::connect_controls() {
 
   connect(ok_button_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(cancel_button_, &QPushButton::clicked, this, &TOptionsForm::CancelButtonClick);
-  // The help topics and the output files' Open buttons come later; until
-  // then these buttons do nothing.
+  connect(help_button_, &QPushButton::clicked, this, [this] {
+    if (windows_.help) windows_.help->show_topic(15);
+  });
 }
 
 bool TOptionsForm::eventFilter(QObject* watched, QEvent* event) {
@@ -606,8 +617,9 @@ void TOptionsForm::act_on(const WindowEffects& fx) {
     if (windows_.history) windows_.history->setVisible(*fx.history_window_shown);
     if (main) main->set_history_checked(*fx.history_window_shown);
   }
+  if (windows_.history && fx.history_cycles_label) windows_.history->set_cycles_label(*fx.history_cycles_label);
+  if (windows_.history && fx.history_series_changed) windows_.history->place_series_boxes(sim_.params);
   follow_applied_options(windows_, fx);
-  // The history window's labels follow once that window is built.
   if (fx.dialog_closed && isVisible()) QDialog::done(QDialog::Accepted);
   if (fx.clear_world) {
     clear_world(sim_, windows_);

@@ -7,7 +7,9 @@
 
 #include "engine/simulation.h"
 #include "ui/end_of_run_tone.h"
+#include "ui/history_form.h"
 #include "ui/main_form.h"
+#include "ui/news_form.h"
 #include "ui/save_picture_form.h"
 #include "ui/world_form.h"
 #include "ui/world_picture.h"
@@ -102,6 +104,7 @@ void QtFrontend::world_view_sized(const Simulation& sim) {
 
 void QtFrontend::run_started(const Simulation&) {
   if (windows_.main) windows_.main->show_run_started();
+  if (windows_.history) windows_.history->show_run_started();
 }
 
 void QtFrontend::pause_changed(const Simulation& sim) {
@@ -110,6 +113,7 @@ void QtFrontend::pause_changed(const Simulation& sim) {
 
 void QtFrontend::run_ended(const Simulation&) {
   if (windows_.main) windows_.main->show_run_ended();
+  if (windows_.history) windows_.history->show_run_ended();
 }
 
 // 500 Hz for 500 ms, or the system bell where there is no audio device.
@@ -117,6 +121,30 @@ void QtFrontend::beep() { play_end_of_run_tone(); }
 
 void QtFrontend::progress(int history_len) {
   if (windows_.main) windows_.main->set_progress(history_len);
+}
+
+void QtFrontend::clear_history_chart() {
+  if (windows_.history) windows_.history->clear_history_chart();
+}
+
+void QtFrontend::plot_history_sample(const Simulation&, int k) {
+  if (windows_.history) windows_.history->plot_history_sample(k);
+}
+
+void QtFrontend::set_news_layout(bool ca_only) {
+  if (windows_.news) windows_.news->set_news_layout(ca_only);
+}
+
+void QtFrontend::reset_news(const Simulation&) {
+  if (windows_.news) windows_.news->reset_news();
+}
+
+void QtFrontend::show_news_agents(const Simulation&) {
+  if (windows_.news) windows_.news->show_news_agents();
+}
+
+void QtFrontend::draw_news(const Simulation&) {
+  if (windows_.news) windows_.news->draw_news();
 }
 
 // Drawn off screen, so pictures are taken whether or not the world is shown.

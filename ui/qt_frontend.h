@@ -31,6 +31,12 @@ class QtFrontend final : public Frontend {
   void run_ended(const Simulation& sim) override;
   void beep() override;
   void progress(int history_len) override;
+  void clear_history_chart() override;
+  void plot_history_sample(const Simulation& sim, int k) override;
+  void set_news_layout(bool ca_only) override;
+  void reset_news(const Simulation& sim) override;
+  void show_news_agents(const Simulation& sim) override;
+  void draw_news(const Simulation& sim) override;
   void save_world_picture(const Simulation& sim) override;
 
  private:

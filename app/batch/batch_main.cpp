@@ -5,6 +5,7 @@
 
 #include "app/batch/batch_frontend.h"
 #include "app/batch/batch_options.h"
+#include "app/batch/history_png.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_setup.h"
 #include "app/batch/summary_collection.h"
@@ -47,6 +48,12 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
     err << "kivra-batch: " << outcome.message << "\n";
     return 1;
   }
+  if (options.chart) {
+    if (const std::string why = save_history_chart(sim, options.out); !why.empty()) {
+      err << "kivra-batch: " << why << "\n";
+      return 1;
+    }
+  }
   out << "cycles " << sim.cycle << "\tagents " << live_agents(sim) << "\tseed "
       << static_cast<uint32_t>(sim.params.seed) << "\n";
   return 0;
@@ -75,6 +82,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!parsed.options) return parsed.exit_code;
   const BatchOptions& options = *parsed.options;
   if (options.collect) return collect(*options.collect, out, err);
+  if (options.chart) prepare_chart_drawing();
 
   // One run writes its tables straight into --out; more runs, or a shard of
   // them, get a folder each.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/batch/batch_frontend.h"
+#include "app/batch/history_png.h"
 #include "app/batch/progress_bar.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_setup.h"
@@ -35,6 +36,9 @@ std::string run_into_folder(const BatchOptions& options, const PlannedRun& run, 
   const RunOutcome outcome = run_simulation(*prepared.sim);
   if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused)
     return "run " + std::to_string(run.index) + ": " + outcome.message;
+  if (options.chart)
+    if (const std::string why = save_history_chart(*prepared.sim, setup.out); !why.empty())
+      return "run " + std::to_string(run.index) + ": " + why;
   mark_run_complete(setup.out);
   return "";
 }

@@ -23,7 +23,9 @@
 #include "ui/about_box.h"
 #include "ui/desktop.h"
 #include "ui/desktop_services.h"
+#include "ui/history_form.h"
 #include "ui/main_form.h"
+#include "ui/news_form.h"
 #include "ui/options_form.h"
 #include "ui/world_form.h"
 

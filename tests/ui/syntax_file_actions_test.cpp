@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "desktop_fixture.h"
+#include "ui/syntax_file_actions.h"
+
+namespace kivra::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+QString text(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// The Open action on a folder of its own, with services that record.
+class OpenOutputTable : public ::testing::Test {
+ protected:
+  fs::path folder() const { return fs::path(dir_.path().toStdString()); }
+  void write_data(const char* name) { std::ofstream(folder() / name) << "header\n1\t2\n"; }
+  void open(SyntaxTable table) { open_output_table(table, folder(), services_, nullptr); }
+
+  QTemporaryDir dir_;
+  RecordingServices services_;
+};
+
+TEST_F(OpenOutputTable, MissingDataFileIsReportedAndNothingIsWrittenOrOpened) {
+  struct Case {
+    SyntaxTable table;
+    const char* message;
+    const char* syntax;
+  } cases[] = {
+      {SyntaxTable::detailed, "The file kivradet.dat doesn't exist.", "kivradet.SPS"},
+      {SyntaxTable::summary, "The file kivramr.dat doesn't exist.", "kivrasum.SPS"},
+      {SyntaxTable::one_cycle, "The file kivracyc.dat doesn't exist.", "kivracyc.SPS"},
+  };
+  for (const Case& c : cases) {
+    services_.messages.clear();
+    open(c.table);
+    EXPECT_EQ(services_.messages, QStringList({c.message}));
+    EXPECT_FALSE(fs::exists(folder() / c.syntax));
+  }
+  EXPECT_TRUE(services_.documents.isEmpty());
+  EXPECT_TRUE(services_.programs.isEmpty());
+}
+
+TEST_F(OpenOutputTable, FirstPressWritesTheSyntaxFileAndOpensIt) {
+  write_data("kivradet.dat");
+  open(SyntaxTable::detailed);
+  const fs::path syntax = folder() / "kivradet.SPS";
+  ASSERT_TRUE(fs::exists(syntax));
+  const std::string written = read(syntax);
+  EXPECT_NE(written.find(" /FILE = '" + (folder() / "kivradet.dat").string() + "'\r\n"), std::string::npos);
+  EXPECT_EQ(services_.documents, QStringList({text(syntax)}));
+  EXPECT_TRUE(services_.messages.isEmpty());
+  EXPECT_TRUE(services_.programs.isEmpty());
+}
+
+TEST_F(OpenOutputTable, AnExistingSyntaxFileIsLeftAloneAndOpenedAgain) {
+  write_data("kivramr.dat");
+  const fs::path syntax = folder() / "kivrasum.SPS";
+  std::ofstream(syntax) << "* my own changes\r\n";
+  open(SyntaxTable::summary);
+  open(SyntaxTable::summary);
+  EXPECT_EQ(read(syntax), "* my own changes\r\n");
+  EXPECT_EQ(services_.documents, QStringList({text(syntax), text(syntax)}));
+}
+
+TEST_F(OpenOutputTable, WithoutAnApplicationForTheSyntaxFileTheSpreadsheetGetsTheDataFileAsOneArgument) {
+  // A folder name that a shell would split and run.
+  const fs::path odd = folder() / "runs; touch $(whoami) & 'x'";
+  fs::create_directory(odd);
+  std::ofstream(odd / "kivracyc.dat") << "agent;age\n";
+  services_.documents_open = false;
+  open_output_table(SyntaxTable::one_cycle, odd, services_, nullptr);
+  EXPECT_TRUE(fs::exists(odd / "kivracyc.SPS"));
+  ASSERT_EQ(services_.programs.size(), 1);
+  EXPECT_EQ(services_.programs[0], QStringList({"libreoffice", "--calc", text(odd / "kivracyc.dat")}));
+}
+
+// The dialog's three Open buttons and the two Program menu entries.
+class OpenButtonsAndMenuEntries : public DesktopTest {};
+
+TEST_F(OpenButtonsAndMenuEntries, EachOpensItsOwnTableFromTheRunsFolder) {
+  write_settings("");
+  start();
+  sim().output.dir = dir_.path().toStdString();
+  std::ofstream(fs::path(sim().output.dir) / "kivradet.dat") << "x\n";
+  std::ofstream(fs::path(sim().output.dir) / "kivramr.dat") << "x\n";
+  std::ofstream(fs::path(sim().output.dir) / "kivracyc.dat") << "x\n";
+  struct Case {
+    std::function<void()> press;
+    const char* syntax;
+  } cases[] = {
+      {[&] { QTest::mouseClick(options().findChild<QPushButton*>("OpenDetailedButton"), Qt::LeftButton); },
+       "kivradet.SPS"},
+      {[&] { QTest::mouseClick(options().findChild<QPushButton*>("OpenSummaryButton"), Qt::LeftButton); },
+       "kivrasum.SPS"},
+      {[&] { QTest::mouseClick(options().findChild<QPushButton*>("BtOpenCycle"), Qt::LeftButton); }, "kivracyc.SPS"},
+      {[&] { main_form().findChild<QAction*>("OpenDetailedMenu")->trigger(); }, "kivradet.SPS"},
+      {[&] { main_form().findChild<QAction*>("OpenSummaryMenu")->trigger(); }, "kivrasum.SPS"},
+  };
+  options().show();
+  for (const Case& c : cases) {
+    services_.documents.clear();
+    c.press();
+    EXPECT_EQ(services_.documents, QStringList({text(fs::path(sim().output.dir) / c.syntax)}));
+  }
+  EXPECT_TRUE(services_.messages.isEmpty()) << services_.messages.join(" | ").toStdString();
+}
+
+}  // namespace
+}  // namespace kivra::ui::testing

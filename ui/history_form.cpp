@@ -1,0 +1,112 @@
+#include "ui/history_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace kivra::ui {
+
+namespace {
+
+QFont small_font(QFont f) {
+  f.setPixelSize(11);
+  return f;
+}
+
+}  // namespace
+
+THistoryForm::THistoryForm(Simulation& sim)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      sim_(sim) {
+  setObjectName("HistoryForm");
+  setWindowTitle("History");
+  setFixedSize(HistoryChart::kWidth, HistoryChart::kHeight);
+  // The chart covers the whole client area: black, with white text.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  pal.setColor(QPalette::WindowText, Qt::white);
+  setPalette(pal);
+  setFont(small_font(font()));
+
+  for (const SeriesLook& look : history_series()) {
+    auto* box = new QCheckBox(look.caption, this);
+    box->setObjectName(look.box_name);
+    box->setChecked(true);
+    QPalette colour = box->palette();
+    colour.setColor(QPalette::WindowText, QColor(look.red, look.green, look.blue));
+    box->setPalette(colour);
+    box->adjustSize();
+    box->move(look.left, look.top);
+    boxes_[static_cast<int>(look.series)] = box;
+  }
+
+  see_history_button_ = new QPushButton("Plot History Again", this);
+  see_history_button_->setObjectName("SeeHistoryButton");
+  see_history_button_->setGeometry(432, 8, 98, 25);
+  see_history_button_->setAutoFillBackground(true);
+  see_history_button_->setPalette(QPalette());  // the standard button colours, not the window's
+  see_history_button_->setFont(small_font(see_history_button_->font()));
+  see_history_button_->setEnabled(false);
+  connect(see_history_button_, &QPushButton::clicked, this, &THistoryForm::SeeHistoryButtonClick);
+
+  cycles_label_ = new QLabel(history_cycles_text(sim_.params.n_cycles), this);
+  cycles_label_->setObjectName("n_cyclesLabel");
+  cycles_label_->move(512, 256);
+  cycles_label_->adjustSize();
+}
+
+void THistoryForm::clear_history_chart() {
+  chart_.clear_plot();
+  update(HistoryChart::plot_area());
+}
+
+void THistoryForm::plot_history_sample(int k) {
+  if (k < 1 || k > sim_.history_len) return;
+  SeriesSelection drawn{};
+  for (const SeriesLook& look : history_series()) {
+    const QCheckBox* box = series_box(look.series);
+    drawn[static_cast<int>(look.series)] = series_drawn(look.series, box->isChecked(), !box->isHidden(), sim_.params);
+  }
+  chart_.plot_sample(sim_.history[k], k, drawn);
+  update(HistoryChart::sample_column(k));
+}
+
+void THistoryForm::SeeHistoryButtonClick() {
+  clear_history_chart();
+  for (int k = 1; k <= sim_.history_len; ++k) plot_history_sample(k);
+}
+
+void THistoryForm::place_series_boxes(const TSimParams& p) {
+  const SeriesLayout layout = series_layout(p);
+  for (const SeriesLook& look : history_series()) series_box(look.series)->setVisible(layout.is_shown(look.series));
+  series_box(HistorySeries::c_in_CA)->move(look_of(HistorySeries::c_in_CA).left, layout.coop_in_ca_top);
+  series_box(HistorySeries::v_rel)->move(look_of(HistorySeries::v_rel).left, layout.veng_rel_top);
+}
+
+void THistoryForm::set_cycles_label(int n_cycles) {
+  cycles_label_->setText(history_cycles_text(n_cycles));
+  cycles_label_->adjustSize();
+}
+
+void THistoryForm::show_run_started() { see_history_button_->setEnabled(false); }
+
+void THistoryForm::show_run_ended() { see_history_button_->setEnabled(true); }
+
+void THistoryForm::paintEvent(QPaintEvent* event) {
+  // The chart holds every dot drawn so far; a repaint only shows it again.
+  QPainter p(this);
+  p.drawImage(event->rect(), chart_.image(), event->rect());
+}
+
+void THistoryForm::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  // The program itself only hides this window; a close comes from the user.
+  if (event->isAccepted()) emit closed_by_user();
+}
+
+}  // namespace kivra::ui
