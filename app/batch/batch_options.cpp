@@ -1,7 +1,9 @@
 #include "app/batch/batch_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
+#include <thread>
 
 #include "settings/settings_file.h"
 
@@ -121,6 +123,15 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     for (const std::string& v : w.values)
       if (auto why = setting_value_refusal(w.section, w.key, v)) return refuse("--sweep " + s + ": " + *why);
     o.sweeps.push_back(w);
+  }
+  // Every run going on holds a whole world in memory and waits on nothing:
+  // more runs at a time than cores gain nothing and can exhaust the memory
+  // or the threads (4096 at a time would need some 33 GB).
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (o.jobs > cores) {
+    err << "kivra-batch: --jobs " << o.jobs << " is more than the " << cores << " cores here; " << cores
+        << " runs at a time\n";
+    o.jobs = cores;
   }
   if (!shard.empty() && !parse_shard(shard, o.shard))
     return refuse("--shard expects I/N with 0 <= I < N, got '" + shard + "'");

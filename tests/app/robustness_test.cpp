@@ -120,6 +120,19 @@ TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
   EXPECT_EQ(read(settings), settings_before);
 }
 
+TEST(HostileCommandLines, MoreJobsThanCoresRunOnePerCoreInsteadOfExhaustingTheMemory) {
+  Folder f;
+  write(f / "kivraopt.ini", "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=5\n");
+  std::ostringstream o, e;
+  batch::BatchEnvironment env;
+  const int code = batch::batch_main({"--settings", (f / "kivraopt.ini").string(), "--replicates", "3", "--jobs",
+                                      "4096", "--seed", "1", "--out", (f / "out").string()},
+                                     o, e, env);
+  EXPECT_EQ(code, 0) << e.str();
+  EXPECT_NE(e.str().find("--jobs 4096 is more than the"), std::string::npos) << e.str();
+  EXPECT_NE(o.str().find("runs 3\tran 3"), std::string::npos) << o.str();
+}
+
 // --- Output faults during a run --------------------------------------------
 
 constexpr const char* kDetails = "kivradet.dat";
