@@ -3,14 +3,26 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
+#include <cstdio>
 
 #include "engine/simulation.h"
 #include "ui/history_chart.h"
 
 namespace kivra::batch {
 
+namespace {
+
+// Qt's own notes (no runtime folder for this user, say) are no business of
+// someone running simulations; its errors still reach standard error.
+void only_qt_errors(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "kivra-batch: %s\n", qPrintable(text));
+}
+
+}  // namespace
+
 void prepare_chart_drawing() {
   if (QCoreApplication::instance()) return;
+  qInstallMessageHandler(only_qt_errors);
   // The offscreen platform is chosen on the command line Qt reads, so a
   // QT_QPA_PLATFORM that names a window system does not matter. The
   // application lives as long as the process.
