@@ -33,21 +33,27 @@ struct TMemoryEntry {
   int16_t payoffs[kMemoryDepth];  // most recent first; kNoPayoff where no game
 };
 
-struct TAgent {
+// The fields that the turns and the statistics read for every agent share the
+// first cache line of the slot (slots are aligned to cache lines); the
+// ancestry, the genes themselves and the memory follow.
+struct alignas(64) TAgent {
   int32_t color_bv;  // also the occupancy mark: 0 free, > 1 live
-  int32_t color_rg;
-  int32_t id;
-  int32_t p1, p2;
-  int32_t gp1, gp2, gp3, gp4;
-  int32_t n_pd_games;
+  float wealth;
   int16_t x, y;
   int16_t age;
   int16_t repro_age;
   int16_t death_age;
-  float wealth;
   bool reproduced;
-  TMemoryEntry memory[kMemoryEntries];
+  // The trait count of each gene row (0..10), set from the genes together with
+  // the colours by compute_colors, which follows every change of the genes.
+  uint8_t traits[kGeneRows];
+  int32_t id;
+  int32_t p1, p2;
+  int32_t gp1, gp2, gp3, gp4;
+  int32_t n_pd_games;
+  int32_t color_rg;
   TGeneticCode genes;
+  TMemoryEntry memory[kMemoryEntries];
 };
 
 inline bool is_live(const TAgent& a) { return a.color_bv > 1; }

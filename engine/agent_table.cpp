@@ -18,6 +18,15 @@ void clear_memory(TAgent& agent) {
 
 namespace {
 
+// The 1-loci of a gene row. Each locus holds 0 or 1: the top byte of the
+// product gathers eight of them.
+int count_loci(const TAgent& agent, GeneRow row) {
+  const uint8_t* loci = agent.genes.rows[row];
+  uint64_t first8;
+  std::memcpy(&first8, loci, sizeof first8);
+  return static_cast<int>((first8 * 0x0101010101010101ull) >> 56) + loci[8] + loci[9];
+}
+
 void slot_freed(Simulation& sim, int slot) {
   if (slot >= kFirstSlot && slot < sim.free_slot_floor) sim.free_slot_floor = slot;
 }
@@ -50,6 +59,7 @@ int32_t trait_color(int a, int b) {
 
 void compute_colors(Simulation& sim, int slot) {
   TAgent& agent = sim.agents[slot];
+  for (int row = 0; row < kGeneRows; ++row) agent.traits[row] = static_cast<uint8_t>(count_loci(agent, GeneRow(row)));
   agent.color_bv = trait_color(trait_count(agent, bold_str), trait_count(agent, veng_str));
   agent.color_rg = trait_color(trait_count(agent, remb_str), trait_count(agent, grat_str));
   // The slot is taken now; if it was the lowest free one, the floor moves up

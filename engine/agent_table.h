@@ -2,7 +2,6 @@
 // Creating, freeing and describing the agents of the table.
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/simulation.h"
 
@@ -17,20 +16,16 @@ int find_free_slot(const Simulation& sim);
 // Hands out the next id of the run: 1, 2, 3, ...
 int32_t next_id(Simulation& sim);
 
-// Number of 1-loci of one gene row, 0..10. Every trait value the games and
-// the statistics use comes from here, so it sums eight loci in one multiply:
-// each byte holds 0 or 1, and the top byte of the product gathers them all.
-inline int trait_count(const TAgent& agent, GeneRow row) {
-  const uint8_t* loci = agent.genes.rows[row];
-  uint64_t first8;
-  std::memcpy(&first8, loci, sizeof first8);
-  return static_cast<int>((first8 * 0x0101010101010101ull) >> 56) + loci[8] + loci[9];
-}
+// Number of 1-loci of one gene row, 0..10: every trait value the games and
+// the statistics use. It reads the counts that compute_colors keeps beside the
+// hot fields of the slot, so the games' inner loops touch one cache line per agent.
+inline int trait_count(const TAgent& agent, GeneRow row) { return agent.traits[row]; }
 
 // The display colour of two trait counts, packed blue * 65536 + green * 256 + red.
 int32_t trait_color(int a, int b);
 
-// Both display colours from the genes; call whenever the genes change.
+// Both display colours and the trait counts from the genes; call whenever the
+// genes change.
 void compute_colors(Simulation& sim, int slot);
 
 // Frees the slot standing on (x, y) and empties the cell. n_agents is the
