@@ -16,6 +16,20 @@ QFont small_font(QFont f) {
   return f;
 }
 
+// Fonts differ in width from one desktop to another; a caption that would run
+// into its neighbour is set narrower, then smaller, until it fits its room.
+void fit_to_width(QWidget* w, int room) {
+  QFont f = w->font();
+  for (int size = 11; size >= 8 && w->sizeHint().width() > room; --size) {
+    f.setStretch(QFont::Condensed);
+    f.setPixelSize(size);
+    w->setFont(f);
+  }
+}
+
+// The room of a series' caption: up to the next column, or to the button.
+int room_of(const SeriesLook& look) { return look.left == 8 ? 158 : look.left == 168 ? 174 : 86; }
+
 }  // namespace
 
 THistoryForm::THistoryForm(Simulation& sim)
@@ -40,6 +54,7 @@ THistoryForm::THistoryForm(Simulation& sim)
     QPalette colour = box->palette();
     colour.setColor(QPalette::WindowText, QColor(look.red, look.green, look.blue));
     box->setPalette(colour);
+    fit_to_width(box, room_of(look));
     box->adjustSize();
     box->move(look.left, look.top);
     boxes_[static_cast<int>(look.series)] = box;
@@ -51,6 +66,7 @@ THistoryForm::THistoryForm(Simulation& sim)
   see_history_button_->setAutoFillBackground(true);
   see_history_button_->setPalette(QPalette());  // the standard button colours, not the window's
   see_history_button_->setFont(small_font(see_history_button_->font()));
+  fit_to_width(see_history_button_, 98);
   see_history_button_->setEnabled(false);
   connect(see_history_button_, &QPushButton::clicked, this, &THistoryForm::SeeHistoryButtonClick);
 
