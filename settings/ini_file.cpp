@@ -178,7 +178,7 @@ bool IniFile::load(const std::filesystem::path& path) {
   // A settings file is text; a zero byte says it is some other file (or one
   // that a crash left filled with zeros), which is not taken for settings.
   if (text.find('\0') != std::string::npos) {
-    read_error_ = "not a text file";
+    read_error_ = kNotText;
     return false;
   }
   if (data_->ini.LoadData(text) < 0) {

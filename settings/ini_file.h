@@ -27,6 +27,8 @@ class IniFile {
   // Why the last load found a file it could not read; empty when the file
   // was read or is missing.
   const std::string& read_error() const { return read_error_; }
+  // The read error of a file holding zero bytes: no text in it was taken.
+  static constexpr const char* kNotText = "not a text file";
 
   // The value of a key, nothing when the section or the key is missing.
   std::optional<std::string> value(const std::string& section, const std::string& key) const;

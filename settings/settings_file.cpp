@@ -241,8 +241,10 @@ SettingsSaved save_settings(const std::filesystem::path& path, const TSimParams&
   SettingsSaved saved;
   IniFile ini;
   ini.load(path);  // unknown sections and keys stay as they are
-  // A file that is there but could not be read would lose what it holds.
-  if (!ini.read_error().empty()) {
+  // A file that is there but could not be read would lose what it holds; one
+  // of binary data (a file a crash left filled with zeros) holds no settings,
+  // and the save makes it a settings file again.
+  if (!ini.read_error().empty() && ini.read_error() != IniFile::kNotText) {
     saved.error = path.string() + ": " + ini.read_error();
     return saved;
   }

@@ -62,7 +62,8 @@ std::optional<std::string> setting_value_refusal(const std::string& section, con
 // its key; the keys before it are written. Creates the file's folder when
 // needed. The new file is written beside the old one and then replaces it, so
 // a failed save leaves the old file as it was; a file that exists but cannot
-// be read is not replaced (what it holds would be lost).
+// be read is not replaced (what it holds would be lost), except one of binary
+// data, which holds no settings.
 struct SettingsSaved {
   bool complete = false;  // every key was written
   std::string error;      // the file and the system's reason when it could not be written

@@ -78,9 +78,7 @@ TEST_F(SettingsSave, AReadOnlyFolderRefusesTheSaveNamingTheFileAndKeepsTheOldOne
   EXPECT_EQ(read_file(ini()), kOldFile);
 }
 
-TEST_F(SettingsSave, WhatIsNoSettingsFileIsNeitherReadNorReplaced) {
-  const char bytes[] = "\x7f" "ELF\0\0\x01[general]\nw_width=9\n";
-  const std::string binary(bytes, sizeof bytes - 1);
+TEST_F(SettingsSave, WhatCannotBeReadIsNeitherTakenForSettingsNorReplaced) {
   struct Case {
     const char* what;
     std::function<fs::path(const fs::path&)> make;  // puts it in place, returns what to save to
@@ -91,8 +89,13 @@ TEST_F(SettingsSave, WhatIsNoSettingsFileIsNeitherReadNorReplaced) {
        [](const fs::path& p) { EXPECT_TRUE(fs::is_directory(p)); }},
       {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/full", p); return p; },
        "not a regular file", [](const fs::path& p) { EXPECT_EQ(fs::read_symlink(p), "/dev/full"); }},
-      {"binary data", [&](const fs::path& p) { write_file(p, binary); return p; }, "not a text file",
-       [&](const fs::path& p) { EXPECT_EQ(read_file(p), binary); }},
+      {"a file too large",
+       [](const fs::path& p) {
+         write_file(p, "[general]\nw_width=9\n");
+         fs::resize_file(p, std::uintmax_t{17} << 20);
+         return p;
+       },
+       "too large for a settings file", [](const fs::path& p) { EXPECT_EQ(fs::file_size(p), std::uintmax_t{17} << 20); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,6 +115,24 @@ TEST_F(SettingsSave, WhatIsNoSettingsFileIsNeitherReadNorReplaced) {
     EXPECT_TRUE(read_settings(p, read).first_time);
     EXPECT_EQ(read.w_width, 22);
   }
+}
+
+TEST_F(SettingsSave, AFileOfBinaryDataIsNoSettingsAndASaveMakesItOneAgain) {
+  // As a crash can leave a file: zero bytes where the text was.
+  write_file(ini(), std::string(600, '\0'));
+  TSimParams read;
+  read.w_width = 5;
+  EXPECT_TRUE(read_settings(ini(), read).first_time);
+  EXPECT_EQ(read.w_width, 22);
+  IniFile file;
+  EXPECT_FALSE(file.load(ini()));
+  EXPECT_EQ(file.read_error(), "not a text file");
+
+  params_.w_width = 40;
+  ASSERT_TRUE(save(ini()));
+  TSimParams again;
+  EXPECT_FALSE(read_settings(ini(), again).first_time);
+  EXPECT_EQ(again.w_width, 40);
 }
 
 TEST_F(SettingsSave, ALinkedSettingsFileIsSavedThroughTheLinkWithItsPermissions) {
