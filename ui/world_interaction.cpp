@@ -162,6 +162,11 @@ void WorldInteraction::check_delay_item(int ms) {
 
 void WorldInteraction::check_colour_item(bool bold_veng) { colour_item(bold_veng)->setChecked(true); }
 
+void WorldInteraction::repaint_world() {
+  world_.picture().paint_world(sim_);
+  world_.update();
+}
+
 bool WorldInteraction::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &world_) return false;
   switch (event->type()) {

@@ -46,6 +46,9 @@ class WorldInteraction : public QObject {
   // What the options' apply checks in the pop-up menu.
   void check_delay_item(int ms);
   void check_colour_item(bool bold_veng);
+  // The world window's picture drawn anew from the grid, without the pacing
+  // wait of a redraw during a run.
+  void repaint_world();
 
   QPoint press_point() const { return press_point_; }
   bool paused_before_press() const { return paused_before_press_; }

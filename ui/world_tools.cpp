@@ -90,7 +90,13 @@ void new_agent_done(Simulation& sim, Windows& windows) {
 void follow_applied_options(const Windows& windows, const WindowEffects& effects) {
   if (WorldInteraction* world = windows.world_interaction) {
     if (effects.delay_menu_entry) world->check_delay_item(*effects.delay_menu_entry);
-    if (effects.bold_veng_colours) world->check_colour_item(*effects.bold_veng_colours);
+    if (effects.bold_veng_colours) {
+      // A new scheme shows at once: agents drawn in two schemes side by side
+      // would misreport their traits.
+      const bool changed = !world->colour_item(*effects.bold_veng_colours)->isChecked();
+      world->check_colour_item(*effects.bold_veng_colours);
+      if (changed) world->repaint_world();
+    }
   }
   if (auto* chooser = qobject_cast<TNewAgentForm*>(windows.new_agent))
     if (effects.new_agent_layout) chooser->set_layout(*effects.new_agent_layout);

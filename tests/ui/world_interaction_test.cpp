@@ -365,12 +365,13 @@ TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
   EXPECT_FALSE(sim().paused);
   EXPECT_FALSE(interaction().menu_opened());
 
-  // The options' OK checks the entries again.
+  // The options' OK checks the entries again, and the world shows the scheme at once.
   options().box(OptionsBox::show_bold_veng)->click();
   options().model().select(OptionsList::delay, 7);  // "600"
   options().show_model();
   ASSERT_FALSE(options().OKButtonClick().failure);
   EXPECT_TRUE(interaction().colour_item(true)->isChecked());
+  EXPECT_EQ(pixel_at(4, 4), packed_color(sim().agents[slot].color_bv));
   EXPECT_TRUE(interaction().delay_item(600)->isChecked());
   EXPECT_EQ(sim().params.delay, 600);
 }
