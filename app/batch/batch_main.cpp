@@ -1,6 +1,7 @@
 #include "app/batch/batch_main.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "app/batch/batch_frontend.h"
@@ -82,7 +83,8 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!parsed.options) return parsed.exit_code;
   const BatchOptions& options = *parsed.options;
   if (options.collect) return collect(*options.collect, out, err);
-  if (options.chart) prepare_chart_drawing();
+  std::optional<ChartDrawing> chart_drawing;  // until every run has ended
+  if (options.chart) chart_drawing.emplace();
 
   // One run writes its tables straight into --out; more runs, or a shard of
   // them, get a folder each.

@@ -18,21 +18,24 @@ void only_qt_errors(QtMsgType type, const QMessageLogContext&, const QString& te
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "kivra-batch: %s\n", qPrintable(text));
 }
 
+char kProgram[] = "kivra-batch";
+char kPlatformOption[] = "-platform";
+char kOffscreen[] = "offscreen";
+
 }  // namespace
 
-void prepare_chart_drawing() {
+ChartDrawing::ChartDrawing() : argv_{kProgram, kPlatformOption, kOffscreen, nullptr} {
   if (QCoreApplication::instance()) return;
-  qInstallMessageHandler(only_qt_errors);
-  // The offscreen platform is chosen on the command line Qt reads, so a
-  // QT_QPA_PLATFORM that names a window system does not matter. The
-  // application lives as long as the process.
-  static int argc = 3;
-  static char program[] = "kivra-batch";
-  static char platform_option[] = "-platform";
-  static char platform[] = "offscreen";
-  static char* argv[] = {program, platform_option, platform, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
+  previous_handler_ = qInstallMessageHandler(only_qt_errors);
+  // The platform named on Qt's command line wins over QT_QPA_PLATFORM, so a
+  // variable that names a window system does not matter.
+  app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+}
+
+ChartDrawing::~ChartDrawing() {
+  if (!app_) return;
+  app_.reset();
+  qInstallMessageHandler(previous_handler_);
 }
 
 std::string save_history_chart(const Simulation& sim, const std::filesystem::path& folder) {

@@ -4,8 +4,12 @@
 // needs Qt's fonts, which kivra-batch loads on the offscreen platform, so no
 // display is needed.
 
+#include <QtGlobal>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+class QGuiApplication;
 
 namespace kivra {
 struct Simulation;
@@ -15,10 +19,22 @@ namespace kivra::batch {
 
 inline constexpr const char* kHistoryChartFile = "history.png";
 
-// Makes Qt's fonts available without a display, once per process; call from
-// the main thread before the runs start. A process that already has a Qt
-// application keeps it.
-void prepare_chart_drawing();
+// While it lives, charts can be drawn: a Qt application on the offscreen
+// platform, unless the process already has one. Create it on the main thread
+// before the runs start, and let it go once they have all ended.
+class ChartDrawing {
+ public:
+  ChartDrawing();
+  ~ChartDrawing();
+  ChartDrawing(const ChartDrawing&) = delete;
+  ChartDrawing& operator=(const ChartDrawing&) = delete;
+
+ private:
+  int argc_ = 3;
+  char* argv_[4];
+  QtMessageHandler previous_handler_ = nullptr;
+  std::unique_ptr<QGuiApplication> app_;
+};
 
 // Saves the chart of the run's history into `folder`; returns why it could
 // not, or an empty text.
