@@ -27,16 +27,41 @@ struct PunishmentThresholds {
 
 const PunishmentThresholds kPunishmentThresholds;
 
-// The agents within the range of vision of an act at the actor's cell, in the
-// order of neighbourhood(); an agent on a cell listed twice is met twice. The
-// grid does not change while the norms are applied, so the cells are read as
-// they are met.
-template <class Visit>
-void for_each_onlooker(const Simulation& sim, const TAgent& actor, Visit&& visit) {
-  for_each_cell_within(sim.params, actor.x, actor.y, sim.params.v_vr, [&](int cx, int cy) {
-    const int o = sim.world[cx][cy];
-    if (o > 1) visit(o);
-  });
+constexpr int kOnlookerRoom = (2 * kMaxReach + 1) * (2 * kMaxReach + 1);
+
+// Gathers the slots of the agents within the range of vision of an act at the
+// actor's cell, in the order of neighbourhood(); an agent on a cell listed
+// twice is listed twice. About half the cells of a crowded world are empty,
+// which no branch predictor can guess, so every cell is written and only the
+// occupied ones are counted. The grid does not change while the norms are
+// applied, so the list holds for the whole step.
+int gather_onlookers(const Simulation& sim, const TAgent& actor, int32_t (&onlookers)[kOnlookerRoom]) {
+  const TSimParams& p = sim.params;
+  const int r = p.v_vr, x = actor.x, y = actor.y;
+  int n = 0;
+  const auto add = [&](int32_t o) {
+    onlookers[n] = o;
+    n += o > 1;
+  };
+  if (r >= 0 && r <= kMaxReach && x - r >= 1 && x + r <= p.w_width && y - r >= 1 && y + r <= p.w_height) {
+    // Away from the edges nothing wraps: the cells (x - i, y - j) column by
+    // column, each column a run of the grid.
+    for (int cx = x + r; cx >= x - r; --cx) {
+      const int32_t* column = sim.world[cx];
+      for (int cy = y + r; cy >= y - r; --cy)
+        if (cx != x || cy != y) add(column[cy]);
+    }
+    return n;
+  }
+  for_each_cell_within(p, x, y, r, [&](int cx, int cy) { add(sim.world[cx][cy]); });
+  return n;
+}
+
+// On a torus narrower or lower than the range of vision some cells are listed
+// twice, and an agent can be among its own onlookers.
+bool onlookers_may_repeat(const TSimParams& p) {
+  const int span = 2 * p.v_vr + 1;
+  return !p.flat && (span > p.w_width || span > p.w_height);
 }
 
 void charge(TAgent& agent, int amount) { agent.wealth = static_cast<float>(double(agent.wealth) - amount); }
@@ -47,9 +72,8 @@ void punish(Simulation& sim, int t, int o) {
   charge(sim.agents[o], sim.params.enf_c);
 }
 
-}  // namespace
-
-int punishment_score(const Simulation& sim, int t, int o) {
+// The score of punishment_score, inlined into the onlooker loops.
+inline int score_of_onlooker(const Simulation& sim, int t, int o) {
   const TAgent& onlooker = sim.agents[o];
   if (!sim.params.recognize_rel) return 2 * trait_count(onlooker, veng_str);
   switch (relatedness(sim, t, o)) {
@@ -60,8 +84,12 @@ int punishment_score(const Simulation& sim, int t, int o) {
   return 2 * trait_count(onlooker, veng_str);
 }
 
+}  // namespace
+
+int punishment_score(const Simulation& sim, int t, int o) { return score_of_onlooker(sim, t, o); }
+
 bool punishes(Simulation& sim, int t, int o) {
-  const int score = punishment_score(sim, t, o);
+  const int score = score_of_onlooker(sim, t, o);
   return sim.rng.random_int(1000) < kPunishmentThresholds.of(score);
 }
 
@@ -79,20 +107,37 @@ void play_collective_action(Simulation& sim, int a) {
 }
 
 void apply_norms(Simulation& sim, int defector) {
-  // A cell listed twice on a small torus is two onlookers, and the defector's
-  // own cell may be among them.
-  for_each_onlooker(sim, sim.agents[defector], [&](int o) {
+  int32_t onlookers[kOnlookerRoom];
+  const int n = gather_onlookers(sim, sim.agents[defector], onlookers);
+  for (int k = 0; k < n; ++k) {
+    const int o = onlookers[k];
     if (punishes(sim, defector, o))
       punish(sim, defector, o);
     else if (sim.params.metanorms)
       apply_metanorms(sim, o);
-  });
+  }
 }
 
 void apply_metanorms(Simulation& sim, int non_punisher) {
-  for_each_onlooker(sim, sim.agents[non_punisher], [&](int o) {
-    if (punishes(sim, non_punisher, o)) punish(sim, non_punisher, o);
-  });
+  int32_t onlookers[kOnlookerRoom];
+  const int n = gather_onlookers(sim, sim.agents[non_punisher], onlookers);
+  if (onlookers_may_repeat(sim.params)) {
+    for (int k = 0; k < n; ++k)
+      if (punishes(sim, non_punisher, onlookers[k])) punish(sim, non_punisher, onlookers[k]);
+    return;
+  }
+  // Every onlooker is another agent, met once. Each pays its enforcement cost
+  // as it decides (a cost of 0 leaves a wealth exactly as it was, so no branch
+  // guesses the coin), and the non-punisher then pays its punishments one
+  // after the other: the same roundings in the same order as paying each at once.
+  const int enforcement = sim.params.enf_c;
+  int punished = 0;
+  for (int k = 0; k < n; ++k) {
+    const bool hit = punishes(sim, non_punisher, onlookers[k]);
+    charge(sim.agents[onlookers[k]], hit ? enforcement : 0);
+    punished += hit;
+  }
+  for (int i = 0; i < punished; ++i) charge(sim.agents[non_punisher], sim.params.punishment);
 }
 
 void share_society_wealth(Simulation& sim) {

@@ -11,33 +11,47 @@ namespace kivra {
 // wrapped once and kept, so a small torus lists some cells more than once.
 void neighbourhood(Simulation& sim, int x, int y, int r);
 
+// The widest neighbourhood that the shared list holds ((2 * 9 + 1)^2 - 1 = 360
+// cells); a wider one is cut to it. The options allow ranges of 0..4.
+constexpr int kMaxReach = 9;
+static_assert((2 * kMaxReach + 1) * (2 * kMaxReach + 1) - 1 <= kNeighbourRoom);
+
+// A coordinate c of an axis of `size` cells: wrapped once on a torus, 0 when it
+// lies off a flat world.
+inline int along_axis(int c, int size, bool flat) {
+  if (c < 1) return flat ? 0 : c + size;
+  if (c > size) return flat ? 0 : c - size;
+  return c;
+}
+
 // The same cells in the same order, handed to visit(cx, cy) one at a time
 // instead of being written into the shared list: the onlookers of the
-// Collective Action game are met this way thousands of times a cycle.
+// Collective Action game are met this way thousands of times a cycle. The
+// columns x - i and the rows y - j (i, j = -r..r) are wrapped once each, or
+// dropped off a flat world, before the cells are met; the centre (i = j = 0)
+// is left out of its column.
 template <class Visit>
 inline void for_each_cell_within(const TSimParams& p, int x, int y, int r, Visit&& visit) {
-  const int w = p.w_width, h = p.w_height;
-  const bool flat = p.flat;
-  for (int i = -r; i <= r; ++i) {
-    int cx = x - i;
-    if (flat) {
-      if (cx < 1 || cx > w) continue;
-    } else if (cx < 1) {
-      cx += w;
-    } else if (cx > w) {
-      cx -= w;
+  if (r > kMaxReach) r = kMaxReach;
+  int columns[2 * kMaxReach + 1], rows[2 * kMaxReach + 1];
+  int n_columns = 0, n_rows = 0, centre_column = -1, centre_row = -1;
+  for (int k = -r; k <= r; ++k) {
+    if (const int cx = along_axis(x - k, p.w_width, p.flat)) {
+      if (k == 0) centre_column = n_columns;
+      columns[n_columns++] = cx;
     }
-    for (int j = -r; j <= r; ++j) {
-      if (i == 0 && j == 0) continue;
-      int cy = y - j;
-      if (flat) {
-        if (cy < 1 || cy > h) continue;
-      } else if (cy < 1) {
-        cy += h;
-      } else if (cy > h) {
-        cy -= h;
-      }
-      visit(cx, cy);
+    if (const int cy = along_axis(y - k, p.w_height, p.flat)) {
+      if (k == 0) centre_row = n_rows;
+      rows[n_rows++] = cy;
+    }
+  }
+  for (int a = 0; a < n_columns; ++a) {
+    const int cx = columns[a];
+    if (a == centre_column) {
+      for (int b = 0; b < centre_row; ++b) visit(cx, rows[b]);
+      for (int b = centre_row + 1; b < n_rows; ++b) visit(cx, rows[b]);
+    } else {
+      for (int b = 0; b < n_rows; ++b) visit(cx, rows[b]);
     }
   }
 }
