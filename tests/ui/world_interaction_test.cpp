@@ -360,10 +360,14 @@ TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
   EXPECT_EQ(pixel_at(4, 4), packed_color(sim().agents[slot].color_rg)) << "the world is redrawn at once";
   EXPECT_NE(sim().agents[slot].color_rg, sim().agents[slot].color_bv);
 
-  // The menu took the release: closing it ends the hold.
+  // The menu took the release: closing it ends the hold, and a release that
+  // comes late to the world does nothing.
   interaction().popup_menu()->hide();
   EXPECT_FALSE(sim().paused);
   EXPECT_FALSE(interaction().menu_opened());
+  release(4, 4, Qt::RightButton);
+  EXPECT_FALSE(sim().paused);
+  EXPECT_FALSE(info().isVisible());
 
   // The options' OK checks the entries again, and the world shows the scheme at once.
   options().box(OptionsBox::show_bold_veng)->click();
