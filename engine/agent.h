@@ -53,7 +53,8 @@ struct alignas(64) TAgent {
   int32_t n_pd_games;
   int32_t color_rg;
   TGeneticCode genes;
-  TMemoryEntry memory[kMemoryEntries];
+  // One cache line per remembered partner: its id and its payoffs together.
+  alignas(64) TMemoryEntry memory[kMemoryEntries];
 };
 
 inline bool is_live(const TAgent& a) { return a.color_bv > 1; }

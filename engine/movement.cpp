@@ -1,5 +1,6 @@
 #include "engine/movement.h"
 
+#include <climits>
 #include <cmath>
 
 #include "engine/cycle_driver.h"
@@ -10,6 +11,9 @@
 namespace kivra {
 
 namespace {
+
+// A neighbourhood of radius 1 has at most eight cells.
+constexpr int kMaxNeighbours = 8;
 
 // The eight directions of the random rule, indexed by the draw 1..8.
 constexpr int kStepX[9] = {0, 0, 0, -1, -1, -1, 1, 1, 1};
@@ -40,15 +44,24 @@ Target intentional_target(Simulation& sim, int slot, int x0, int y0, bool& found
   do i = sim.rng.random_int(n + 1);
   while (i < 1 || i > n);
 
+  // What the agent expects from each neighbouring agent, worked out once per
+  // cell although the starting cell is examined twice.
+  constexpr int kNobody = INT_MIN;
+  int expected[kMaxNeighbours];
+  for (int k = 0; k < n; ++k) {
+    const Cell c = sim.neighbours[k];
+    expected[k] = sim.world[c.x][c.y] > 1 ? expected_payoff(sim, slot, c.x, c.y) : kNobody;
+  }
+
   // The starting cell is examined first and again last, so it wins a tie for
   // best whenever it takes part in one.
   bool has_best = false, has_worst = false;
   Cell best{}, worst{};
   int best_value = p.DD, worst_value = p.DD;
-  for (int step = 0; step <= n; ++step) {
-    const Cell c = sim.neighbours[(i - 1 + step) % n];
-    if (sim.world[c.x][c.y] <= 1) continue;
-    const int v = expected_payoff(sim, slot, c.x, c.y);
+  for (int step = 0, k = i - 1; step <= n; ++step, k = k + 1 == n ? 0 : k + 1) {
+    const int v = expected[k];
+    if (v == kNobody) continue;
+    const Cell c = sim.neighbours[k];
     if (p.t_best && v >= best_value) {
       has_best = true;
       best = c;

@@ -33,6 +33,13 @@ inline int along_axis(int c, int size, bool flat) {
 template <class Visit>
 inline void for_each_cell_within(const TSimParams& p, int x, int y, int r, Visit&& visit) {
   if (r > kMaxReach) r = kMaxReach;
+  if (x - r >= 1 && x + r <= p.w_width && y - r >= 1 && y + r <= p.w_height) {
+    // Away from the edges nothing wraps and nothing is dropped.
+    for (int i = -r; i <= r; ++i)
+      for (int j = -r; j <= r; ++j)
+        if (i != 0 || j != 0) visit(x - i, y - j);
+    return;
+  }
   int columns[2 * kMaxReach + 1], rows[2 * kMaxReach + 1];
   int n_columns = 0, n_rows = 0, centre_column = -1, centre_row = -1;
   for (int k = -r; k <= r; ++k) {
