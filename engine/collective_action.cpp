@@ -151,8 +151,10 @@ void apply_metanorms(Simulation& sim, int non_punisher) {
   const int enforcement = sim.params.enf_c;
   int punished = 0;
   for (int k = 0; k < n; ++k) {
-    const bool hit = punishes(sim, non_punisher, onlookers[k]);
-    charge(sim.agents[onlookers[k]], hit ? enforcement : 0);
+    const int hit = punishes(sim, non_punisher, onlookers[k]) ? 1 : 0;
+    // The cost as a mask rather than a choice, so that the compiler keeps the
+    // loop free of a branch on the coin.
+    charge(sim.agents[onlookers[k]], enforcement & -hit);
     punished += hit;
   }
   for (int i = 0; i < punished; ++i) charge(sim.agents[non_punisher], sim.params.punishment);
