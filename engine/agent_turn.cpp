@@ -40,11 +40,28 @@ void move_to(Simulation& sim, int s, int tx, int ty) {
   me.y = static_cast<int16_t>(ty);
 }
 
+// The turns visit the agents in a shuffled order, each far from the last in
+// memory, and a turn reads the agent's memory of partners and the agents
+// around it. Asking for the next agents' data while this one plays hides most
+// of the wait; it changes nothing but the timing.
+void fetch_ahead(const Simulation& sim) {
+  const int next = sim.turn;  // 0-based position of the next agent in turn_order
+  if (next + 1 < kMaxAgents) __builtin_prefetch(&sim.agents[sim.turn_order[next + 1]]);
+  if (next >= kMaxAgents) return;
+  const TAgent& a = sim.agents[sim.turn_order[next]];
+  for (const TMemoryEntry& e : a.memory) __builtin_prefetch(&e);
+  const TSimParams& p = sim.params;
+  if (a.x < 2 || a.x >= p.w_width || a.y < 2 || a.y >= p.w_height) return;
+  for (int cx = a.x - 1; cx <= a.x + 1; ++cx)
+    for (int cy = a.y - 1; cy <= a.y + 1; ++cy) __builtin_prefetch(&sim.agents[sim.world[cx][cy]]);
+}
+
 }  // namespace
 
 void agent_turn(Simulation& sim) {
   const TSimParams& p = sim.params;
   const int s = sim.turn_order[sim.turn - 1];
+  fetch_ahead(sim);
   const Target t = choose_target(sim, s);
   if (!t.off_board) {
     const int32_t c = sim.world[t.x][t.y];
