@@ -30,9 +30,6 @@ std::optional<std::string> run_refusal(const Simulation& sim) {
   if (p.n_agents > cells)
     return "The world has " + std::to_string(cells) + " free cells, too few for " +
            std::to_string(p.n_agents) + " agents.";
-  // A negative count of cycles would end a run before its first cycle, with
-  // empty tables and a summary of nothing.
-  if (p.n_cycles < 0) return "The number of cycles can't be negative" + is_it(p.n_cycles);
   if (p.repro_std < 0) return "The deviation of the reproduction age can't be negative" + is_it(p.repro_std);
   if (p.age_std < 0) return "The deviation of the death age can't be negative" + is_it(p.age_std);
   if (p.repro_age + p.repro_std < 2)

@@ -69,6 +69,12 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
   if (options.image_name) p.image_name = *options.image_name;
   sim.output.dir = setup.out.string();
   sim.output.decimal_separator = decimal_separator;
+  // The desktop ends a run of no cycles at once; asked of the batch runner, a
+  // negative count is a mistake in the command or the file, not a study.
+  if (p.n_cycles < 0) {
+    run.refusal = "The number of cycles can't be negative (it is " + std::to_string(p.n_cycles) + ").";
+    return run;
+  }
   run.refusal = run_refusal_with_option_checks(sim);
   return run;
 }
