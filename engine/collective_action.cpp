@@ -29,24 +29,6 @@ const PunishmentThresholds kPunishmentThresholds;
 
 constexpr int kOnlookerRoom = (2 * kMaxReach + 1) * (2 * kMaxReach + 1);
 
-// The onlookers of a square of radius R lying wholly inside the world: the
-// cells (x - i, y - j) column by column, each column a run of the grid. R is
-// fixed so that the loops unroll into straight code.
-template <int R>
-int gather_inside(const Simulation& sim, int x, int y, int32_t* onlookers) {
-  int n = 0;
-  for (int i = -R; i <= R; ++i) {
-    const int32_t* column = sim.world[x - i];
-    for (int j = -R; j <= R; ++j) {
-      if (i == 0 && j == 0) continue;
-      const int32_t o = column[y - j];
-      onlookers[n] = o;
-      n += o > 1;
-    }
-  }
-  return n;
-}
-
 // Gathers the slots of the agents within the range of vision of an act at the
 // actor's cell, in the order of neighbourhood(); an agent on a cell listed
 // twice is listed twice. About half the cells of a crowded world are empty,
@@ -54,25 +36,13 @@ int gather_inside(const Simulation& sim, int x, int y, int32_t* onlookers) {
 // occupied ones are counted. The grid does not change while the norms are
 // applied, so the list holds for the whole step.
 int gather_onlookers(const Simulation& sim, const TAgent& actor, int32_t (&onlookers)[kOnlookerRoom]) {
-  const TSimParams& p = sim.params;
-  const int r = p.v_vr, x = actor.x, y = actor.y;
-  if (x - r >= 1 && x + r <= p.w_width && y - r >= 1 && y + r <= p.w_height) {
-    switch (r) {
-      case 1: return gather_inside<1>(sim, x, y, onlookers);
-      case 2: return gather_inside<2>(sim, x, y, onlookers);
-      case 3: return gather_inside<3>(sim, x, y, onlookers);
-      case 4: return gather_inside<4>(sim, x, y, onlookers);
-      default: break;
-    }
-  }
-  // Near an edge the rows and columns wrap (or leave a flat world).
-  int n = 0;
-  for_each_cell_within(p, x, y, r, [&](int cx, int cy) {
+  int32_t* next = onlookers;  // a pointer, which the stores to the list cannot alias
+  for_each_cell_within(sim.params, actor.x, actor.y, sim.params.v_vr, [&](int cx, int cy) {
     const int32_t o = sim.world[cx][cy];
-    onlookers[n] = o;
-    n += o > 1;
+    *next = o;
+    next += o > 1;
   });
-  return n;
+  return static_cast<int>(next - onlookers);
 }
 
 // On a torus narrower or lower than the range of vision some cells are listed

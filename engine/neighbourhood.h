@@ -24,6 +24,16 @@ inline int along_axis(int c, int size, bool flat) {
   return c;
 }
 
+// The square of radius R around (x, y), the centre left out, when it lies
+// wholly inside the world: nothing wraps and nothing is dropped. R is fixed so
+// that the loops unroll into straight code.
+template <int R, class Visit>
+inline void visit_square_inside(int x, int y, Visit& visit) {
+  for (int i = -R; i <= R; ++i)
+    for (int j = -R; j <= R; ++j)
+      if (i != 0 || j != 0) visit(x - i, y - j);
+}
+
 // The same cells in the same order, handed to visit(cx, cy) one at a time
 // instead of being written into the shared list: the onlookers of the
 // Collective Action game are met this way thousands of times a cycle. The
@@ -34,11 +44,17 @@ template <class Visit>
 inline void for_each_cell_within(const TSimParams& p, int x, int y, int r, Visit&& visit) {
   if (r > kMaxReach) r = kMaxReach;
   if (x - r >= 1 && x + r <= p.w_width && y - r >= 1 && y + r <= p.w_height) {
-    // Away from the edges nothing wraps and nothing is dropped.
-    for (int i = -r; i <= r; ++i)
-      for (int j = -r; j <= r; ++j)
-        if (i != 0 || j != 0) visit(x - i, y - j);
-    return;
+    switch (r) {
+      case 1: return visit_square_inside<1>(x, y, visit);
+      case 2: return visit_square_inside<2>(x, y, visit);
+      case 3: return visit_square_inside<3>(x, y, visit);
+      case 4: return visit_square_inside<4>(x, y, visit);
+      default:
+        for (int i = -r; i <= r; ++i)
+          for (int j = -r; j <= r; ++j)
+            if (i != 0 || j != 0) visit(x - i, y - j);
+        return;
+    }
   }
   int columns[2 * kMaxReach + 1], rows[2 * kMaxReach + 1];
   int n_columns = 0, n_rows = 0, centre_column = -1, centre_row = -1;
