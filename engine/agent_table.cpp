@@ -29,6 +29,8 @@ int count_loci(const TAgent& agent, GeneRow row) {
 
 void slot_freed(Simulation& sim, int slot) {
   if (slot >= kFirstSlot && slot < sim.free_slot_floor) sim.free_slot_floor = slot;
+  if (slot == sim.live_slot_ceiling)
+    while (sim.live_slot_ceiling >= kFirstSlot && sim.agents[sim.live_slot_ceiling].color_bv == 0) --sim.live_slot_ceiling;
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ void compute_colors(Simulation& sim, int slot) {
   // The slot is taken now; if it was the lowest free one, the floor moves up
   // to the next free slot.
   while (sim.free_slot_floor <= kLastSlot && sim.agents[sim.free_slot_floor].color_bv != 0) ++sim.free_slot_floor;
+  if (slot > sim.live_slot_ceiling) sim.live_slot_ceiling = slot;
 }
 
 void remove_agent(Simulation& sim, int x, int y) {

@@ -101,7 +101,7 @@ int build_turn_order(Simulation& sim) {
   do r = sim.rng.random_int(22);
   while (r < 1 || r > 20);
   int c = r + 1;  // the first residue class, 2..21
-  const int last = sim.cell_count + 1;
+  const int last = last_live_slot_bound(sim);
   const int wanted = sim.params.n_agents;
   int count = 0;
   // Twenty classes hold every slot once; stop early when all agents are listed.

@@ -52,6 +52,9 @@ struct Simulation {
   // functions that free a slot (clear_agent, remove_agent) lower it, and
   // compute_colors, which marks a slot taken, raises it past taken slots.
   int free_slot_floor = kFirstSlot;
+  // No slot above this one is live, so the scans over the live agents stop
+  // here: compute_colors raises it, and freeing the highest live slot lowers it.
+  int live_slot_ceiling = kFirstSlot - 1;
 
   // Work lists, 0-based here: neighbours[0] is the first cell listed.
   Cell neighbours[kNeighbourRoom];
@@ -108,16 +111,22 @@ std::unique_ptr<Simulation> make_simulation();
 // The live agents lie in slots kFirstSlot .. cell_count + 1 (every cell full
 // puts the last one in cell_count + 1). Every scan over the live agents goes
 // through this one function, in ascending slot order.
+// Slots above live_slot_ceiling are all free and are not visited.
+inline int last_live_slot_bound(const Simulation& sim) {
+  const int last = sim.cell_count + 1;
+  return sim.live_slot_ceiling < last ? sim.live_slot_ceiling : last;
+}
+
 template <class Visit>
 void for_each_live_agent(Simulation& sim, Visit&& visit) {
-  const int last = sim.cell_count + 1;
+  const int last = last_live_slot_bound(sim);
   for (int s = kFirstSlot; s <= last; ++s)
     if (is_live(sim.agents[s])) visit(s);
 }
 
 template <class Visit>
 void for_each_live_agent(const Simulation& sim, Visit&& visit) {
-  const int last = sim.cell_count + 1;
+  const int last = last_live_slot_bound(sim);
   for (int s = kFirstSlot; s <= last; ++s)
     if (is_live(sim.agents[s])) visit(s);
 }
