@@ -1,5 +1,8 @@
 #include "engine/simulation.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/agent_table.h"
@@ -37,6 +40,29 @@ Simulation::Simulation() {
 Simulation::~Simulation() {
   if (detailed_file) std::fclose(detailed_file);
 }
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+void* Simulation::operator new(std::size_t size) { return operator new(size, std::align_val_t{alignof(Simulation)}); }
+
+void* Simulation::operator new(std::size_t size, std::align_val_t) {
+  const std::size_t whole_pages = (size + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, whole_pages);
+  if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  // Only a hint: where huge pages are not to be had, small ones serve.
+  ::madvise(p, whole_pages, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void Simulation::operator delete(void* p) { std::free(p); }
+
+void Simulation::operator delete(void* p, std::align_val_t) { std::free(p); }
 
 std::unique_ptr<Simulation> make_simulation() { return std::make_unique<Simulation>(); }
 

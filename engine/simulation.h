@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "engine/agent.h"
@@ -103,6 +105,14 @@ struct Simulation {
   ~Simulation();
   Simulation(const Simulation&) = delete;
   Simulation& operator=(const Simulation&) = delete;
+
+  // A simulation takes some 8 MB in one piece. It asks the system for huge
+  // pages, which spares the two thousand page faults of small ones (on a
+  // virtual machine about 20 ms for every simulation a batch of runs creates).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t alignment);
+  static void operator delete(void* p);
+  static void operator delete(void* p, std::align_val_t alignment);
 };
 
 // Simulations are large; they live on the heap.
