@@ -33,12 +33,23 @@ void slot_freed(Simulation& sim, int slot) {
     while (sim.live_slot_ceiling >= kFirstSlot && sim.agents[sim.live_slot_ceiling].color_bv == 0) --sim.live_slot_ceiling;
 }
 
+// A slot as clear_agent leaves it, made once (on first use, so that it is
+// ready whenever the first simulation is made): every simulation clears all
+// ten thousand slots when it is made and again when a run starts.
+const TAgent& cleared_agent() {
+  static const TAgent cleared = [] {
+    TAgent agent;
+    std::memset(&agent, 0, sizeof agent);
+    clear_memory(agent);
+    return agent;
+  }();
+  return cleared;
+}
+
 }  // namespace
 
 void clear_agent(Simulation& sim, int slot) {
-  TAgent& agent = sim.agents[slot];
-  std::memset(&agent, 0, sizeof agent);
-  clear_memory(agent);
+  sim.agents[slot] = cleared_agent();
   slot_freed(sim, slot);
 }
 
