@@ -131,39 +131,33 @@ void end_of_cycle(Simulation& sim) {
   st.cycle = sim.cycle;
   st.n_agents = n;
 
-  // First pass: sums of fitness, games and traits.
-  float sum_f = 0.0f;
+  // One pass for the sums of fitness, games and traits and for the sums of
+  // their squares: neither needs the other, and each float sum still
+  // accumulates in slot order.
+  float sum_f = 0.0f, sum_f2 = 0.0f;
   TraitSums traits;
   for_each_live_agent(sim, [&](int s) {
     const TAgent& a = sim.agents[s];
-    sum_f = static_cast<float>(double(sum_f) + fitness_of(a));
-    st.n_games += a.n_pd_games;
-    for (int t = 0; t < 8; ++t) traits.sum[t] += trait_count(a, kStatRows[t]);
-  });
-  if (n > 0) {
-    st.av_wealt = static_cast<float>(double(sum_f) / n);
-    set_trait_means(st, traits.sum, n);
-  }
-  set_shares(sim);
-  take_history_sample(sim);
-
-  // Second pass: the spreads.
-  float sum_f2 = 0.0f;
-  for_each_live_agent(sim, [&](int s) {
-    const TAgent& a = sim.agents[s];
     const float f = fitness_of(a);
+    sum_f = static_cast<float>(double(sum_f) + f);
     sum_f2 = static_cast<float>(double(sum_f2) + double(f) * f);
+    st.n_games += a.n_pd_games;
     for (int t = 0; t < 8; ++t) {
       const int v = trait_count(a, kStatRows[t]);
+      traits.sum[t] += v;
       traits.sum_sq[t] += v * v;
     }
   });
   if (n > 0) {
+    st.av_wealt = static_cast<float>(double(sum_f) / n);
+    set_trait_means(st, traits.sum, n);
     st.st_wealt = static_cast<float>(population_sd(n, sum_f, sum_f2));
     set_trait_deviations(st, traits, n);
   }
+  set_shares(sim);
+  take_history_sample(sim);
 
-  // Third pass: the fitness groups, by the scores against the new mean and spread.
+  // Second pass: the fitness groups, by the scores against the new mean and spread.
   form_fitness_groups(sim);
 
   if (p.show_news) sim.frontend->draw_news(sim);
