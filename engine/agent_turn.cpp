@@ -1,5 +1,7 @@
 #include "engine/agent_turn.h"
 
+#include <algorithm>
+
 #include "engine/collective_action.h"
 #include "engine/memory.h"
 #include "engine/movement.h"
@@ -51,7 +53,8 @@ void fetch_ahead(const Simulation& sim) {
   const TAgent& a = sim.agents[sim.turn_order[next]];
   for (const TMemoryEntry& e : a.memory) __builtin_prefetch(&e);
   const TSimParams& p = sim.params;
-  if (a.x < 2 || a.x >= p.w_width || a.y < 2 || a.y >= p.w_height) return;
+  // Only an agent away from the edges: its neighbours need no wrapping.
+  if (a.x < 2 || a.x >= std::min<int>(p.w_width, kMaxSide) || a.y < 2 || a.y >= std::min<int>(p.w_height, kMaxSide)) return;
   for (int cx = a.x - 1; cx <= a.x + 1; ++cx)
     for (int cy = a.y - 1; cy <= a.y + 1; ++cy) __builtin_prefetch(&sim.agents[sim.world[cx][cy]]);
 }
