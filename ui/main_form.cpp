@@ -13,6 +13,7 @@
 
 #include "engine/cycle_driver.h"
 #include "engine/world_drawing.h"
+#include "settings/option_checks.h"
 #include "ui/about_box.h"
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
@@ -187,6 +188,13 @@ void TMainForm::build_strip() {
 void TMainForm::RunButtonClick() {
   if (sim_.running) {
     toggle_pause(sim_);
+    return;
+  }
+  // The options dialog's checks, made on the parameters: values that never
+  // passed the dialog (a settings file that failed them at start-up) cannot
+  // start a run, as they cannot in kivra-batch.
+  if (const std::optional<std::string> refusal = run_refusal_with_option_checks(sim_)) {
+    services_.show_message(this, QString::fromStdString(*refusal));
     return;
   }
   // The whole run happens here; the commands that arrive during it run nested

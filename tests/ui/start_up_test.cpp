@@ -1,5 +1,7 @@
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
 
 #include "desktop_fixture.h"
 
@@ -41,22 +43,57 @@ TEST_F(StartUpTest, FirstStartShowsTheAboutBoxAndTheF1HintAndASecondStartDoesNot
   EXPECT_EQ(sim().params.w_width, 22);
 }
 
-TEST_F(StartUpTest, StoredValuesThatFailACheckAreReportedAndKeptAsRead) {
+// The values stay as read, and Run refuses them with the same message as the
+// start-up did: none of them is a value the engine itself would refuse. (Runs
+// are short and quick, should one start.)
+TEST_F(StartUpTest, StoredValuesThatFailACheckAreReportedKeptAsReadAndCannotStartARun) {
   struct Case {
     std::string lines;
     QString message;
   } cases[] = {
-      {"[general]\nw_width=200\n", "The minimum world's width is 4!"},
-      {"[general]\nini_n_agents=5\n", "The minimum number of agents is 7!"},
+      {"w_width=200\n", "The minimum world's width is 4!"},
+      {"ini_n_agents=5\n", "The minimum number of agents is 7!"},
+      {"malthus_rate=10\n", "During Malthusian correction between 15% and 50% of the population must die!"},
+      {"mutation=abc\n", "Please, digit a valid real number."},
+      {"[pd]\nDC=3\n", "The payoff for DC must be bigger than the payoff for CC."},
   };
   for (const Case& c : cases) {
-    write_settings(c.lines);
+    SCOPED_TRACE(c.lines);
+    write_settings("[general]\nn_cycles=2\ndelay=0\nplay_sound=0\n" + c.lines);
     services_.messages.clear();
     start();
     EXPECT_EQ(services_.messages, QStringList({c.message}));
     EXPECT_FALSE(options().isVisible());
+
+    QTest::mouseClick(main_form().run_button(), Qt::LeftButton);
+    EXPECT_EQ(services_.messages, QStringList({c.message, c.message}));
+    EXPECT_FALSE(sim().running);
+    EXPECT_EQ(sim().last_id, 0) << "no agent was made";
+    EXPECT_EQ(main_form().run_button()->text(), "Run");
     desktop_.reset();
   }
+}
+
+TEST_F(StartUpTest, AStoredValueMendedInTheOptionsLetsTheRunStart) {
+  write_settings("[general]\nini_n_agents=5\nn_cycles=2\ndelay=0\nplay_sound=0\n");
+  start();
+  QTest::mouseClick(main_form().run_button(), Qt::LeftButton);
+  ASSERT_EQ(services_.messages.size(), 2);
+  EXPECT_EQ(sim().last_id, 0);
+
+  QTest::mouseClick(main_form().options_button(), Qt::LeftButton);
+  QLineEdit* agents = options().field(OptionsField::ini_n_agents);
+  options().pages()->setCurrentWidget(options().page(OptionsPage::general_1));
+  agents->setFocus();
+  agents->selectAll();
+  QTest::keyClicks(agents, "20");
+  QTest::mouseClick(options().findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+  EXPECT_FALSE(options().isVisible());
+
+  QTest::mouseClick(main_form().run_button(), Qt::LeftButton);
+  EXPECT_EQ(services_.messages.size(), 2) << services_.messages.last().toStdString();
+  EXPECT_EQ(sim().cycle, 2);
+  EXPECT_GE(sim().last_id, 20);
 }
 
 TEST_F(StartUpTest, ACommaInTheStoredMutationRateIsReadAsThePoint) {
