@@ -55,7 +55,8 @@ bool read_regular_file(const fs::path& path, std::string& text, std::string& why
   missing = false;
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
-    missing = errno == ENOENT;
+    // A path that runs through a regular file names no file either.
+    missing = errno == ENOENT || errno == ENOTDIR;
     why = reason(errno);
     return false;
   }

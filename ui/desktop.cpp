@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <string>
 
+#include "settings/ini_file.h"
 #include "settings/start_up.h"
 #include "ui/about_box.h"
 #include "ui/agent_info_form.h"
@@ -20,6 +22,20 @@
 #include "ui/world_tools.h"
 
 namespace kivra::ui {
+
+namespace {
+
+std::string settings_unreadable_message(const std::filesystem::path& file, const std::string& why) {
+  return "The settings file " + file.string() + " cannot be read: " + why +
+         ". The program starts with the default settings.";
+}
+
+// `error` names the file and the system's reason.
+std::string settings_not_saved_message(const std::string& error) {
+  return "The settings could not be saved to " + error + ".";
+}
+
+}  // namespace
 
 Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
     : services_(services),
@@ -96,7 +112,14 @@ void Desktop::LoadSettings() {
   place_windows();
   options_->set_output_file_labels();
   // The dialog's lists start preselected (delay "200", traits "5", vision "2").
-  const LoadedSettings loaded = read_settings(settings_file_, sim_->params);
+  IniFile file;
+  file.load(settings_file_);
+  const LoadedSettings loaded = read_settings(file, sim_->params);
+  // A file that is there but is no settings (a folder, binary data) gives the
+  // defaults, as a missing one does; the user learns why the settings are gone.
+  if (!file.read_error().empty())
+    services_.show_message(main_.get(),
+                           QString::fromStdString(settings_unreadable_message(settings_file_, file.read_error())));
   new_agent_->set_positions(loaded.new_agent);
   if (loaded.first_time) {
     services_.exec_modal(*about_);
@@ -110,8 +133,12 @@ void Desktop::LoadSettings() {
 }
 
 void Desktop::SaveSettings() {
-  // A save that cannot finish leaves what it wrote and closes quietly.
-  save_settings(settings_file_, sim_->params, options_->model(), new_agent_->positions());
+  // A save stopped by a field that is not a number keeps the keys before it
+  // and closes quietly; a file that cannot be written is reported, and the
+  // program closes all the same.
+  const SettingsSaved saved = save_settings(settings_file_, sim_->params, options_->model(), new_agent_->positions());
+  if (!saved.error.empty())
+    services_.show_message(main_.get(), QString::fromStdString(settings_not_saved_message(saved.error)));
 }
 
 }  // namespace kivra::ui

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "ui/about_box.h"
@@ -28,6 +29,9 @@
 #include "ui/news_form.h"
 #include "ui/options_form.h"
 #include "ui/world_form.h"
+
+// Failed comparisons of texts show the texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace kivra::ui::testing {
 
