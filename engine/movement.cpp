@@ -169,6 +169,13 @@ void animate_move(Simulation& sim, int slot, int tx, int ty) {
     else if (v == 1) paint_obstacle(sim, c.x, c.y);
   }
   if (p.delay > 5) wait_ms(sim, static_cast<unsigned>(p.delay));
+  // The user may have had the whole world painted again during the waits (a
+  // colour scheme chosen, the world view turned on), which drew the agent on
+  // its old cell, where the grid still holds it, and in the scheme of that
+  // moment; the delay may have changed too. The move ends on the picture of
+  // the grid as it is about to be.
+  paint_empty(sim, x0, y0);
+  f.draw_disc(tx, ty, display_color(sim, slot));
 }
 
 }  // namespace kivra

@@ -27,6 +27,7 @@
 #include "ui/news_form.h"
 #include "ui/syntax_file_actions.h"
 #include "ui/world_form.h"
+#include "ui/world_interaction.h"
 #include "ui/world_tools.h"
 
 namespace kivra::ui {
@@ -573,9 +574,17 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 }
 
 OkOutcome TOptionsForm::OKButtonClick() {
+  const bool world_was_shown = sim_.params.show_world;
   OkOutcome outcome = model_.OKButtonClick(sim_.params, user_decimal_separator(), sim_.running);
   show_model();
   act_on(outcome.effects);
+  // Nothing was drawn while the world view was off: turned on, it shows the
+  // world as it is now, as the View menu's World entry does, not the picture
+  // of the moment it was turned off.
+  if (!world_was_shown && sim_.params.show_world && windows_.world && windows_.world_interaction) {
+    windows_.world->fit_to(sim_.params);
+    windows_.world_interaction->repaint_world();
+  }
   if (outcome.failure) show_failure(*outcome.failure);
   return outcome;
 }
