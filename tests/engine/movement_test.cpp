@@ -236,6 +236,10 @@ TEST(AnimateMove, AShortDelayJumpsThenRedrawsTheAgentsAroundTheOldCell) {
     animate_move(w.sim(), s, 3, 4);
     std::vector<std::string> expected = {px("erase", 23, 23), px("at", 23, 33), "disc (2,2)", "obstacle (4,3)"};
     if (delay > 5) expected.push_back("wait " + std::to_string(delay));
+    // The move ends on the grid as it is about to be, whatever was repainted
+    // during the wait.
+    expected.push_back("empty (3,3)");
+    expected.push_back("disc (3,4)");
     EXPECT_EQ(screen.calls, expected) << "delay " << delay;
   }
 }
@@ -269,6 +273,8 @@ TEST(AnimateMove, GlidesOnePixelPerStepAlongEachChangingAxis) {
       expected.push_back("wait " + std::to_string(c.step_wait));
     }
     expected.push_back("wait " + std::to_string(c.delay));
+    expected.push_back("empty (3,3)");
+    expected.push_back("disc " + where(c.tx, c.ty));
     EXPECT_EQ(screen.calls, expected) << "delay " << c.delay << " to " << where(c.tx, c.ty);
     EXPECT_EQ(left, cell_left(6, c.tx));
     EXPECT_EQ(top, cell_top(6, c.ty));
@@ -308,6 +314,8 @@ TEST(AnimateMove, CrossingATorusEdgeGlidesOutOfTheWindowThenLandsOnTheTarget) {
     }
     expected.push_back(px("at", cell_left(4, c.tx), cell_top(4, c.ty)));
     expected.push_back("wait 10");
+    expected.push_back("empty " + where(c.x0, c.y0));
+    expected.push_back("disc " + where(c.tx, c.ty));
     EXPECT_EQ(screen.calls, expected) << where(c.x0, c.y0) << " to " << where(c.tx, c.ty);
   }
 }
