@@ -20,7 +20,7 @@ PACKAGES := g++ make cmake pkg-config \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test fuzz run bench clean
+.PHONY: deps build test fuzz run bench screenshots clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -59,6 +59,10 @@ run: build
 
 bench: build
 	./$(BUILD)/bench/kivra-bench
+
+# The README's pictures, from the program running on a virtual display.
+screenshots: build
+	xvfb-run -a -s "-screen 0 1024x768x24" ./$(BUILD)/app/kivra-screenshots docs
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

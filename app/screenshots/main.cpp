@@ -1,0 +1,134 @@
+// The pictures of the README: the program after a seeded run of 400 cycles
+// with relatives recognised
+// (main window, world, news, history and one agent's information), and the
+// four pages of the options dialog. Run under a real X server, so the screen
+// holds the windows where the program places them:
+//
+//   xvfb-run -s "-screen 0 1024x768x24" kivra-screenshots DIR
+//
+// writes DIR/screenshot.png and DIR/options_pages.png.
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/simulation.h"
+#include "ui/desktop.h"
+#include "ui/desktop_services.h"
+#include "ui/main_form.h"
+#include "ui/options_form.h"
+#include "ui/world_interaction.h"
+
+namespace {
+
+// Nothing waits on a box; the options dialog is shown without a modal loop.
+class ShowingServices : public kivra::ui::DesktopServices {
+ public:
+  void show_message(QWidget*, const QString& text) override {
+    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+  }
+  int exec_modal(QDialog& dialog) override {
+    dialog.show();
+    return QDialog::Accepted;
+  }
+};
+
+// Lets the X server draw what the program asked for before the screen is read.
+void settle() {
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(25);
+  }
+}
+
+// The live agent nearest the middle of the world, so its window has a story.
+int agent_near_the_middle(const kivra::Simulation& sim, int& x, int& y) {
+  const int w = sim.params.w_width, h = sim.params.w_height;
+  for (int r = 0; r < w + h; ++r)
+    for (int cx = 0; cx < w; ++cx)
+      for (int cy = 0; cy < h; ++cy)
+        if (std::abs(cx - w / 2) + std::abs(cy - h / 2) == r && sim.world[cx][cy] >= kivra::kFirstSlot) {
+          x = cx;
+          y = cy;
+          return sim.world[cx][cy];
+        }
+  return 0;
+}
+
+bool save(const QImage& image, const std::filesystem::path& path) {
+  if (image.save(QString::fromStdString(path.string()))) {
+    std::printf("wrote %s (%d x %d)\n", path.c_str(), image.width(), image.height());
+    return true;
+  }
+  std::fprintf(stderr, "could not write %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kivra-screenshots DIR\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  QTemporaryDir dir;
+  const std::filesystem::path settings = std::filesystem::path(dir.path().toStdString()) / "kivraopt.ini";
+  std::ofstream(settings) << "[Init]\nfirst_time=0\n[general]\nn_cycles=400\ndelay=0\nplay_sound=0\nrecognize_rel=1\n";
+
+  ShowingServices services;
+  kivra::ui::Desktop desktop(services, settings);
+  desktop.start();
+  kivra::Simulation& sim = desktop.sim();
+  sim.output.dir = dir.path().toStdString();
+  sim.params.choose_seed = true;
+  sim.params.seed = 3;
+  desktop.main_form().RunButtonClick();
+
+  int x = 0, y = 0;
+  if (agent_near_the_middle(sim, x, y) == 0) {
+    std::fprintf(stderr, "the population died out; no agent to show\n");
+    return 1;
+  }
+  desktop.windows().world_interaction->show_agent_info(x, y);
+  // It opens over the world; in the picture it goes to the free corner, as a
+  // user would drag it.
+  QWidget* info = desktop.windows().agent_info;
+  info->move(QGuiApplication::primaryScreen()->geometry().width() - info->frameGeometry().width(),
+             QGuiApplication::primaryScreen()->geometry().height() - info->frameGeometry().height());
+  settle();
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  if (!save(screen, out / "screenshot.png")) return 1;
+
+  // The options dialog's pages, two by two.
+  desktop.main_form().OptionsMenuClick();
+  kivra::ui::TOptionsForm& options = desktop.options_form();
+  QTabWidget* pages = options.pages();
+  QImage sheet;
+  QPainter painter;
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);
+    settle();
+    const QImage page = options.grab().toImage();
+    if (sheet.isNull()) {
+      sheet = QImage(page.width() * 2, page.height() * ((pages->count() + 1) / 2), QImage::Format_RGB32);
+      sheet.fill(Qt::white);
+      painter.begin(&sheet);
+    }
+    painter.drawImage((i % 2) * page.width(), (i / 2) * page.height(), page);
+  }
+  painter.end();
+  options.hide();
+  return save(sheet, out / "options_pages.png") ? 0 : 1;
+}
