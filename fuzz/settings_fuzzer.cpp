@@ -45,7 +45,8 @@ kivra::Simulation* g_sim = nullptr;
 
 kivra::Simulation& fresh_simulation() {
   if (g_sim) g_sim->~Simulation();
-  g_sim = new (g_room) kivra::Simulation();
+  // The global placement form: the class has its own allocating operator new.
+  g_sim = ::new (static_cast<void*>(g_room)) kivra::Simulation();
   return *g_sim;
 }
 
