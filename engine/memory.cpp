@@ -4,10 +4,13 @@
 
 namespace kivra {
 
+// Every entry is looked at, from the last to the first, so that the first
+// match wins without a branch on where it lies: which entry holds a partner is
+// as good as random, and a guessed early return missed about half the time.
 int find_memory(const TAgent& owner, int32_t partner_id) {
-  for (int k = 0; k < kMemoryEntries; ++k)
-    if (owner.memory[k].partner_id == partner_id) return k;
-  return -1;
+  int found = -1;
+  for (int k = kMemoryEntries - 1; k >= 0; --k) found = owner.memory[k].partner_id == partner_id ? k : found;
+  return found;
 }
 
 void remember(Simulation& sim, int owner, int partner, int payoff) {
@@ -44,10 +47,9 @@ int expected_payoff(const Simulation& sim, int owner, int x, int y) {
   if (k >= 0) {
     int sum = 0, count = 0;
     for (int16_t v : a.memory[k].payoffs) {
-      if (v != kNoPayoff) {
-        sum += v;
-        ++count;
-      }
+      const bool played = v != kNoPayoff;
+      sum += played ? v : 0;
+      count += played;
     }
     if (count > 0) return static_cast<int>(std::rint(sum / static_cast<double>(count)));
   }
