@@ -1,6 +1,5 @@
 #include "engine/movement.h"
 
-#include <climits>
 #include <cmath>
 
 #include "engine/cycle_driver.h"
@@ -44,24 +43,36 @@ Target intentional_target(Simulation& sim, int slot, int x0, int y0, bool& found
   do i = sim.rng.random_int(n + 1);
   while (i < 1 || i > n);
 
-  // What the agent expects from each neighbouring agent, worked out once per
-  // cell although the starting cell is examined twice.
-  constexpr int kNobody = INT_MIN;
-  int expected[kMaxNeighbours];
+  // The neighbouring agents, in the list's order, and what the agent expects
+  // from each, worked out once although the starting cell is examined twice.
+  // Half the cells of a crowded world are empty, past any guessing, so the
+  // agents are gathered without a branch per cell and the examination below
+  // visits only them. `first` counts the agents listed before the start.
+  const int start = i - 1;
+  int agents[kMaxNeighbours];
+  int m = 0, first = 0;
   for (int k = 0; k < n; ++k) {
     const Cell c = sim.neighbours[k];
-    expected[k] = sim.world[c.x][c.y] > 1 ? expected_payoff(sim, slot, c.x, c.y) : kNobody;
+    const bool occupied = sim.world[c.x][c.y] > 1;
+    agents[m] = k;
+    m += occupied;
+    first += occupied & (k < start);
+  }
+  int expected[kMaxNeighbours];
+  for (int j = 0; j < m; ++j) {
+    const Cell c = sim.neighbours[agents[j]];
+    expected[j] = expected_payoff(sim, slot, c.x, c.y);
   }
 
-  // The starting cell is examined first and again last, so it wins a tie for
-  // best whenever it takes part in one.
+  // The examination goes round the list from the starting cell and ends on
+  // the starting cell again, so that cell wins a tie for best whenever it
+  // takes part in one.
   bool has_best = false, has_worst = false;
   Cell best{}, worst{};
   int best_value = p.DD, worst_value = p.DD;
-  for (int step = 0, k = i - 1; step <= n; ++step, k = k + 1 == n ? 0 : k + 1) {
-    const int v = expected[k];
-    if (v == kNobody) continue;
-    const Cell c = sim.neighbours[k];
+  auto examine = [&](int j) {
+    const int v = expected[j];
+    const Cell c = sim.neighbours[agents[j]];
     if (p.t_best && v >= best_value) {
       has_best = true;
       best = c;
@@ -72,7 +83,9 @@ Target intentional_target(Simulation& sim, int slot, int x0, int y0, bool& found
       worst = c;
       worst_value = v;
     }
-  }
+  };
+  for (int t = 0; t < m; ++t) examine(first + t < m ? first + t : first + t - m);
+  if (first < m && agents[first] == start) examine(first);
 
   found = has_best || has_worst;
   if (has_best) return {false, best.x, best.y};
