@@ -13,16 +13,20 @@ namespace {
 // The punishment test draws r = random_int(1000) and punishes when
 // rint(r / 50.0) < score. That rounded value never falls as r grows, so for
 // each score the test is r < the number of draws whose rounded value lies below
-// it; the counts are taken once from the very expression of the test.
+// it; the counts are taken once from the very expression of the test. The
+// score is the onlooker's vengefulness count (0..10), doubled towards
+// strangers and distant relatives, so the counts are kept by that count, one
+// table for each factor.
 struct PunishmentThresholds {
-  static constexpr int kScores = 22;  // scores 0..20, and 21 for any higher one
-  int16_t draws_below[kScores] = {};
+  int16_t doubled[kLoci + 1] = {};  // towards strangers and distant relatives
+  int16_t single[kLoci + 1] = {};   // towards close relatives
   PunishmentThresholds() {
     for (int r = 0; r < 1000; ++r)
-      for (int score = 0; score < kScores; ++score)
-        if (std::rint(r / 50.0) < score) ++draws_below[score];
+      for (int count = 0; count <= kLoci; ++count) {
+        if (std::rint(r / 50.0) < 2 * count) ++doubled[count];
+        if (std::rint(r / 50.0) < count) ++single[count];
+      }
   }
-  int of(int score) const { return draws_below[score < 0 ? 0 : score >= kScores ? kScores - 1 : score]; }
 };
 
 const PunishmentThresholds kPunishmentThresholds;
@@ -60,25 +64,33 @@ void punish(Simulation& sim, int t, int o) {
   charge(sim.agents[o], sim.params.enf_c);
 }
 
-// The score of punishment_score, inlined into the onlooker loops.
-inline int score_of_onlooker(const Simulation& sim, int t, int o) {
+// How many of the 1000 draws of the test make o punish t.
+inline int punishment_threshold(const Simulation& sim, int t, int o) {
   const TAgent& onlooker = sim.agents[o];
-  if (!sim.params.recognize_rel) return 2 * trait_count(onlooker, veng_str);
+  if (!sim.params.recognize_rel) return kPunishmentThresholds.doubled[trait_count(onlooker, veng_str)];
   switch (relatedness(sim, t, o)) {
-    case close_relatives: return trait_count(onlooker, veng_rel);
-    case distant_relatives: return 2 * trait_count(onlooker, veng_rel);
+    case close_relatives: return kPunishmentThresholds.single[trait_count(onlooker, veng_rel)];
+    case distant_relatives: return kPunishmentThresholds.doubled[trait_count(onlooker, veng_rel)];
     case strangers: break;
   }
-  return 2 * trait_count(onlooker, veng_str);
+  return kPunishmentThresholds.doubled[trait_count(onlooker, veng_str)];
 }
 
 }  // namespace
 
-int punishment_score(const Simulation& sim, int t, int o) { return score_of_onlooker(sim, t, o); }
+int punishment_score(const Simulation& sim, int t, int o) {
+  const TAgent& onlooker = sim.agents[o];
+  if (sim.params.recognize_rel) switch (relatedness(sim, t, o)) {
+      case close_relatives: return trait_count(onlooker, veng_rel);
+      case distant_relatives: return 2 * trait_count(onlooker, veng_rel);
+      case strangers: break;
+    }
+  return 2 * trait_count(onlooker, veng_str);
+}
 
 bool punishes(Simulation& sim, int t, int o) {
-  const int score = score_of_onlooker(sim, t, o);
-  return sim.rng.random_int(1000) < kPunishmentThresholds.of(score);
+  const int threshold = punishment_threshold(sim, t, o);
+  return sim.rng.random_int(1000) < threshold;
 }
 
 void play_collective_action(Simulation& sim, int a) {
@@ -118,13 +130,14 @@ void apply_metanorms(Simulation& sim, int non_punisher) {
   // as it decides (a cost of 0 leaves a wealth exactly as it was, so no branch
   // guesses the coin), and the non-punisher then pays its punishments one
   // after the other: the same roundings in the same order as paying each at once.
-  const int enforcement = sim.params.enf_c;
+  // The cost is looked up by the coin rather than chosen, so that the
+  // compiler keeps the loop free of a branch on it.
+  const double enforcement[2] = {0.0, double(sim.params.enf_c)};
   int punished = 0;
   for (int k = 0; k < n; ++k) {
+    TAgent& onlooker = sim.agents[onlookers[k]];
     const int hit = punishes(sim, non_punisher, onlookers[k]) ? 1 : 0;
-    // The cost as a mask rather than a choice, so that the compiler keeps the
-    // loop free of a branch on the coin.
-    charge(sim.agents[onlookers[k]], enforcement & -hit);
+    onlooker.wealth = static_cast<float>(double(onlooker.wealth) - enforcement[hit]);
     punished += hit;
   }
   for (int i = 0; i < punished; ++i) charge(sim.agents[non_punisher], sim.params.punishment);
