@@ -67,31 +67,32 @@ Target intentional_target(Simulation& sim, int slot, int x0, int y0, bool& found
   // The examination goes round the list from the starting cell and ends on
   // the starting cell again, so that cell wins a tie for best whenever it
   // takes part in one.
+  // The choices are made by selection, not by branches, which would be
+  // guessed wrong as often as the neighbours' values rise and fall.
   bool has_best = false, has_worst = false;
-  Cell best{}, worst{};
+  int best = 0, worst = 0;  // indexes into the neighbour list
   int best_value = p.DD, worst_value = p.DD;
   auto examine = [&](int j) {
     const int v = expected[j];
-    const Cell c = sim.neighbours[agents[j]];
-    if (p.t_best && v >= best_value) {
-      has_best = true;
-      best = c;
-      best_value = v;
-    }
-    if (p.av_worst && v < worst_value) {
-      has_worst = true;
-      worst = c;
-      worst_value = v;
-    }
+    const int k = agents[j];
+    const bool better = p.t_best & (v >= best_value);
+    const bool worse = p.av_worst & (v < worst_value);
+    has_best |= better;
+    best = better ? k : best;
+    best_value = better ? v : best_value;
+    has_worst |= worse;
+    worst = worse ? k : worst;
+    worst_value = worse ? v : worst_value;
   };
   for (int t = 0; t < m; ++t) examine(first + t < m ? first + t : first + t - m);
   if (first < m && agents[first] == start) examine(first);
 
   found = has_best || has_worst;
-  if (has_best) return {false, best.x, best.y};
+  if (has_best) return {false, sim.neighbours[best].x, sim.neighbours[best].y};
   if (has_worst) {
+    const Cell w = sim.neighbours[worst];
     Target t{false, x0, y0};
-    if (!step_away(x0, worst.x, p.w_width, p.flat, t.x) || !step_away(y0, worst.y, p.w_height, p.flat, t.y))
+    if (!step_away(x0, w.x, p.w_width, p.flat, t.x) || !step_away(y0, w.y, p.w_height, p.flat, t.y))
       return {true, 0, 0};
     return t;
   }
