@@ -61,10 +61,13 @@ float defect_probability(const Simulation& sim, int owner, int partner, double b
     const int places = remb < kMemoryDepth ? remb : kMemoryDepth;
     for (int i = 0; i < places; ++i) {
       const int v = me.memory[k].payoffs[i];
-      if (v == p.DC) ++n_dc, ++total;
-      if (v == p.DD || v == p.ref_pay) ++n_dd, ++total;
-      if (v == p.CC) ++n_cc, ++total;
-      if (v == p.CD) ++n_cd, ++total;
+      // Counted without branches: the remembered payoffs follow no pattern.
+      const int dc = v == p.DC, dd = (v == p.DD) | (v == p.ref_pay), cc = v == p.CC, cd = v == p.CD;
+      n_dc += dc;
+      n_dd += dd;
+      n_cc += cc;
+      n_cd += cd;
+      total += dc + dd + cc + cd;
     }
   }
   if (total == 0) return static_cast<float>(bold);
