@@ -45,6 +45,11 @@ TEST(Memory, TheEleventhPartnerTakesOverTheFirstOfTheLeastRecentlyMet) {
     EXPECT_EQ(taken.cycles[i], 0);
   }
   EXPECT_EQ(w.agent(owner).memory[2].partner_id, w.agent(partners[2]).id);
+  // The search finds the newcomer where it took over, and the partner it
+  // displaced no more.
+  EXPECT_EQ(find_memory(w.agent(owner), w.agent(partners[10]).id), 1);
+  EXPECT_EQ(find_memory(w.agent(owner), w.agent(partners[1]).id), -1);
+  EXPECT_EQ(find_memory(w.agent(owner), w.agent(partners[9]).id), 9);
 }
 
 TEST(Memory, ExpectedPayoffIsTheMeanRoundedHalfToEven) {
