@@ -78,16 +78,6 @@ inline int punishment_threshold(const Simulation& sim, int t, int o) {
 
 }  // namespace
 
-int punishment_score(const Simulation& sim, int t, int o) {
-  const TAgent& onlooker = sim.agents[o];
-  if (sim.params.recognize_rel) switch (relatedness(sim, t, o)) {
-      case close_relatives: return trait_count(onlooker, veng_rel);
-      case distant_relatives: return 2 * trait_count(onlooker, veng_rel);
-      case strangers: break;
-    }
-  return 2 * trait_count(onlooker, veng_str);
-}
-
 bool punishes(Simulation& sim, int t, int o) {
   const int threshold = punishment_threshold(sim, t, o);
   return sim.rng.random_int(1000) < threshold;

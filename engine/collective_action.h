@@ -14,13 +14,10 @@ void play_collective_action(Simulation& sim, int a);
 void apply_norms(Simulation& sim, int defector);
 void apply_metanorms(Simulation& sim, int non_punisher);
 
-// The onlooker o's score for punishing the agent t: twice its vengefulness
-// (towards strangers, or towards relatives for a more distant relative), once
-// its vengefulness towards relatives for a close relative of t.
-int punishment_score(const Simulation& sim, int t, int o);
-
 // One draw of the punishment test: o punishes t when rint(r / 50) < score
-// with r = random_int(1000).
+// with r = random_int(1000). The onlooker's score is twice its vengefulness
+// (towards strangers, or towards relatives for a more distant relative of t),
+// once its vengefulness towards relatives for a close relative of t.
 bool punishes(Simulation& sim, int t, int o);
 
 // Shares society_wealth out among the live agents, each between 95 % and
