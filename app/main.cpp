@@ -8,7 +8,7 @@
 #include "settings/settings_file.h"
 #include "ui/desktop.h"
 #include "ui/desktop_services.h"
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   kivra::ui::DesktopServices services;
   const std::filesystem::path executable_dir = QCoreApplication::applicationDirPath().toStdString();
   kivra::ui::Desktop desktop(services, kivra::settings_file_path(executable_dir));
-  QObject::connect(&desktop.main_form(), &kivra::ui::TMainForm::program_ends, &app, &QCoreApplication::quit);
+  QObject::connect(&desktop.main_window(), &kivra::ui::MainWindow::program_ends, &app, &QCoreApplication::quit);
   desktop.start();
   return app.exec();
 }

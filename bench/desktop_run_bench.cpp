@@ -21,7 +21,7 @@
 #include "engine/simulation.h"
 #include "ui/desktop.h"
 #include "ui/desktop_services.h"
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   const Timed windows = best_of([&] {
     QElapsedTimer clock;
     clock.start();
-    desktop.main_form().RunButtonClick();
+    desktop.main_window().run_button_click();
     return Timed{clock.nsecsElapsed() / 1e9, shown.cycle, shown.last_id};
   });
 

@@ -55,7 +55,7 @@ WindowTexts texts_for(GameChoice games) {
 
 }  // namespace
 
-OkOutcome OptionsModel::OKButtonClick(TSimParams& p, char decimal_separator, bool run_in_progress) {
+OkOutcome OptionsModel::ok_button_click(TSimParams& p, char decimal_separator, bool run_in_progress) {
   using F = OptionsField;
   using B = OptionsBox;
   OkOutcome out;
@@ -205,7 +205,7 @@ OkOutcome OptionsModel::OKButtonClick(TSimParams& p, char decimal_separator, boo
 
     // Closing the dialog shows the parameters again; nothing there can fail,
     // every field having just been read as a number.
-    ParamsToControls(p);
+    params_to_controls(p);
     fx.dialog_closed = true;
 
     if (p.w_width != old_width || p.w_height != old_height) {

@@ -242,7 +242,7 @@ void OptionsModel::movement_clicked() {
   }
 }
 
-std::optional<std::string> OptionsModel::ParamsToControls(const TSimParams& p) {
+std::optional<std::string> OptionsModel::params_to_controls(const TSimParams& p) {
   using F = OptionsField;
   using B = OptionsBox;
   std::optional<std::string> first_error;

@@ -178,15 +178,15 @@ class OptionsModel {
   // It runs whenever the dialog closes (OK, Cancel, the close box), so Cancel
   // is this routine. Every step runs even when a coupling handler meets a
   // field that is not a number; the first such error is returned.
-  std::optional<std::string> ParamsToControls(const TSimParams& params);
+  std::optional<std::string> params_to_controls(const TSimParams& params);
 
   // The OK action: normalises the fields, makes the fifteen checks and, when
   // they pass, applies the controls to `params`, then closes the dialog (which
-  // runs ParamsToControls). The Mutation Rate's "," and "." become
+  // runs params_to_controls). The Mutation Rate's "," and "." become
   // `decimal_separator`, the user's locale's. While a run is in progress the
   // live count n_agents is left to the run (its end sets it to ini_n_agents).
   // Values applied before a failure stay applied, as the dialog always did.
-  OkOutcome OKButtonClick(TSimParams& params, char decimal_separator, bool run_in_progress = false);
+  OkOutcome ok_button_click(TSimParams& params, char decimal_separator, bool run_in_progress = false);
 
  private:
   std::string& field(OptionsField f) { return texts_[static_cast<int>(f)]; }

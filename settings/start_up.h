@@ -25,7 +25,7 @@ struct StartUpReport {
   std::vector<std::string> notes;
 };
 
-// The steps after the file is read: ParamsToControls, the OK action hidden,
+// The steps after the file is read: params_to_controls, the OK action hidden,
 // size_world_view, and the Boldness x Vengefulness colours. `sim.params` holds
 // the values read; `dialog` is the options dialog as it starts.
 StartUpReport apply_settings_at_start_up(Simulation& sim, OptionsModel& dialog, char decimal_separator);

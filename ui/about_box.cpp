@@ -13,7 +13,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
-TAboutBox::TAboutBox(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName("AboutBox");
@@ -43,7 +43,7 @@ TAboutBox::TAboutBox(QWidget* parent)
   blue.setColor(QPalette::WindowText, Qt::blue);
   credit->setPalette(blue);
   credit->setCursor(Qt::PointingHandCursor);
-  connect(credit, &LinkLabel::clicked, this, &TAboutBox::CreditLabelClick);
+  connect(credit, &LinkLabel::clicked, this, &AboutBox::credit_label_click);
 
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("OKButton");
@@ -61,7 +61,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
 // The documentation is the program's own help, which a modal box would keep
 // out of reach; so the box closes first.
-void TAboutBox::CreditLabelClick() {
+void AboutBox::credit_label_click() {
   accept();
   emit documentation_requested();
 }

@@ -21,14 +21,14 @@ class LinkLabel : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutBox(QWidget* parent = nullptr);
+  explicit AboutBox(QWidget* parent = nullptr);
 
   // The box closes and the help contents open.
-  void CreditLabelClick();
+  void credit_label_click();
 
  signals:
   void documentation_requested();

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "ui/main_form.h"
-#include "ui/world_form.h"
+#include "ui/main_window.h"
+#include "ui/world_window.h"
 
 namespace kivra::ui {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ui/main_form.h"
-#include "ui/world_form.h"
+#include "ui/main_window.h"
+#include "ui/world_window.h"
 
 namespace kivra::ui {
 

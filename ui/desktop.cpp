@@ -7,17 +7,17 @@
 #include "settings/ini_file.h"
 #include "settings/start_up.h"
 #include "ui/about_box.h"
-#include "ui/agent_info_form.h"
+#include "ui/agent_info_window.h"
 #include "ui/desktop_services.h"
 #include "ui/help_browser.h"
 #include "ui/help_keys.h"
-#include "ui/history_form.h"
-#include "ui/main_form.h"
-#include "ui/new_agent_form.h"
-#include "ui/news_form.h"
-#include "ui/options_form.h"
-#include "ui/save_picture_form.h"
-#include "ui/world_form.h"
+#include "ui/history_window.h"
+#include "ui/main_window.h"
+#include "ui/new_agent_chooser.h"
+#include "ui/news_window.h"
+#include "ui/options_dialog.h"
+#include "ui/world_picture_writer.h"
+#include "ui/world_window.h"
 #include "ui/world_interaction.h"
 #include "ui/world_tools.h"
 
@@ -47,43 +47,43 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
   sim_->output.decimal_separator = user_decimal_separator();
 
   // The windows in their fixed order; the main window comes first.
-  main_ = std::make_unique<TMainForm>(*sim_, windows_, services_);
+  main_ = std::make_unique<MainWindow>(*sim_, windows_, services_);
   windows_.main = main_.get();
-  about_ = std::make_unique<TAboutBox>();
+  about_ = std::make_unique<AboutBox>();
   windows_.about = about_.get();
-  history_ = std::make_unique<THistoryForm>(*sim_);
+  history_ = std::make_unique<HistoryWindow>(*sim_);
   windows_.history = history_.get();
-  world_ = std::make_unique<TWorldForm>(main_.get());
+  world_ = std::make_unique<WorldWindow>(main_.get());
   windows_.world = world_.get();
-  agent_info_ = std::make_unique<TPopUpForm>(windows_);
+  agent_info_ = std::make_unique<AgentInfoWindow>(windows_);
   windows_.agent_info = agent_info_.get();
-  news_ = std::make_unique<TNewsForm>(*sim_);
+  news_ = std::make_unique<NewsWindow>(*sim_);
   windows_.news = news_.get();
-  new_agent_ = std::make_unique<TNewAgentForm>(*sim_, windows_);
+  new_agent_ = std::make_unique<NewAgentChooser>(*sim_, windows_);
   windows_.new_agent = new_agent_.get();
-  off_screen_picture_ = std::make_unique<TSavePictureForm>();
-  windows_.off_screen_picture = off_screen_picture_.get();
-  options_ = std::make_unique<TOptionsForm>(*sim_, windows_, services_);
+  picture_writer_ = std::make_unique<WorldPictureWriter>();
+  windows_.picture_writer = picture_writer_.get();
+  options_ = std::make_unique<OptionsDialog>(*sim_, windows_, services_);
   windows_.options = options_.get();
   help_ = std::make_unique<HelpBrowser>();
   windows_.help = help_.get();
-  assign_help_contexts(windows_);
+  assign_help_topics(windows_);
   help_key_ = std::make_unique<HelpKey>(windows_);
 
   // The close boxes of the history and news windows act as their View menu entries.
-  QObject::connect(history_.get(), &THistoryForm::closed_by_user, main_.get(), [this] {
+  QObject::connect(history_.get(), &HistoryWindow::closed_by_user, main_.get(), [this] {
     if (main_->history_action()->isChecked()) main_->history_action()->trigger();
   });
-  QObject::connect(news_.get(), &TNewsForm::closed_by_user, main_.get(), [this] {
+  QObject::connect(news_.get(), &NewsWindow::closed_by_user, main_.get(), [this] {
     if (main_->news_action()->isChecked()) main_->news_action()->trigger();
   });
-  QObject::connect(news_.get(), &TNewsForm::help_requested, help_.get(), [this] { help_->show_topic(11); });
-  QObject::connect(about_.get(), &TAboutBox::documentation_requested, help_.get(), &HelpBrowser::show_contents);
+  QObject::connect(news_.get(), &NewsWindow::help_requested, help_.get(), [this] { help_->show_topic("news_window"); });
+  QObject::connect(about_.get(), &AboutBox::documentation_requested, help_.get(), &HelpBrowser::show_contents);
 
   windows_.world_interaction = new WorldInteraction(*sim_, windows_, *world_);  // owned by the world window
-  QObject::connect(world_.get(), &TWorldForm::closed_by_user, main_.get(),
+  QObject::connect(world_.get(), &WorldWindow::closed_by_user, main_.get(),
                    [this] { world_window_closed(*sim_, windows_); });
-  main_->set_settings_saver([this] { SaveSettings(); });
+  main_->set_settings_saver([this] { save_settings(); });
 }
 
 Desktop::~Desktop() {
@@ -92,7 +92,7 @@ Desktop::~Desktop() {
 }
 
 void Desktop::start() {
-  LoadSettings();
+  load_settings();
   main_->show();
   main_->activateWindow();
   main_->run_button()->setFocus();
@@ -108,7 +108,7 @@ void Desktop::place_windows() {
   agent_info_->setFixedHeight(440);
 }
 
-void Desktop::LoadSettings() {
+void Desktop::load_settings() {
   place_windows();
   options_->set_output_file_labels();
   // The dialog's lists start preselected (delay "200", traits "5", vision "2").
@@ -132,11 +132,11 @@ void Desktop::LoadSettings() {
   if (report.apply.failure) services_.show_message(main_.get(), QString::fromStdString(report.apply.failure->message));
 }
 
-void Desktop::SaveSettings() {
+void Desktop::save_settings() {
   // A save stopped by a field that is not a number keeps the keys before it
   // and closes quietly; a file that cannot be written is reported, and the
   // program closes all the same.
-  const SettingsSaved saved = save_settings(settings_file_, sim_->params, options_->model(), new_agent_->positions());
+  const SettingsSaved saved = kivra::save_settings(settings_file_, sim_->params, options_->model(), new_agent_->positions());
   if (!saved.error.empty())
     services_.show_message(main_.get(), QString::fromStdString(settings_not_saved_message(saved.error)));
 }

@@ -16,10 +16,10 @@ namespace kivra::ui {
 class DesktopServices;
 class HelpBrowser;
 class HelpKey;
-class THistoryForm;
-class TNewsForm;
-class TNewAgentForm;
-class TPopUpForm;
+class HistoryWindow;
+class NewsWindow;
+class NewAgentChooser;
+class AgentInfoWindow;
 
 class Desktop {
  public:
@@ -29,21 +29,21 @@ class Desktop {
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
-  // LoadSettings, then the main window is shown with the focus on Run.
+  // load_settings, then the main window is shown with the focus on Run.
   void start();
 
   // Places the windows, reads the settings file and applies it through the
   // options dialog hidden; on a first start shows the About box and the hint
   // about the F1 key first.
-  void LoadSettings();
+  void load_settings();
   // Writes every setting, from the parameters and the options dialog.
-  void SaveSettings();
+  void save_settings();
 
   Simulation& sim() { return *sim_; }
   Windows& windows() { return windows_; }
-  TMainForm& main_form() { return *windows_.main; }
-  TOptionsForm& options_form() { return *windows_.options; }
-  TWorldForm& world_form() { return *windows_.world; }
+  MainWindow& main_window() { return *windows_.main; }
+  OptionsDialog& options_dialog() { return *windows_.options; }
+  WorldWindow& world_window() { return *windows_.world; }
 
  private:
   void place_windows();
@@ -53,15 +53,15 @@ class Desktop {
   std::unique_ptr<Simulation> sim_;
   Windows windows_;
   QtFrontend frontend_;
-  std::unique_ptr<TMainForm> main_;
-  std::unique_ptr<TAboutBox> about_;
-  std::unique_ptr<THistoryForm> history_;
-  std::unique_ptr<TWorldForm> world_;
-  std::unique_ptr<TPopUpForm> agent_info_;
-  std::unique_ptr<TNewsForm> news_;
-  std::unique_ptr<TNewAgentForm> new_agent_;
-  std::unique_ptr<TSavePictureForm> off_screen_picture_;
-  std::unique_ptr<TOptionsForm> options_;
+  std::unique_ptr<MainWindow> main_;
+  std::unique_ptr<AboutBox> about_;
+  std::unique_ptr<HistoryWindow> history_;
+  std::unique_ptr<WorldWindow> world_;
+  std::unique_ptr<AgentInfoWindow> agent_info_;
+  std::unique_ptr<NewsWindow> news_;
+  std::unique_ptr<NewAgentChooser> new_agent_;
+  std::unique_ptr<WorldPictureWriter> picture_writer_;
+  std::unique_ptr<OptionsDialog> options_;
   std::unique_ptr<HelpBrowser> help_;
   std::unique_ptr<HelpKey> help_key_;  // F1 in any window
 };

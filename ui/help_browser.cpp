@@ -170,11 +170,11 @@ void HelpBrowser::show_search(const QString& keyword) {
 
 void HelpBrowser::show_how_to_use_help() { show_page(how_to_use_help_url()); }
 
-void HelpBrowser::show_topic(int context) { show_page(help_topic_url(context)); }
+void HelpBrowser::show_topic(const QString& topic) { show_page(help_topic_url(topic)); }
 
 QUrl HelpBrowser::current_page() const { return browser_->source(); }
 
-int HelpBrowser::current_context() const { return help_context_of_page(browser_->source()); }
+QString HelpBrowser::current_topic() const { return help_topic_of_page(browser_->source()); }
 
 QString HelpBrowser::current_title() const { return browser_->documentTitle(); }
 

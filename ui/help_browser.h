@@ -1,6 +1,6 @@
 #pragma once
 // The program's help: a window that shows the help pages compiled into the
-// program, by context number, from the contents, or found by keyword.
+// program, by topic, from the contents, or found by keyword.
 
 #include <QUrl>
 #include <QWidget>
@@ -23,13 +23,13 @@ class HelpBrowser : public QWidget {
   // The keyword search, with the field holding `keyword` (empty: every keyword listed).
   void show_search(const QString& keyword = {});
   void show_how_to_use_help();
-  // The topic of a window or control; the contents for a number without one.
-  void show_topic(int context);
+  // The topic of a window or control; the contents for a name that is no topic.
+  void show_topic(const QString& topic);
 
   QUrl current_page() const;
-  // The context number of the page shown; 0 for the contents and the other
-  // pages without a number.
-  int current_context() const;
+  // The topic of the page shown; empty for the contents and the other pages
+  // that no window or control carries.
+  QString current_topic() const;
   QString current_title() const;
 
   QTextBrowser* browser() const { return browser_; }

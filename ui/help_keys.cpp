@@ -6,82 +6,82 @@
 #include <QVariant>
 
 #include "ui/help_browser.h"
-#include "ui/history_form.h"
-#include "ui/main_form.h"
-#include "ui/news_form.h"
-#include "ui/options_form.h"
-#include "ui/world_form.h"
+#include "ui/history_window.h"
+#include "ui/main_window.h"
+#include "ui/news_window.h"
+#include "ui/options_dialog.h"
+#include "ui/world_window.h"
 
 namespace kivra::ui {
 
 namespace {
 
-constexpr const char* kHelpContext = "helpContext";
+constexpr const char* kHelpTopic = "helpTopic";
 
 struct NamedTopic {
-  const char* name;  // a control's object name, or a group's title
-  int context;
+  const char* name;   // a control's object name, or a group's title
+  const char* topic;
 };
 
 // The options dialog's controls that carry a topic of their own.
 const NamedTopic kControlTopics[] = {
-    {"Edit3", 17},        // Number of Agents
-    {"ScrollBar3", 17},
-    {"CheckBox17", 191},  // Show Boldness x Vengefulness
-    {"Edit11", 77},       // % of the available space is occupied
-    {"RadioButton5", 103},  // Sexual
-    {"Edit19", 103},      // Mutation Rate
-    {"CheckBox2", 101},   // Agents can recognize relatives
-    {"CheckBox13", 105},  // Trust Game
-    {"RadioButton7", 107},  // Random moves
-    {"RadioButton8", 108},  // Intentional moves
-    {"CheckBox7", 108},
-    {"CheckBox15", 108},
-    {"CheckBox8", 114},   // Norms
-    {"CheckBox9", 115},   // Metanorms
-    {"ComboBox14", 116},  // Range of vision of vigilante agent
+    {"Edit3", "number_of_agents"},        // Number of Agents
+    {"ScrollBar3", "number_of_agents"},
+    {"CheckBox17", "colour_scheme"},  // Show Boldness x Vengefulness
+    {"Edit11", "malthusian_correction"},       // % of the available space is occupied
+    {"RadioButton5", "reproduction"},  // Sexual
+    {"Edit19", "reproduction"},      // Mutation Rate
+    {"CheckBox2", "recognize_relatives"},   // Agents can recognize relatives
+    {"CheckBox13", "trust_game"},  // Trust Game
+    {"RadioButton7", "random_moves"},  // Random moves
+    {"RadioButton8", "intentional_moves"},  // Intentional moves
+    {"CheckBox7", "intentional_moves"},
+    {"CheckBox15", "intentional_moves"},
+    {"CheckBox8", "norms"},   // Norms
+    {"CheckBox9", "metanorms"},   // Metanorms
+    {"ComboBox14", "range_of_vision"},  // Range of vision of vigilante agent
 };
 
 // The groups whose topic covers every control inside them.
 const NamedTopic kGroupTopics[] = {
-    {" World Dimensions ", 16},
-    {" The World is ", 22},
-    {" Output Files", 27},
-    {" Delay (milliseconds)", 89},
-    {" Agents will play: ", 19},
-    {" Random Seed ", 21},
-    {" Age ", 102},
-    {" Inheritance of Wealth ", 119},
-    {" Payoffs ", 110},
-    {"First Population ", 111},
+    {" World Dimensions ", "world_dimensions"},
+    {" The World is ", "torus_or_flat"},
+    {" Output Files", "output_files"},
+    {" Delay (milliseconds)", "delay"},
+    {" Agents will play: ", "games_played"},
+    {" Random Seed ", "random_seed"},
+    {" Age ", "ages"},
+    {" Inheritance of Wealth ", "inheritance"},
+    {" Payoffs ", "payoffs"},
+    {"First Population ", "first_population"},
 };
 
 }  // namespace
 
-void set_help_context(QWidget* widget, int context) {
-  if (widget) widget->setProperty(kHelpContext, context);
+void set_help_topic(QWidget* widget, const QString& topic) {
+  if (widget) widget->setProperty(kHelpTopic, topic);
 }
 
-int help_context_of(const QWidget* widget) {
+QString help_topic_of(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    const int context = w->property(kHelpContext).toInt();
-    if (context > 0) return context;
+    const QString topic = w->property(kHelpTopic).toString();
+    if (!topic.isEmpty()) return topic;
   }
-  return 0;
+  return {};
 }
 
-void assign_help_contexts(Windows& windows) {
-  set_help_context(windows.main, 1);
-  set_help_context(windows.history, 30);
-  set_help_context(windows.news, 11);
-  set_help_context(windows.world, 55);
-  set_help_context(windows.options, 15);
+void assign_help_topics(Windows& windows) {
+  set_help_topic(windows.main, "main_window");
+  set_help_topic(windows.history, "history_window");
+  set_help_topic(windows.news, "news_window");
+  set_help_topic(windows.world, "world_window");
+  set_help_topic(windows.options, "options_dialog");
   if (!windows.options) return;
   for (const NamedTopic& t : kControlTopics)
-    for (QWidget* w : windows.options->findChildren<QWidget*>(t.name)) set_help_context(w, t.context);
+    for (QWidget* w : windows.options->findChildren<QWidget*>(t.name)) set_help_topic(w, t.topic);
   for (QGroupBox* g : windows.options->findChildren<QGroupBox*>())
     for (const NamedTopic& t : kGroupTopics)
-      if (g->title() == t.name) set_help_context(g, t.context);
+      if (g->title() == t.name) set_help_topic(g, t.topic);
 }
 
 HelpKey::HelpKey(Windows& windows) : windows_(windows) { qApp->installEventFilter(this); }
@@ -95,9 +95,9 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
     windows_.help->show_how_to_use_help();
     return true;
   }
-  const int context = help_context_of(widget);
-  if (context > 0)
-    windows_.help->show_topic(context);
+  const QString topic = help_topic_of(widget);
+  if (!topic.isEmpty())
+    windows_.help->show_topic(topic);
   else
     windows_.help->show_contents();
   return true;

@@ -1,8 +1,7 @@
 #pragma once
-// F1 and the help context numbers: every window and many controls of the
-// options dialog carry the number of their help topic; F1 on a control opens
-// the topic of the control, or of the nearest window or group around it that
-// has one.
+// F1 and the help topics: every window and many controls of the options
+// dialog carry the name of their help topic; F1 on a control opens the topic
+// of the control, or of the nearest window or group around it that has one.
 
 #include <QObject>
 
@@ -10,13 +9,13 @@
 
 namespace kivra::ui {
 
-void set_help_context(QWidget* widget, int context);
-// The context of the widget, else of the nearest widget around it that has
-// one; 0 when none has.
-int help_context_of(const QWidget* widget);
+void set_help_topic(QWidget* widget, const QString& topic);
+// The topic of the widget, else of the nearest widget around it that has
+// one; empty when none has.
+QString help_topic_of(const QWidget* widget);
 
-// Gives the windows and the options dialog's controls their help contexts.
-void assign_help_contexts(Windows& windows);
+// Gives the windows and the options dialog's controls their help topics.
+void assign_help_topics(Windows& windows);
 
 // Watches the whole application for F1 and shows the topic of the widget
 // that received it.

@@ -10,52 +10,28 @@ namespace kivra::ui {
 
 namespace {
 
-const std::vector<HelpTopic> kTopics = {
-    {1, "main_window.html"},
-    {11, "news_window.html"},
-    {15, "options_dialog.html"},
-    {16, "world_dimensions.html"},
-    {17, "number_of_agents.html"},
-    {19, "games_played.html"},
-    {21, "random_seed.html"},
-    {22, "torus_or_flat.html"},
-    {27, "output_files.html"},
-    {30, "history_window.html"},
-    {55, "world_window.html"},
-    {77, "malthusian_correction.html"},
-    {89, "delay.html"},
-    {101, "recognize_relatives.html"},
-    {102, "ages.html"},
-    {103, "reproduction.html"},
-    {105, "trust_game.html"},
-    {107, "random_moves.html"},
-    {108, "intentional_moves.html"},
-    {110, "payoffs.html"},
-    {111, "first_population.html"},
-    {114, "norms.html"},
-    {115, "metanorms.html"},
-    {116, "range_of_vision.html"},
-    {119, "inheritance.html"},
-    {191, "colour_scheme.html"},
+const QStringList kTopics = {
+    "main_window",       "news_window",    "options_dialog",    "world_dimensions",    "number_of_agents",
+    "games_played",      "random_seed",    "torus_or_flat",     "output_files",        "history_window",
+    "world_window",      "malthusian_correction", "delay",      "recognize_relatives", "ages",
+    "reproduction",      "trust_game",     "random_moves",      "intentional_moves",   "payoffs",
+    "first_population",  "norms",          "metanorms",         "range_of_vision",     "inheritance",
+    "colour_scheme",
 };
 
-QUrl page_url(const char* page) { return QUrl(QString("qrc:/help/") + page); }
+QUrl page_url(const QString& page) { return QUrl("qrc:/help/" + page); }
 
 }  // namespace
 
-const std::vector<HelpTopic>& help_topics() { return kTopics; }
+const QStringList& help_topics() { return kTopics; }
 
-QUrl help_topic_url(int context) {
-  for (const HelpTopic& t : kTopics)
-    if (t.context == context) return page_url(t.page);
-  return help_contents_url();
+QUrl help_topic_url(const QString& topic) {
+  return kTopics.contains(topic) ? page_url(topic + ".html") : help_contents_url();
 }
 
-int help_context_of_page(const QUrl& url) {
-  const QString name = QFileInfo(url.path()).fileName();
-  for (const HelpTopic& t : kTopics)
-    if (name == t.page) return t.context;
-  return 0;
+QString help_topic_of_page(const QUrl& url) {
+  const QString topic = QFileInfo(url.path()).completeBaseName();
+  return kTopics.contains(topic) ? topic : QString();
 }
 
 QUrl help_contents_url() { return page_url("contents.html"); }

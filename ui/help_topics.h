@@ -1,26 +1,22 @@
 #pragma once
-// The help topics compiled into the program: one page for every help context
-// number that a window or a control carries, a contents page, and a page on
-// how to use the help. Pages live in the resources under qrc:/help/.
+// The help topics compiled into the program: one page for every topic that a
+// window or a control carries, a contents page, and a page on how to use the
+// help. A topic is named after its page: topic "norms" is qrc:/help/norms.html.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
-#include <vector>
 
 namespace kivra::ui {
 
-struct HelpTopic {
-  int context;       // the number a window or control carries
-  const char* page;  // file name under qrc:/help/
-};
+// Every topic that a window or a control carries.
+const QStringList& help_topics();
 
-// Every numbered topic, by context number.
-const std::vector<HelpTopic>& help_topics();
-
-// The page of a context number; the contents for a number without a topic.
-QUrl help_topic_url(int context);
-// The context number of a page; 0 for a page that has none.
-int help_context_of_page(const QUrl& url);
+// The page of a topic; the contents for a name that is no topic.
+QUrl help_topic_url(const QString& topic);
+// The topic of a page; empty for the contents and the other pages that no
+// window or control carries.
+QString help_topic_of_page(const QUrl& url);
 
 QUrl help_contents_url();
 QUrl how_to_use_help_url();

@@ -7,11 +7,11 @@
 
 #include "engine/simulation.h"
 #include "ui/end_of_run_tone.h"
-#include "ui/history_form.h"
-#include "ui/main_form.h"
-#include "ui/news_form.h"
-#include "ui/save_picture_form.h"
-#include "ui/world_form.h"
+#include "ui/history_window.h"
+#include "ui/main_window.h"
+#include "ui/news_window.h"
+#include "ui/world_picture_writer.h"
+#include "ui/world_window.h"
 #include "ui/world_picture.h"
 
 namespace kivra::ui {
@@ -95,7 +95,7 @@ void QtFrontend::erase_disc_at(int left, int top) {
 }
 
 void QtFrontend::world_view_sized(const Simulation& sim) {
-  if (windows_.off_screen_picture) windows_.off_screen_picture->fit_to(sim.params);
+  if (windows_.picture_writer) windows_.picture_writer->fit_to(sim.params);
   if (!windows_.world) return;
   windows_.world->fit_to(sim.params);
   if (sim.params.show_world) windows_.world->show();
@@ -149,7 +149,7 @@ void QtFrontend::draw_news(const Simulation&) {
 
 // Drawn off screen, so pictures are taken whether or not the world is shown.
 void QtFrontend::save_world_picture(const Simulation& sim) {
-  if (windows_.off_screen_picture) windows_.off_screen_picture->save_world_picture(sim);
+  if (windows_.picture_writer) windows_.picture_writer->save_world_picture(sim);
 }
 
 }  // namespace kivra::ui

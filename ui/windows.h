@@ -6,26 +6,26 @@
 
 namespace kivra::ui {
 
-class TMainForm;
-class TAboutBox;
-class TWorldForm;
-class TOptionsForm;
-class THistoryForm;
-class TNewsForm;
+class MainWindow;
+class AboutBox;
+class WorldWindow;
+class OptionsDialog;
+class HistoryWindow;
+class NewsWindow;
 class HelpBrowser;
-class TSavePictureForm;
+class WorldPictureWriter;
 class WorldInteraction;
 
 struct Windows {
-  TMainForm* main = nullptr;
-  TAboutBox* about = nullptr;
-  THistoryForm* history = nullptr;
-  TWorldForm* world = nullptr;
+  MainWindow* main = nullptr;
+  AboutBox* about = nullptr;
+  HistoryWindow* history = nullptr;
+  WorldWindow* world = nullptr;
   QWidget* agent_info = nullptr;
-  TNewsForm* news = nullptr;
+  NewsWindow* news = nullptr;
   QWidget* new_agent = nullptr;
-  TSavePictureForm* off_screen_picture = nullptr;
-  TOptionsForm* options = nullptr;
+  WorldPictureWriter* picture_writer = nullptr;
+  OptionsDialog* options = nullptr;
   HelpBrowser* help = nullptr;  // the help pages, reached from every window
   // The world window's mouse and pop-up menu.
   WorldInteraction* world_interaction = nullptr;

@@ -11,10 +11,10 @@
 #include "engine/user_edits.h"
 #include "engine/world_drawing.h"
 #include "settings/options_model.h"
-#include "ui/agent_info_form.h"
-#include "ui/new_agent_form.h"
-#include "ui/options_form.h"
-#include "ui/world_form.h"
+#include "ui/agent_info_window.h"
+#include "ui/new_agent_chooser.h"
+#include "ui/options_dialog.h"
+#include "ui/world_window.h"
 
 namespace kivra::ui {
 
@@ -24,7 +24,7 @@ QPoint pointer_cell(const QPoint& client_point, int cell_size) {
   return {cell(client_point.x()), cell(client_point.y())};
 }
 
-WorldInteraction::WorldInteraction(Simulation& sim, Windows& windows, TWorldForm& world)
+WorldInteraction::WorldInteraction(Simulation& sim, Windows& windows, WorldWindow& world)
     : QObject(&world), sim_(sim), windows_(windows), world_(world) {
   setObjectName("WorldInteraction");
   build_menu();
@@ -46,7 +46,7 @@ void WorldInteraction::build_menu() {
     item->setCheckable(true);
     item->setData(ms);
     delay_items_->addAction(item);
-    connect(item, &QAction::triggered, this, [this, ms] { DelayItemClick(ms); });
+    connect(item, &QAction::triggered, this, [this, ms] { delay_item_click(ms); });
   }
 
   QMenu* colour = menu_->addMenu("Color");
@@ -59,8 +59,8 @@ void WorldInteraction::build_menu() {
     colour_items->addAction(item);
   }
   bold_veng_item_->setChecked(true);
-  connect(bold_veng_item_, &QAction::triggered, this, [this] { ColorItemClick(true); });
-  connect(remb_grat_item_, &QAction::triggered, this, [this] { ColorItemClick(false); });
+  connect(bold_veng_item_, &QAction::triggered, this, [this] { color_item_click(true); });
+  connect(remb_grat_item_, &QAction::triggered, this, [this] { color_item_click(false); });
 }
 
 QAction* WorldInteraction::delay_item(int ms) const {
@@ -73,13 +73,13 @@ QPoint WorldInteraction::cell_at(const QPoint& screen_point) const {
   return pointer_cell(world_.mapFromGlobal(screen_point), sim_.params.cell_size);
 }
 
-void WorldInteraction::WorldMouseMove(const QPoint& screen_point) {
+void WorldInteraction::world_mouse_move(const QPoint& screen_point) {
   const QPoint c = cell_at(screen_point);
   world_.set_status_text(QString("(%1,%2)").arg(c.x()).arg(c.y()));
 }
 
 // The run halts after its current turn while the button is held.
-void WorldInteraction::WorldMouseDown(const QPoint& screen_point) {
+void WorldInteraction::world_mouse_down(const QPoint& screen_point) {
   press_point_ = screen_point;
   button_down_ = true;
   if (sim_.paused) {
@@ -90,7 +90,7 @@ void WorldInteraction::WorldMouseDown(const QPoint& screen_point) {
   }
 }
 
-void WorldInteraction::WorldMouseUp(const QPoint& screen_point) {
+void WorldInteraction::world_mouse_up(const QPoint& screen_point) {
   if (!menu_opened_) {
     const QPoint from = cell_at(press_point_);
     const QPoint to = cell_at(screen_point);
@@ -102,7 +102,7 @@ void WorldInteraction::WorldMouseUp(const QPoint& screen_point) {
       if (sim_.obstacle_mode) {
         toggle_obstacle_outline(sim_, from.x(), from.y(), to.x(), to.y());
       } else if (sim_.new_agent_mode) {
-        const auto* chooser = qobject_cast<TNewAgentForm*>(windows_.new_agent);
+        const auto* chooser = qobject_cast<NewAgentChooser*>(windows_.new_agent);
         place_new_agent(sim_, to.x(), to.y(), chooser ? chooser->chosen() : ChosenTraits{});
       } else {
         show_agent_info(to.x(), to.y());
@@ -119,7 +119,7 @@ void WorldInteraction::end_press() {
   button_down_ = false;
 }
 
-void WorldInteraction::PopupMenuPopup() { menu_opened_ = true; }
+void WorldInteraction::popup_menu_opened() { menu_opened_ = true; }
 
 // The menu opens on the press and takes the release itself, so the world
 // window never sees it; without this the run would stay held after the menu.
@@ -130,12 +130,12 @@ void WorldInteraction::menu_closed() {
 void WorldInteraction::show_agent_info(int x, int y) {
   const int s = sim_.world[x][y];
   if (s < kFirstSlot) return;
-  auto* info = qobject_cast<TPopUpForm*>(windows_.agent_info);
+  auto* info = qobject_cast<AgentInfoWindow*>(windows_.agent_info);
   if (!info) return;
   info->show_lines(agent_information(sim_, s, sim_.output.decimal_separator));
 }
 
-void WorldInteraction::DelayItemClick(int ms) {
+void WorldInteraction::delay_item_click(int ms) {
   check_delay_item(ms);
   if (windows_.options) {
     const auto& entries = kDelayEntries;
@@ -146,7 +146,7 @@ void WorldInteraction::DelayItemClick(int ms) {
   sim_.params.delay = static_cast<int16_t>(ms);
 }
 
-void WorldInteraction::ColorItemClick(bool bold_veng) {
+void WorldInteraction::color_item_click(bool bold_veng) {
   check_colour_item(bold_veng);
   if (windows_.options) {
     windows_.options->model().set_checked(OptionsBox::show_bold_veng, bold_veng);
@@ -174,20 +174,20 @@ bool WorldInteraction::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       // A second button pressed while one is held is part of the same press.
       const auto* e = static_cast<QMouseEvent*>(event);
-      if (!(e->buttons() & ~e->button())) WorldMouseDown(e->globalPosition().toPoint());
+      if (!(e->buttons() & ~e->button())) world_mouse_down(e->globalPosition().toPoint());
       return true;
     }
     case QEvent::MouseButtonRelease: {
       // The press ends when its last button is released.
       const auto* e = static_cast<QMouseEvent*>(event);
-      if (button_down_ && e->buttons() == Qt::NoButton) WorldMouseUp(e->globalPosition().toPoint());
+      if (button_down_ && e->buttons() == Qt::NoButton) world_mouse_up(e->globalPosition().toPoint());
       return true;
     }
     case QEvent::MouseMove:
-      WorldMouseMove(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+      world_mouse_move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
       return false;
     case QEvent::ContextMenu:
-      PopupMenuPopup();
+      popup_menu_opened();
       menu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
       return true;
     default: return false;

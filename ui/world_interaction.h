@@ -16,7 +16,7 @@ class QMenu;
 
 namespace kivra::ui {
 
-class TWorldForm;
+class WorldWindow;
 
 // The cell under a point of the world window's client area: each coordinate
 // divided by the cell size and rounded to the nearest integer, halves to the
@@ -29,15 +29,15 @@ class WorldInteraction : public QObject {
 
  public:
   // Watches the world window's mouse and pop-up menu from now on.
-  WorldInteraction(Simulation& sim, Windows& windows, TWorldForm& world);
+  WorldInteraction(Simulation& sim, Windows& windows, WorldWindow& world);
 
   // The handlers, with the pointer's screen position.
-  void WorldMouseDown(const QPoint& screen_point);
-  void WorldMouseUp(const QPoint& screen_point);
-  void WorldMouseMove(const QPoint& screen_point);
-  void PopupMenuPopup();
-  void DelayItemClick(int ms);
-  void ColorItemClick(bool bold_veng);
+  void world_mouse_down(const QPoint& screen_point);
+  void world_mouse_up(const QPoint& screen_point);
+  void world_mouse_move(const QPoint& screen_point);
+  void popup_menu_opened();
+  void delay_item_click(int ms);
+  void color_item_click(bool bold_veng);
 
   // The agent information window for the agent on (x, y); nothing for an
   // empty cell or an obstacle.
@@ -68,7 +68,7 @@ class WorldInteraction : public QObject {
 
   Simulation& sim_;
   Windows& windows_;
-  TWorldForm& world_;
+  WorldWindow& world_;
   QMenu* menu_ = nullptr;
   QActionGroup* delay_items_ = nullptr;
   QAction* bold_veng_item_ = nullptr;

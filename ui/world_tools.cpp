@@ -5,16 +5,16 @@
 #include <QToolButton>
 
 #include "ui/clear_world.h"
-#include "ui/main_form.h"
-#include "ui/new_agent_form.h"
-#include "ui/world_form.h"
+#include "ui/main_window.h"
+#include "ui/new_agent_chooser.h"
+#include "ui/world_window.h"
 #include "ui/world_interaction.h"
 
 namespace kivra::ui {
 
 namespace {
 
-void set_button(QToolButton* (TMainForm::*button)() const, const Windows& windows, bool pressed) {
+void set_button(QToolButton* (MainWindow::*button)() const, const Windows& windows, bool pressed) {
   if (windows.main) (windows.main->*button)()->setChecked(pressed);
 }
 
@@ -30,7 +30,7 @@ void hide_chooser(const Windows& windows) {
 void turn_world_view_on(const Windows& windows) {
   if (!windows.main) return;
   windows.main->world_action()->setChecked(true);
-  windows.main->WorldMenuClick();
+  windows.main->world_menu_click();
 }
 
 }  // namespace
@@ -38,15 +38,15 @@ void turn_world_view_on(const Windows& windows) {
 void obstacles_button_click(Simulation& sim, Windows& windows) {
   if (sim.obstacle_mode) {
     sim.obstacle_mode = false;
-    set_button(&TMainForm::obstacles_button, windows, false);
+    set_button(&MainWindow::obstacles_button, windows, false);
     set_world_cursor(windows, Qt::CrossCursor);
     return;
   }
   sim.obstacle_mode = true;
   sim.new_agent_mode = false;
-  set_button(&TMainForm::new_agent_button, windows, false);
+  set_button(&MainWindow::new_agent_button, windows, false);
   hide_chooser(windows);
-  set_button(&TMainForm::obstacles_button, windows, true);
+  set_button(&MainWindow::obstacles_button, windows, true);
   if (!sim.params.show_world) turn_world_view_on(windows);
   if (windows.world) {
     windows.world->raise();
@@ -59,7 +59,7 @@ void obstacles_button_click(Simulation& sim, Windows& windows) {
 void new_agent_button_click(Simulation& sim, Windows& windows) {
   if (!sim.running) {
     // Agents are placed only during a run; between runs the button clears.
-    set_button(&TMainForm::new_agent_button, windows, false);
+    set_button(&MainWindow::new_agent_button, windows, false);
     clear_world(sim, windows);
     return;
   }
@@ -69,10 +69,10 @@ void new_agent_button_click(Simulation& sim, Windows& windows) {
   }
   sim.obstacle_mode = false;
   sim.new_agent_mode = true;
-  set_button(&TMainForm::obstacles_button, windows, false);
-  set_button(&TMainForm::new_agent_button, windows, true);
+  set_button(&MainWindow::obstacles_button, windows, false);
+  set_button(&MainWindow::new_agent_button, windows, true);
   if (windows.world && !windows.world->isVisible()) turn_world_view_on(windows);
-  if (auto* chooser = qobject_cast<TNewAgentForm*>(windows.new_agent)) {
+  if (auto* chooser = qobject_cast<NewAgentChooser*>(windows.new_agent)) {
     chooser->show();
     chooser->activateWindow();
     chooser->list(0)->setFocus();
@@ -84,7 +84,7 @@ void new_agent_done(Simulation& sim, Windows& windows) {
   sim.new_agent_mode = false;
   hide_chooser(windows);
   set_world_cursor(windows, Qt::CrossCursor);
-  set_button(&TMainForm::new_agent_button, windows, false);
+  set_button(&MainWindow::new_agent_button, windows, false);
 }
 
 void follow_applied_options(const Windows& windows, const WindowEffects& effects) {
@@ -98,7 +98,7 @@ void follow_applied_options(const Windows& windows, const WindowEffects& effects
       if (changed) world->repaint_world();
     }
   }
-  if (auto* chooser = qobject_cast<TNewAgentForm*>(windows.new_agent))
+  if (auto* chooser = qobject_cast<NewAgentChooser*>(windows.new_agent))
     if (effects.new_agent_layout) chooser->set_layout(*effects.new_agent_layout);
 }
 

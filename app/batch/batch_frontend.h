@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "engine/frontend.h"
-#include "ui/save_picture_form.h"
+#include "ui/world_picture_writer.h"
 
 namespace kivra::batch {
 
@@ -22,7 +22,7 @@ class BatchFrontend : public Frontend {
   std::ostream* cycle_lines_;  // null: no lines
   std::ostream* progress_;     // null: quiet
   std::chrono::steady_clock::time_point last_progress_{};
-  ui::TSavePictureForm pictures_;
+  ui::WorldPictureWriter pictures_;
 };
 
 }  // namespace kivra::batch

@@ -25,8 +25,8 @@
 #include "engine/simulation.h"
 #include "ui/desktop.h"
 #include "ui/desktop_services.h"
-#include "ui/main_form.h"
-#include "ui/options_form.h"
+#include "ui/main_window.h"
+#include "ui/options_dialog.h"
 #include "ui/world_interaction.h"
 
 namespace {
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   sim.output.dir = dir.path().toStdString();
   sim.params.choose_seed = true;
   sim.params.seed = 3;
-  desktop.main_form().RunButtonClick();
+  desktop.main_window().run_button_click();
 
   int x = 0, y = 0;
   if (agent_near_the_middle(sim, x, y) == 0) {
@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   if (!save(screen, out / "screenshot.png")) return 1;
 
   // The options dialog's pages, two by two.
-  desktop.main_form().OptionsMenuClick();
-  kivra::ui::TOptionsForm& options = desktop.options_form();
+  desktop.main_window().options_menu_click();
+  kivra::ui::OptionsDialog& options = desktop.options_dialog();
   QTabWidget* pages = options.pages();
   QImage sheet;
   QPainter painter;

@@ -17,14 +17,14 @@ using Page = OptionsPage;
 // parameters (which pass every check) and applied once, which makes the agents
 // count the one to come back to when the world's size is edited.
 void start_up(OptionsModel& dialog, TSimParams& params) {
-  ASSERT_FALSE(dialog.ParamsToControls(params));
-  ASSERT_FALSE(dialog.OKButtonClick(params, '.').failure);
+  ASSERT_FALSE(dialog.params_to_controls(params));
+  ASSERT_FALSE(dialog.ok_button_click(params, '.').failure);
 }
 
 class OkAction : public ::testing::Test {
  protected:
   void SetUp() override { start_up(dialog_, params_); }
-  OkOutcome ok(char separator = '.') { return dialog_.OKButtonClick(params_, separator); }
+  OkOutcome ok(char separator = '.') { return dialog_.ok_button_click(params_, separator); }
 
   TSimParams params_;
   OptionsModel dialog_;
@@ -85,7 +85,7 @@ TEST_F(OkAction, EachCheckFailsWithItsMessagePageAndFieldAndAppliesNothing) {
     start_up(dialog, p);
     for (const auto& [f, t] : c.edits) dialog.set_text(f, t);
     const std::vector<SettingValue> before = setting_values(p);
-    const OkOutcome out = dialog.OKButtonClick(p, '.');
+    const OkOutcome out = dialog.ok_button_click(p, '.');
     if (c.check == 0) {
       EXPECT_FALSE(out.failure) << out.failure->message;
       continue;
@@ -359,7 +359,7 @@ TEST_F(OkAction, TheRelativesShareIsLimitedToAHundred) {
 TEST_F(OkAction, DuringARunTheLiveCountIsLeftToTheRun) {
   params_.n_agents = 250;
   dialog_.set_text(F::ini_n_agents, "80");
-  ASSERT_FALSE(dialog_.OKButtonClick(params_, '.', true).failure);
+  ASSERT_FALSE(dialog_.ok_button_click(params_, '.', true).failure);
   EXPECT_EQ(params_.ini_n_agents, 80);
   EXPECT_EQ(params_.n_agents, 250);
 }

@@ -16,8 +16,8 @@ OptionsModel confirmed(int height, int width, int agents) {
   p.w_width = static_cast<int8_t>(width);
   p.ini_n_agents = p.n_agents = static_cast<int16_t>(agents);
   OptionsModel dialog;
-  dialog.ParamsToControls(p);
-  EXPECT_FALSE(dialog.OKButtonClick(p, '.').failure);
+  dialog.params_to_controls(p);
+  EXPECT_FALSE(dialog.ok_button_click(p, '.').failure);
   return dialog;
 }
 
@@ -224,7 +224,7 @@ TEST(OptionsParamsToControls, FillsTheControlsFromTheParameters) {
   p.intentional = false;
   p.mutation = "0,05";
   OptionsModel dialog;
-  EXPECT_FALSE(dialog.ParamsToControls(p));
+  EXPECT_FALSE(dialog.params_to_controls(p));
   EXPECT_EQ(dialog.text(F::w_height), "30");
   EXPECT_EQ(dialog.height_slider(), 30);
   EXPECT_EQ(dialog.text(F::w_width), "40");
@@ -250,7 +250,7 @@ TEST(OptionsParamsToControls, ValuesOutsideTheListsLeaveThemAsTheyAre) {
   p.veng = -6;    // position -1 (-0.6 rounds to -1): nothing selected
   p.v_vr = 7;
   OptionsModel dialog;
-  dialog.ParamsToControls(p);
+  dialog.params_to_controls(p);
   EXPECT_EQ(dialog.entry(OptionsList::delay), "200");
   EXPECT_EQ(dialog.position(OptionsList::bold), -1);
   EXPECT_EQ(dialog.entry(OptionsList::bold), "");
@@ -263,7 +263,7 @@ TEST(OptionsParamsToControls, NormsOffAndMetanormsOnEndsWithoutMetanorms) {
   p.norms = false;
   p.metanorms = true;
   OptionsModel dialog;
-  dialog.ParamsToControls(p);
+  dialog.params_to_controls(p);
   EXPECT_FALSE(dialog.checked(B::norms));
   EXPECT_FALSE(dialog.checked(B::metanorms));
 }
@@ -275,7 +275,7 @@ TEST(OptionsParamsToControls, IntentionalWithoutAnAimEndsRandom) {
   p.t_best = false;
   p.av_worst = false;
   OptionsModel dialog;
-  dialog.ParamsToControls(p);
+  dialog.params_to_controls(p);
   EXPECT_FALSE(dialog.intentional());
   EXPECT_FALSE(dialog.checked(B::t_best));
   EXPECT_FALSE(dialog.checked(B::av_worst));
@@ -284,14 +284,14 @@ TEST(OptionsParamsToControls, IntentionalWithoutAnAimEndsRandom) {
 TEST(OptionsParamsToControls, CancelRestoresTheParametersOverTheEdits) {
   TSimParams p;
   OptionsModel dialog;
-  dialog.ParamsToControls(p);
+  dialog.params_to_controls(p);
   dialog.set_text(F::w_width, "30");
   dialog.set_text(F::DC, "9");
   dialog.set_checked(B::norms, false);
   dialog.select(OptionsList::grat, 9);
   dialog.select_games(GameChoice::pd_only);
   dialog.set_text(F::malthus_max, "zz");  // a coupling handler will meet it
-  EXPECT_EQ(dialog.ParamsToControls(p), "'zz' is not a valid integer value");
+  EXPECT_EQ(dialog.params_to_controls(p), "'zz' is not a valid integer value");
   EXPECT_EQ(dialog.text(F::w_width), "22");
   EXPECT_EQ(dialog.width_slider(), 22);
   EXPECT_EQ(dialog.agents_slider_max(), 220);

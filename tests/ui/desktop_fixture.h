@@ -24,11 +24,11 @@
 #include "ui/about_box.h"
 #include "ui/desktop.h"
 #include "ui/desktop_services.h"
-#include "ui/history_form.h"
-#include "ui/main_form.h"
-#include "ui/news_form.h"
-#include "ui/options_form.h"
-#include "ui/world_form.h"
+#include "ui/history_window.h"
+#include "ui/main_window.h"
+#include "ui/news_window.h"
+#include "ui/options_dialog.h"
+#include "ui/world_window.h"
 
 // Failed comparisons of texts show the texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -88,8 +88,8 @@ class DesktopTest : public ::testing::Test {
   }
 
   Desktop& desktop() { return *desktop_; }
-  TMainForm& main_form() { return desktop_->main_form(); }
-  TOptionsForm& options() { return desktop_->options_form(); }
+  MainWindow& main_window() { return desktop_->main_window(); }
+  OptionsDialog& options() { return desktop_->options_dialog(); }
   Simulation& sim() { return desktop_->sim(); }
 
   QTemporaryDir dir_;

@@ -15,8 +15,8 @@
 #include "desktop_fixture.h"
 #include "ui/help_browser.h"
 #include "ui/help_topics.h"
-#include "ui/history_form.h"
-#include "ui/news_form.h"
+#include "ui/history_window.h"
+#include "ui/news_window.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -28,27 +28,22 @@ QString page_text(const QString& resource) {
 
 QString resource_of(const QUrl& url) { return ":" + url.path(); }
 
-// Every help context number that a window or a control of the program carries.
-const int kContexts[] = {1,  11, 15, 16,  17,  19,  21,  22,  27,  30,  55,  77,  89,
-                         101, 102, 103, 105, 107, 108, 110, 111, 114, 115, 116, 119, 191};
-
-TEST(HelpPages, EveryContextNumberHasItsOwnTopicWithText) {
+TEST(HelpPages, EveryTopicHasAPageWithText) {
   load_help_pages();
-  QStringList pages;
-  for (int context : kContexts) {
-    const QUrl url = help_topic_url(context);
-    EXPECT_NE(url, help_contents_url()) << context;
-    EXPECT_EQ(help_context_of_page(url), context);
+  ASSERT_FALSE(help_topics().isEmpty());
+  for (const QString& topic : help_topics()) {
+    const std::string name = topic.toStdString();
+    const QUrl url = help_topic_url(topic);
+    EXPECT_NE(url, help_contents_url()) << name;
+    EXPECT_EQ(help_topic_of_page(url), topic);
     const QString html = page_text(resource_of(url));
-    ASSERT_FALSE(html.isEmpty()) << context << " " << url.toString().toStdString();
+    ASSERT_FALSE(html.isEmpty()) << name << " " << url.toString().toStdString();
     QTextDocument doc;
     doc.setHtml(html);
-    EXPECT_FALSE(doc.metaInformation(QTextDocument::DocumentTitle).isEmpty()) << context;
-    EXPECT_GT(doc.toPlainText().simplified().size(), 300) << context;
-    pages << url.toString();
+    EXPECT_FALSE(doc.metaInformation(QTextDocument::DocumentTitle).isEmpty()) << name;
+    EXPECT_GT(doc.toPlainText().simplified().size(), 300) << name;
   }
-  pages.removeDuplicates();
-  EXPECT_EQ(pages.size(), static_cast<int>(std::size(kContexts)));
+  EXPECT_EQ(help_topic_url("no_such_topic"), help_contents_url());
 }
 
 TEST(HelpPages, EveryLinkLeadsToAPageThatExists) {
@@ -81,47 +76,47 @@ TEST_F(HelpTest, F1OpensTheTopicOfTheControlOrOfTheWindowAroundIt) {
   struct Case {
     const char* what;
     QWidget* widget;
-    int context;
+    const char* topic;
   } cases[] = {
-      {"main window", w.main, 1},
-      {"Run button", main_form().run_button(), 1},
-      {"history window", w.history, 30},
-      {"Plot History Again", w.history->see_history_button(), 30},
-      {"news window", w.news, 11},
-      {"world window", w.world, 55},
-      {"options dialog", w.options, 15},
-      {"Number of Agents", control("Edit3"), 17},
-      {"agents slider", control("ScrollBar3"), 17},
-      {"Height (World Dimensions)", control("Edit1"), 16},
-      {"Flat (The World is)", control("RadioButton2"), 22},
-      {"Show Boldness x Vengefulness", control("CheckBox17"), 191},
-      {"Save summary (Output Files)", control("CheckBox14"), 27},
-      {"Delay list", control("ComboBox1"), 89},
-      {"Prisoner's Dilemma Only (Agents will play)", control("RadioButton10"), 19},
-      {"occupied space", control("Edit11"), 77},
-      {"Choose (Random Seed)", control("RadioButton4"), 21},
-      {"Death Age (Age)", control("Edit6"), 102},
-      {"Sexual", control("RadioButton5"), 103},
-      {"Mutation Rate", control("Edit19"), 103},
-      {"Agents can recognize relatives", control("CheckBox2"), 101},
-      {"wealth to relatives (Inheritance)", control("Edit9"), 119},
-      {"Trust Game", control("CheckBox13"), 105},
-      {"Random", control("RadioButton7"), 107},
-      {"Intentional", control("RadioButton8"), 108},
-      {"Avoiding the worst neighbor", control("CheckBox15"), 108},
-      {"DC (Payoffs)", control("Edit13"), 110},
-      {"Gratefulness (First Population)", control("ComboBox7"), 111},
-      {"Boldness on the Collective Action page", control("ComboBox6"), 111},
-      {"Norms", control("CheckBox8"), 114},
-      {"Metanorms", control("CheckBox9"), 115},
-      {"Range of vision", control("ComboBox14"), 116},
-      {"Cost of cooperation (no topic of its own)", control("Edit7"), 15},
+      {"main window", w.main, "main_window"},
+      {"Run button", main_window().run_button(), "main_window"},
+      {"history window", w.history, "history_window"},
+      {"Plot History Again", w.history->see_history_button(), "history_window"},
+      {"news window", w.news, "news_window"},
+      {"world window", w.world, "world_window"},
+      {"options dialog", w.options, "options_dialog"},
+      {"Number of Agents", control("Edit3"), "number_of_agents"},
+      {"agents slider", control("ScrollBar3"), "number_of_agents"},
+      {"Height (World Dimensions)", control("Edit1"), "world_dimensions"},
+      {"Flat (The World is)", control("RadioButton2"), "torus_or_flat"},
+      {"Show Boldness x Vengefulness", control("CheckBox17"), "colour_scheme"},
+      {"Save summary (Output Files)", control("CheckBox14"), "output_files"},
+      {"Delay list", control("ComboBox1"), "delay"},
+      {"Prisoner's Dilemma Only (Agents will play)", control("RadioButton10"), "games_played"},
+      {"occupied space", control("Edit11"), "malthusian_correction"},
+      {"Choose (Random Seed)", control("RadioButton4"), "random_seed"},
+      {"Death Age (Age)", control("Edit6"), "ages"},
+      {"Sexual", control("RadioButton5"), "reproduction"},
+      {"Mutation Rate", control("Edit19"), "reproduction"},
+      {"Agents can recognize relatives", control("CheckBox2"), "recognize_relatives"},
+      {"wealth to relatives (Inheritance)", control("Edit9"), "inheritance"},
+      {"Trust Game", control("CheckBox13"), "trust_game"},
+      {"Random", control("RadioButton7"), "random_moves"},
+      {"Intentional", control("RadioButton8"), "intentional_moves"},
+      {"Avoiding the worst neighbor", control("CheckBox15"), "intentional_moves"},
+      {"DC (Payoffs)", control("Edit13"), "payoffs"},
+      {"Gratefulness (First Population)", control("ComboBox7"), "first_population"},
+      {"Boldness on the Collective Action page", control("ComboBox6"), "first_population"},
+      {"Norms", control("CheckBox8"), "norms"},
+      {"Metanorms", control("CheckBox9"), "metanorms"},
+      {"Range of vision", control("ComboBox14"), "range_of_vision"},
+      {"Cost of cooperation (no topic of its own)", control("Edit7"), "options_dialog"},
   };
   for (const Case& c : cases) {
     ASSERT_NE(c.widget, nullptr) << c.what;
     help().show_contents();
     press_f1(c.widget);
-    EXPECT_EQ(help().current_context(), c.context) << c.what;
+    EXPECT_EQ(help().current_topic(), c.topic) << c.what;
   }
   EXPECT_TRUE(help().isVisible());
   EXPECT_FALSE(help().current_title().isEmpty());
@@ -129,9 +124,9 @@ TEST_F(HelpTest, F1OpensTheTopicOfTheControlOrOfTheWindowAroundIt) {
 
 TEST_F(HelpTest, HelpMenuButtonsAndF1InTheHelpWindowOpenTheirPages) {
   start();
-  main_form().findChild<QAction*>("ContentsMenu")->trigger();
+  main_window().findChild<QAction*>("ContentsMenu")->trigger();
   EXPECT_EQ(help().current_page(), help_contents_url());
-  main_form().findChild<QAction*>("HowToUseHelpMenu")->trigger();
+  main_window().findChild<QAction*>("HowToUseHelpMenu")->trigger();
   EXPECT_EQ(help().current_page(), how_to_use_help_url());
 
   help().show_contents();
@@ -139,14 +134,14 @@ TEST_F(HelpTest, HelpMenuButtonsAndF1InTheHelpWindowOpenTheirPages) {
   EXPECT_EQ(help().current_page(), how_to_use_help_url());
 
   QTest::mouseClick(options().findChild<QPushButton*>("HelpBtn"), Qt::LeftButton);
-  EXPECT_EQ(help().current_context(), 15);
+  EXPECT_EQ(help().current_topic(), "options_dialog");
   QTest::mouseClick(desktop().windows().news->help_button(), Qt::LeftButton);
-  EXPECT_EQ(help().current_context(), 11);
+  EXPECT_EQ(help().current_topic(), "news_window");
 }
 
 TEST_F(HelpTest, KeywordSearchListsEveryKeywordAndFindsTopicsByWord) {
   start();
-  main_form().findChild<QAction*>("SearchHelpMenu")->trigger();
+  main_window().findChild<QAction*>("SearchHelpMenu")->trigger();
   ASSERT_TRUE(help().search_field()->isVisible());
   EXPECT_TRUE(help().search_field()->text().isEmpty());
   const int all = help().search_results()->count();
@@ -156,7 +151,7 @@ TEST_F(HelpTest, KeywordSearchListsEveryKeywordAndFindsTopicsByWord) {
   ASSERT_GT(help().search_results()->count(), 0);
   EXPECT_LT(help().search_results()->count(), all);
   QTest::keyClick(help().search_field(), Qt::Key_Return);
-  EXPECT_EQ(help().current_context(), 115);
+  EXPECT_EQ(help().current_topic(), "metanorms");
 
   // A word that is no keyword still finds the pages that use it.
   help().search_field()->setText("quicksort");
@@ -164,12 +159,12 @@ TEST_F(HelpTest, KeywordSearchListsEveryKeywordAndFindsTopicsByWord) {
   help().search_field()->setText("sucker");
   ASSERT_GT(help().search_results()->count(), 0);
   QTest::keyClick(help().search_field(), Qt::Key_Return);
-  EXPECT_EQ(help().current_context(), 110);
+  EXPECT_EQ(help().current_topic(), "payoffs");
 }
 
 TEST_F(HelpTest, AboutBoxCreditLineOpensTheDocumentation) {
   start();
-  main_form().findChild<QAction*>("AboutMenu")->trigger();
+  main_window().findChild<QAction*>("AboutMenu")->trigger();
   QWidget* about = desktop().windows().about;
   ASSERT_TRUE(about->isVisible());
   QTest::mouseClick(about->findChild<QLabel*>("CreditLabel"), Qt::LeftButton);

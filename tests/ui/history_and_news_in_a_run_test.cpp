@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "desktop_fixture.h"
-#include "ui/history_form.h"
-#include "ui/news_form.h"
+#include "ui/history_window.h"
+#include "ui/news_window.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -24,8 +24,8 @@ class HistoryAndNewsInARun : public DesktopTest {
     sim().params.delay = 0;
   }
 
-  THistoryForm& history() { return *desktop().windows().history; }
-  TNewsForm& news() { return *desktop().windows().news; }
+  HistoryWindow& history() { return *desktop().windows().history; }
+  NewsWindow& news() { return *desktop().windows().news; }
   void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
   // Whether sample k's column (x = 25 + k) holds a dot.
@@ -67,7 +67,7 @@ TEST_F(HistoryAndNewsInARun, ARunPlotsEverySampleLiveAndEnablesPlotHistoryAgainA
   DuringRun user(sim());
   user.then([&] { disabled_during_run = !history().see_history_button()->isEnabled(); });
   user.arm();
-  click(main_form().run_button());
+  click(main_window().run_button());
   EXPECT_TRUE(disabled_during_run);
   EXPECT_TRUE(history().see_history_button()->isEnabled());
   ASSERT_GT(sim().history_len, 2) << services_.messages.join(" | ").toStdString();
@@ -99,12 +99,12 @@ TEST_F(HistoryAndNewsInARun, ARunPlotsEverySampleLiveAndEnablesPlotHistoryAgainA
 }
 
 TEST_F(HistoryAndNewsInARun, AHiddenHistoryIsNotDrawnButStillSampled) {
-  main_form().history_action()->trigger();
+  main_window().history_action()->trigger();
   ASSERT_FALSE(sim().params.show_history);
-  click(main_form().run_button());
+  click(main_window().run_button());
   EXPECT_GT(sim().history_len, 2);
   EXPECT_TRUE(nothing_drawn());
-  main_form().history_action()->trigger();
+  main_window().history_action()->trigger();
   click(history().see_history_button());
   EXPECT_TRUE(whole_history_drawn());
 }
@@ -138,14 +138,14 @@ TEST_F(HistoryAndNewsInARun, OptionsOkPlacesTheSeriesBoxesAndTheRunLength) {
 
 TEST_F(HistoryAndNewsInARun, ACollectiveActionOnlyRunUsesTheNewsLayoutOfThatGame) {
   press_ok_with_games("RadioButton9");
-  click(main_form().run_button());
+  click(main_window().run_button());
   EXPECT_EQ(news().label("Label22")->y(), 148);
   EXPECT_TRUE(news().label("Label34")->isHidden());
   for (int g = 1; g <= 3; ++g)
     EXPECT_EQ(news().squares().image().pixelColor(news_square(NewsRow::remb_grat_str, g).center()),
               news().squares().button_face());
   press_ok_with_games("RadioButton11");
-  click(main_form().run_button());
+  click(main_window().run_button());
   EXPECT_EQ(news().label("Label22")->y(), 232);
   EXPECT_FALSE(news().label("Label34")->isHidden());
 }
@@ -157,8 +157,8 @@ TEST_F(HistoryAndNewsInARun, CloseBoxesActAsTheViewMenu) {
     bool TSimParams::*param;
     OptionsBox box;
   } cases[] = {
-      {&history(), main_form().history_action(), &TSimParams::show_history, OptionsBox::show_history},
-      {&news(), main_form().news_action(), &TSimParams::show_news, OptionsBox::show_news},
+      {&history(), main_window().history_action(), &TSimParams::show_history, OptionsBox::show_history},
+      {&news(), main_window().news_action(), &TSimParams::show_news, OptionsBox::show_news},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.window->isVisible());

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <set>
 
-#include "ui/history_form.h"
+#include "ui/history_window.h"
 
 namespace kivra::ui {
 namespace {
@@ -69,7 +69,7 @@ class HistoryWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<Simulation> sim_;
-  THistoryForm form_;
+  HistoryWindow form_;
 };
 
 TEST_F(HistoryWindowTest, DotsLieWhereTheirValuesPutThemInsideTheFrame) {

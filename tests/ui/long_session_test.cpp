@@ -36,8 +36,8 @@
 #include "engine/agent_table.h"
 #include "forwarding_frontend.h"
 #include "settings/settings_file.h"
-#include "ui/agent_info_form.h"
-#include "ui/new_agent_form.h"
+#include "ui/agent_info_window.h"
+#include "ui/new_agent_chooser.h"
 #include "ui/world_interaction.h"
 #include "ui/world_picture.h"
 
@@ -168,12 +168,12 @@ class SessionUser : public ForwardingFrontend {
   static constexpr double kChanceAtAWait = 0.02;
   static constexpr double kChanceAtTheEndOfACycle = 0.7;
 
-  TMainForm& main() { return desktop_.main_form(); }
-  TOptionsForm& options() { return desktop_.options_form(); }
-  TWorldForm& world() { return desktop_.world_form(); }
+  MainWindow& main() { return desktop_.main_window(); }
+  OptionsDialog& options() { return desktop_.options_dialog(); }
+  WorldWindow& world() { return desktop_.world_window(); }
   WorldInteraction& interaction() { return *desktop_.windows().world_interaction; }
-  TNewAgentForm& chooser() { return *qobject_cast<TNewAgentForm*>(desktop_.windows().new_agent); }
-  TPopUpForm& info() { return *qobject_cast<TPopUpForm*>(desktop_.windows().agent_info); }
+  NewAgentChooser& chooser() { return *qobject_cast<NewAgentChooser*>(desktop_.windows().new_agent); }
+  AgentInfoWindow& info() { return *qobject_cast<AgentInfoWindow*>(desktop_.windows().agent_info); }
 
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
@@ -627,7 +627,7 @@ class SessionUser : public ForwardingFrontend {
 
   void options_dialog() {
     const std::vector<SettingValue> before = setting_values(sim_.params);
-    desktop_.main_form().findChild<QAction*>("OptionsMenu")->trigger();
+    desktop_.main_window().findChild<QAction*>("OptionsMenu")->trigger();
     EXPECT_TRUE(options().isVisible());
     refusal_.reset();
     applied_.clear();
@@ -706,7 +706,7 @@ class LongSessionTest : public DesktopTest {
  protected:
   // The run's seed, chosen in the options dialog as a user chooses it.
   void choose_seed(int seed) {
-    QTest::mouseClick(main_form().options_button(), Qt::LeftButton);
+    QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
     auto* choose = options().findChild<QRadioButton*>("RadioButton4");
     options().pages()->setCurrentWidget(options().page(OptionsPage::general_1));
     QTest::mouseClick(choose, Qt::LeftButton, {}, QPoint(4, choose->height() / 2));
@@ -736,7 +736,7 @@ TEST_F(LongSessionTest, AThousandCyclesWithAUserActingAllTheWhileKeepTheGridTheA
   int runs = 0;
   while (user.cycles() < kCycles && !user.failed() && runs < 12) {
     ++runs;
-    QTest::mouseClick(main_form().run_button(), Qt::LeftButton);
+    QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
     EXPECT_FALSE(sim().running);
     user.after_run();
   }

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/news_form.h"
+#include "ui/news_window.h"
 
 namespace kivra::ui {
 namespace {
@@ -27,7 +27,7 @@ class NewsWindowTest : public ::testing::Test {
   QColor face() const { return form_.squares().button_face(); }
 
   std::unique_ptr<Simulation> sim_;
-  TNewsForm form_;
+  NewsWindow form_;
 };
 
 TEST_F(NewsWindowTest, SquaresTakeTheColoursOfTheGroupsRoundedMeans) {
@@ -170,7 +170,7 @@ TEST_F(NewsWindowTest, WindowHasItsCaptionSizeAndHelpButton) {
   EXPECT_EQ(form_.agents_field()->geometry(), QRect(54, 5, 36, 21));
   EXPECT_TRUE(form_.agents_field()->isReadOnly());
   EXPECT_EQ(form_.help_button()->geometry(), QRect(4, 424, 49, 25));
-  QSignalSpy help(&form_, &TNewsForm::help_requested);
+  QSignalSpy help(&form_, &NewsWindow::help_requested);
   QTest::mouseClick(form_.help_button(), Qt::LeftButton);
   EXPECT_EQ(help.count(), 1);
 }

@@ -24,8 +24,8 @@ class OptionsDialogTest : public DesktopTest {
     start();
   }
 
-  TOptionsForm& open() {
-    QTest::mouseClick(main_form().options_button(), Qt::LeftButton);
+  OptionsDialog& open() {
+    QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
     EXPECT_TRUE(options().isVisible());
     return options();
   }
@@ -65,7 +65,7 @@ class OptionsDialogTest : public DesktopTest {
 };
 
 TEST_F(OptionsDialogTest, HasItsFourPagesAndTheControlsOfEachWithTheirLimitsAndEntries) {
-  TOptionsForm& d = open();
+  OptionsDialog& d = open();
   EXPECT_EQ(d.windowTitle(), "Options");
   EXPECT_EQ(current_page(), "Prisoner's Dilemma") << "the first opening shows this page";
   QStringList titles;
@@ -107,7 +107,7 @@ TEST_F(OptionsDialogTest, HasItsFourPagesAndTheControlsOfEachWithTheirLimitsAndE
 }
 
 TEST_F(OptionsDialogTest, AgentsSliderMaximumFollowsTheWorldsSize) {
-  TOptionsForm& d = open();
+  OptionsDialog& d = open();
   EXPECT_EQ(d.agents_slider()->maximum(), 220);
   type_into(F::w_height, "15");
   type_into(F::w_width, "15");
@@ -125,7 +125,7 @@ TEST_F(OptionsDialogTest, AgentsSliderMaximumFollowsTheWorldsSize) {
 }
 
 TEST_F(OptionsDialogTest, AgentsCountComesBackWhenTheWorldGrowsAgain) {
-  TOptionsForm& d = open();
+  OptionsDialog& d = open();
   press_on_slider(d.height_slider(), Qt::Key_Left, 12);
   press_on_slider(d.width_slider(), Qt::Key_Left, 12);
   EXPECT_EQ(field(F::w_height)->text(), "10");
@@ -145,7 +145,7 @@ TEST_F(OptionsDialogTest, AgentsCountComesBackWhenTheWorldGrowsAgain) {
 }
 
 TEST_F(OptionsDialogTest, NormsOffClearsAndDisablesMetanormsAndThePunishmentControls) {
-  TOptionsForm& d = open();
+  OptionsDialog& d = open();
   QCheckBox* norms = d.box(B::norms);
   QCheckBox* metanorms = d.box(B::metanorms);
   click(norms);
@@ -163,7 +163,7 @@ TEST_F(OptionsDialogTest, NormsOffClearsAndDisablesMetanormsAndThePunishmentCont
 }
 
 TEST_F(OptionsDialogTest, CancelRestoresTheControlsFromTheParameters) {
-  TOptionsForm& d = open();
+  OptionsDialog& d = open();
   type_into(F::n_cycles, "500");
   click(d.findChild<QRadioButton*>("RadioButton2"));  // Flat
   click(d.box(B::show_news));
@@ -203,7 +203,7 @@ TEST_F(OptionsDialogTest, AFailedCheckShowsItsPageAndMessageAndSelectsItsField) 
        "Please, digit a valid real number.", "General Options II", F::mutation, "abc"},
   };
   for (const Case& c : cases) {
-    TOptionsForm& d = open();
+    OptionsDialog& d = open();
     c.edit();
     d.pages()->setCurrentWidget(d.page(c.start_page));
     services_.messages.clear();
@@ -239,7 +239,7 @@ TEST_F(OptionsDialogTest, OkAppliesTheGameChoiceToTheCaptionsAndANewSizeClearsTh
   click(options().findChild<QRadioButton*>("RadioButton10"));  // Prisoner's Dilemma Only
   ok();
   EXPECT_TRUE(sim().params.pd_only);
-  EXPECT_EQ(main_form().windowTitle(), "Evolutionary PD");
+  EXPECT_EQ(main_window().windowTitle(), "Evolutionary PD");
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Prisoner's Dilemma Game");
   EXPECT_EQ(sim().world[3][3], 1) << "the same size keeps the obstacles";
 
@@ -248,7 +248,7 @@ TEST_F(OptionsDialogTest, OkAppliesTheGameChoiceToTheCaptionsAndANewSizeClearsTh
   ok();
   EXPECT_EQ(sim().params.w_height, 15);
   EXPECT_EQ(sim().world[3][3], 0);
-  EXPECT_EQ(desktop().world_form().size(), QSize(12 * 22 + 6, 12 * 15 + 25));
+  EXPECT_EQ(desktop().world_window().size(), QSize(12 * 22 + 6, 12 * 15 + 25));
   EXPECT_EQ(sim().params.malthus_limit, 165);
 }
 
@@ -258,10 +258,10 @@ TEST_F(OptionsDialogTest, OkDuringARunLeavesTheWorldsSizeAndTheLiveCountToTheRun
   sim().params.n_cycles = 100000;
   int live_before = 0;
   DuringRun user(sim());
-  user.then([&] { QTest::mouseClick(main_form().run_button(), Qt::LeftButton); })
+  user.then([&] { QTest::mouseClick(main_window().run_button(), Qt::LeftButton); })
       .then([&] {
-        main_form().findChild<QAction*>("OptionsMenu")->trigger();
-        TOptionsForm& d = options();
+        main_window().findChild<QAction*>("OptionsMenu")->trigger();
+        OptionsDialog& d = options();
         EXPECT_TRUE(d.isVisible());
         for (QWidget* w : {static_cast<QWidget*>(field(F::w_height)), static_cast<QWidget*>(field(F::w_width)),
                            static_cast<QWidget*>(d.height_slider()), static_cast<QWidget*>(d.width_slider())})
@@ -272,10 +272,10 @@ TEST_F(OptionsDialogTest, OkDuringARunLeavesTheWorldsSizeAndTheLiveCountToTheRun
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(sim().params.ini_n_agents, 50);
         EXPECT_EQ(sim().params.n_agents, live_before) << "the turn order counts the live agents";
-        QTest::mouseClick(main_form().options_button(), Qt::LeftButton);  // stop
+        QTest::mouseClick(main_window().options_button(), Qt::LeftButton);  // stop
       });
   user.arm();
-  QTest::mouseClick(main_form().run_button(), Qt::LeftButton);
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
   ASSERT_EQ(user.steps_done(), 2);
   EXPECT_EQ(sim().params.n_agents, 50);
   int agents_on_grid = 0;

@@ -23,9 +23,9 @@ class SettingsFileFailuresTest : public DesktopTest {
 
   // Closes the main window; true when the program ended.
   bool close_program() {
-    QSignalSpy ends(&main_form(), &TMainForm::program_ends);
-    main_form().close();
-    return ends.count() == 1 && !main_form().isVisible();
+    QSignalSpy ends(&main_window(), &MainWindow::program_ends);
+    main_window().close();
+    return ends.count() == 1 && !main_window().isVisible();
   }
 
   void expect_defaults() {

@@ -26,11 +26,11 @@ TEST_F(StartUpTest, FirstStartShowsTheAboutBoxAndTheF1HintAndASecondStartDoesNot
   EXPECT_TRUE(p.show_bold_veng);
   EXPECT_EQ(options().list(OptionsList::delay)->currentText(), "300");
   EXPECT_FALSE(options().isVisible());
-  EXPECT_TRUE(desktop().world_form().isVisible());
-  EXPECT_EQ(desktop().world_form().size(), QSize(12 * 22 + 6, 12 * 22 + 25));
-  EXPECT_EQ(main_form().pos(), QPoint(0, 0));
+  EXPECT_TRUE(desktop().world_window().isVisible());
+  EXPECT_EQ(desktop().world_window().size(), QSize(12 * 22 + 6, 12 * 22 + 25));
+  EXPECT_EQ(main_window().pos(), QPoint(0, 0));
 
-  main_form().close();
+  main_window().close();
   const std::string written = settings_text();
   EXPECT_EQ(written.rfind("[Init]\nfirst_time=0\n", 0), 0u) << written;
 
@@ -65,11 +65,11 @@ TEST_F(StartUpTest, StoredValuesThatFailACheckAreReportedKeptAsReadAndCannotStar
     EXPECT_EQ(services_.messages, QStringList({c.message}));
     EXPECT_FALSE(options().isVisible());
 
-    QTest::mouseClick(main_form().run_button(), Qt::LeftButton);
+    QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
     EXPECT_EQ(services_.messages, QStringList({c.message, c.message}));
     EXPECT_FALSE(sim().running);
     EXPECT_EQ(sim().last_id, 0) << "no agent was made";
-    EXPECT_EQ(main_form().run_button()->text(), "Run");
+    EXPECT_EQ(main_window().run_button()->text(), "Run");
     desktop_.reset();
   }
 }
@@ -77,11 +77,11 @@ TEST_F(StartUpTest, StoredValuesThatFailACheckAreReportedKeptAsReadAndCannotStar
 TEST_F(StartUpTest, AStoredValueMendedInTheOptionsLetsTheRunStart) {
   write_settings("[general]\nini_n_agents=5\nn_cycles=2\ndelay=0\nplay_sound=0\n");
   start();
-  QTest::mouseClick(main_form().run_button(), Qt::LeftButton);
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
   ASSERT_EQ(services_.messages.size(), 2);
   EXPECT_EQ(sim().last_id, 0);
 
-  QTest::mouseClick(main_form().options_button(), Qt::LeftButton);
+  QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
   QLineEdit* agents = options().field(OptionsField::ini_n_agents);
   options().pages()->setCurrentWidget(options().page(OptionsPage::general_1));
   agents->setFocus();
@@ -90,7 +90,7 @@ TEST_F(StartUpTest, AStoredValueMendedInTheOptionsLetsTheRunStart) {
   QTest::mouseClick(options().findChild<QPushButton*>("OKButton"), Qt::LeftButton);
   EXPECT_FALSE(options().isVisible());
 
-  QTest::mouseClick(main_form().run_button(), Qt::LeftButton);
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
   EXPECT_EQ(services_.messages.size(), 2) << services_.messages.last().toStdString();
   EXPECT_EQ(sim().cycle, 2);
   EXPECT_GE(sim().last_id, 20);

@@ -108,8 +108,8 @@ TEST_F(OpenButtonsAndMenuEntries, EachOpensItsOwnTableFromTheRunsFolder) {
       {[&] { QTest::mouseClick(options().findChild<QPushButton*>("OpenSummaryButton"), Qt::LeftButton); },
        "kivrasum.SPS"},
       {[&] { QTest::mouseClick(options().findChild<QPushButton*>("BtOpenCycle"), Qt::LeftButton); }, "kivracyc.SPS"},
-      {[&] { main_form().findChild<QAction*>("OpenDetailedMenu")->trigger(); }, "kivradet.SPS"},
-      {[&] { main_form().findChild<QAction*>("OpenSummaryMenu")->trigger(); }, "kivrasum.SPS"},
+      {[&] { main_window().findChild<QAction*>("OpenDetailedMenu")->trigger(); }, "kivradet.SPS"},
+      {[&] { main_window().findChild<QAction*>("OpenSummaryMenu")->trigger(); }, "kivrasum.SPS"},
   };
   options().show();
   for (const Case& c : cases) {

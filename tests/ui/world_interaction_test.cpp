@@ -16,8 +16,8 @@
 #include "engine/agent_table.h"
 #include "engine/user_edits.h"
 #include "engine/world_drawing.h"
-#include "ui/agent_info_form.h"
-#include "ui/new_agent_form.h"
+#include "ui/agent_info_window.h"
+#include "ui/new_agent_chooser.h"
 #include "ui/world_interaction.h"
 #include "ui/world_picture.h"
 
@@ -36,10 +36,10 @@ class WorldInteractionTest : public DesktopTest {
     ASSERT_TRUE(world().isVisible());
   }
 
-  TWorldForm& world() { return desktop().world_form(); }
+  WorldWindow& world() { return desktop().world_window(); }
   WorldInteraction& interaction() { return *desktop().windows().world_interaction; }
-  TPopUpForm& info() { return *qobject_cast<TPopUpForm*>(desktop().windows().agent_info); }
-  TNewAgentForm& chooser() { return *qobject_cast<TNewAgentForm*>(desktop().windows().new_agent); }
+  AgentInfoWindow& info() { return *qobject_cast<AgentInfoWindow*>(desktop().windows().agent_info); }
+  NewAgentChooser& chooser() { return *qobject_cast<NewAgentChooser*>(desktop().windows().new_agent); }
 
   // A point of the world window that lies in the cell and that the pointer's
   // rounding maps to it: (12 x, 12 y) for cells of 12 pixels.
@@ -85,9 +85,9 @@ TEST_F(WorldInteractionTest, PointerCellRoundsHalvesToEvenAndTheStatusBarShowsIt
 }
 
 TEST_F(WorldInteractionTest, ObstaclesButtonSetsTheModeAndAClickTogglesOneObstacle) {
-  click(main_form().obstacles_button());
+  click(main_window().obstacles_button());
   EXPECT_TRUE(sim().obstacle_mode);
-  EXPECT_TRUE(main_form().obstacles_button()->isChecked());
+  EXPECT_TRUE(main_window().obstacles_button()->isChecked());
   EXPECT_EQ(world().cursor().shape(), Qt::ForbiddenCursor);
 
   click_cell(3, 4);
@@ -102,16 +102,16 @@ TEST_F(WorldInteractionTest, ObstaclesButtonSetsTheModeAndAClickTogglesOneObstac
   EXPECT_EQ(pixel_at(3, 4), QColor(Qt::black));
   EXPECT_FALSE(sim().paused) << "the press holds the program only until the release";
 
-  click(main_form().obstacles_button());
+  click(main_window().obstacles_button());
   EXPECT_FALSE(sim().obstacle_mode);
-  EXPECT_FALSE(main_form().obstacles_button()->isChecked());
+  EXPECT_FALSE(main_window().obstacles_button()->isChecked());
   EXPECT_EQ(world().cursor().shape(), Qt::CrossCursor);
 }
 
 TEST_F(WorldInteractionTest, DragTogglesTheOutlineAndLeavesTheInsideAndAnAgentAlone) {
   const int slot = put_agent(3, 2);
   sim().world[4][4] = 1;  // an obstacle on the outline is removed
-  click(main_form().obstacles_button());
+  click(main_window().obstacles_button());
   press(2, 2);
   release(4, 5);
 
@@ -127,7 +127,7 @@ TEST_F(WorldInteractionTest, DragTogglesTheOutlineAndLeavesTheInsideAndAnAgentAl
 }
 
 TEST_F(WorldInteractionTest, AReleaseOutsideTheWorldOnlyEndsThePause) {
-  click(main_form().obstacles_button());
+  click(main_window().obstacles_button());
   press(2, 2);
   EXPECT_TRUE(sim().paused);
   QTest::mouseRelease(&world(), Qt::LeftButton, {}, QPoint(2, 2));  // cell (0, 0)
@@ -152,13 +152,13 @@ TEST_F(WorldInteractionTest, APressHoldsTheRunUntilTheReleaseAndARunPausedBefore
       return;
     }
     went_on = true;
-    click(main_form().run_button());  // the user pauses
+    click(main_window().run_button());  // the user pauses
     QTimer::singleShot(0, &context, [&] {
       click_cell(6, 6);
       EXPECT_TRUE(interaction().paused_before_press());
       EXPECT_TRUE(sim().paused) << "a run paused before the press stays paused";
-      EXPECT_EQ(main_form().run_button()->text(), "Resume");
-      click(main_form().options_button());  // stop
+      EXPECT_EQ(main_window().run_button()->text(), "Resume");
+      click(main_window().options_button());  // stop
     });
   };
   DuringRun user(sim());
@@ -166,7 +166,7 @@ TEST_F(WorldInteractionTest, APressHoldsTheRunUntilTheReleaseAndARunPausedBefore
         press(5, 5);
         EXPECT_TRUE(sim().paused);
         EXPECT_FALSE(interaction().paused_before_press());
-        EXPECT_EQ(main_form().run_button()->text(), "Pause") << "a held press is no pause of the user's";
+        EXPECT_EQ(main_window().run_button()->text(), "Pause") << "a held press is no pause of the user's";
       })
       .then([&] { first = {sim().cycle, sim().turn}; })  // in the pause loop
       .then([&] {
@@ -176,7 +176,7 @@ TEST_F(WorldInteractionTest, APressHoldsTheRunUntilTheReleaseAndARunPausedBefore
         watch();
       });
   user.arm();
-  click(main_form().run_button());
+  click(main_window().run_button());
   EXPECT_EQ(user.steps_done(), 3);
   EXPECT_EQ(first, second) << "the run did not move while the button was held";
   EXPECT_TRUE(went_on) << "the run went on after the release";
@@ -258,14 +258,14 @@ TEST_F(WorldInteractionTest, ANewAgentIsPlacedWithTheChosenTraitsDuringARun) {
   int placed = 0;
   int agents_before = 0;
   DuringRun user(sim());
-  user.then([&] { click(main_form().run_button()); })  // pause
+  user.then([&] { click(main_window().run_button()); })  // pause
       .then([&] {
-        click(main_form().obstacles_button());
-        click(main_form().new_agent_button());
+        click(main_window().obstacles_button());
+        click(main_window().new_agent_button());
         EXPECT_TRUE(sim().new_agent_mode);
         EXPECT_FALSE(sim().obstacle_mode) << "the modes exclude each other";
-        EXPECT_FALSE(main_form().obstacles_button()->isChecked());
-        EXPECT_TRUE(main_form().new_agent_button()->isChecked());
+        EXPECT_FALSE(main_window().obstacles_button()->isChecked());
+        EXPECT_TRUE(main_window().new_agent_button()->isChecked());
         EXPECT_TRUE(chooser().isVisible());
         EXPECT_EQ(world().cursor().shape(), Qt::WaitCursor);
         for (int i = 0; i < 4; ++i) chooser().list(i)->setCurrentIndex(3);
@@ -291,16 +291,16 @@ TEST_F(WorldInteractionTest, ANewAgentIsPlacedWithTheChosenTraitsDuringARun) {
         click(chooser().done_button());
         EXPECT_FALSE(sim().new_agent_mode);
         EXPECT_FALSE(chooser().isVisible());
-        EXPECT_FALSE(main_form().new_agent_button()->isChecked());
+        EXPECT_FALSE(main_window().new_agent_button()->isChecked());
         EXPECT_EQ(world().cursor().shape(), Qt::CrossCursor);
-        click(main_form().options_button());  // stop
+        click(main_window().options_button());  // stop
       });
   user.arm();
-  click(main_form().run_button());
+  click(main_window().run_button());
   ASSERT_EQ(user.steps_done(), 2);
 
   // The choices are saved with the settings.
-  main_form().close();
+  main_window().close();
   EXPECT_NE(settings_text().find("[NewAgent]\nbold=3\nveng=3\ngrat=3\nremb=3"), std::string::npos) << settings_text();
 }
 
@@ -319,7 +319,7 @@ TEST_F(WorldInteractionTest, ChooserShowsTheListsOfTheChosenGames) {
     options().model().select_games(c.games);
     options().model().set_checked(OptionsBox::norms, c.norms);
     options().show_model();
-    ASSERT_FALSE(options().OKButtonClick().failure);
+    ASSERT_FALSE(options().ok_button_click().failure);
     chooser().show();
     EXPECT_EQ(chooser().size(), QSize(chooser().width(), c.height));
     EXPECT_EQ(chooser().done_button()->y(), c.height - 31);
@@ -373,7 +373,7 @@ TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
   options().box(OptionsBox::show_bold_veng)->click();
   options().model().select(OptionsList::delay, 7);  // "600"
   options().show_model();
-  ASSERT_FALSE(options().OKButtonClick().failure);
+  ASSERT_FALSE(options().ok_button_click().failure);
   EXPECT_TRUE(interaction().colour_item(true)->isChecked());
   EXPECT_EQ(pixel_at(4, 4), packed_color(sim().agents[slot].color_bv));
   EXPECT_TRUE(interaction().delay_item(600)->isChecked());
@@ -381,9 +381,9 @@ TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
 }
 
 TEST_F(WorldInteractionTest, AReleaseThatReachesTheWorldAfterTheMenuOpenedDoesNothingButEndTheHold) {
-  click(main_form().obstacles_button());
+  click(main_window().obstacles_button());
   press(3, 3, Qt::RightButton);
-  interaction().PopupMenuPopup();
+  interaction().popup_menu_opened();
   release(3, 3, Qt::RightButton);
   EXPECT_EQ(sim().world[3][3], 0) << "no obstacle from the release after the menu";
   EXPECT_FALSE(sim().paused);
@@ -393,18 +393,18 @@ TEST_F(WorldInteractionTest, AReleaseThatReachesTheWorldAfterTheMenuOpenedDoesNo
 }
 
 TEST_F(WorldInteractionTest, ClosingTheWorldWindowEndsTheModeAndTurnsTheViewOff) {
-  click(main_form().obstacles_button());
+  click(main_window().obstacles_button());
   world().close();
   EXPECT_FALSE(sim().obstacle_mode);
-  EXPECT_FALSE(main_form().obstacles_button()->isChecked());
-  EXPECT_FALSE(main_form().world_action()->isChecked());
+  EXPECT_FALSE(main_window().obstacles_button()->isChecked());
+  EXPECT_FALSE(main_window().world_action()->isChecked());
   EXPECT_FALSE(sim().params.show_world);
 
   // The obstacles button brings the world view back.
-  click(main_form().obstacles_button());
+  click(main_window().obstacles_button());
   EXPECT_TRUE(world().isVisible());
   EXPECT_TRUE(sim().params.show_world);
-  EXPECT_TRUE(main_form().world_action()->isChecked());
+  EXPECT_TRUE(main_window().world_action()->isChecked());
 }
 
 }  // namespace

@@ -25,12 +25,12 @@ class WorldPicturesTest : public DesktopTest {
     p.image_every = 4;
     p.image_name = "world";
     sim().output.dir = out_.path().toStdString();
-    main_form().world_action()->trigger();  // View > World off
+    main_window().world_action()->trigger();  // View > World off
     ASSERT_FALSE(p.show_world);
-    ASSERT_FALSE(desktop().world_form().isVisible());
+    ASSERT_FALSE(desktop().world_window().isVisible());
   }
 
-  void run() { QTest::mouseClick(main_form().run_button(), Qt::LeftButton); }
+  void run() { QTest::mouseClick(main_window().run_button(), Qt::LeftButton); }
   QStringList pictures() const { return QDir(out_.path()).entryList({"*.bmp"}, QDir::Files, QDir::Name); }
   QImage picture(const QString& name) const { return QImage(out_.path() + "/" + name, "BMP"); }
   static QColor centre(const QImage& img, int x, int y) { return img.pixelColor(12 * (x - 1) + 3 + 6, 12 * (y - 1) + 3 + 6); }
@@ -59,7 +59,7 @@ TEST_F(WorldPicturesTest, ARunOf1200CyclesWithFourPicturesSavesThemAtTheStartAnd
 
 TEST_F(WorldPicturesTest, TheFirstPictureShowsTheFirstPopulationInTheColourSchemeOfTheMoment) {
   sim().params.n_cycles = 0;  // the run ends with the first population in place
-  desktop().windows().world_interaction->ColorItemClick(false);
+  desktop().windows().world_interaction->color_item_click(false);
   run();
   ASSERT_EQ(pictures(), QStringList({"world_0.bmp"}));
   const QImage img = picture("world_0.bmp");
@@ -84,7 +84,7 @@ TEST_F(WorldPicturesTest, APictureThatCannotBeWrittenStopsTheRunNamingTheFileAnd
   EXPECT_TRUE(services_.messages[0].contains("No space left on device")) << services_.messages[0].toStdString();
   EXPECT_FALSE(sim().running);
   EXPECT_EQ(sim().cycle, 0) << "the run stopped at its first picture";
-  EXPECT_EQ(main_form().run_button()->text(), "Run");
+  EXPECT_EQ(main_window().run_button()->text(), "Run");
 }
 
 }  // namespace

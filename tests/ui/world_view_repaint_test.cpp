@@ -28,7 +28,7 @@ class WorldViewRepaintTest : public DesktopTest {
   }
 
   QColor shown_at(int x, int y) {
-    const WorldPicture& p = desktop().world_form().picture();
+    const WorldPicture& p = desktop().world_window().picture();
     return p.image().pixelColor(p.cell_rect(x, y).center());
   }
 };
@@ -58,7 +58,7 @@ class ActAtAWait : public ForwardingFrontend {
 // At a delay of 20 ms a move glides in steps of 2 ms, then waits 20 ms.
 TEST_F(WorldViewRepaintTest, ARepaintDuringAMoveLeavesTheOldCellEmptyAndTheDiscOnTheTargetInTheSchemeInForce) {
   WorldInteraction& world = *desktop().windows().world_interaction;
-  TMainForm& main = main_form();
+  MainWindow& main = main_window();
   const std::function<void()> other_scheme = [&] { world.colour_item(false)->trigger(); };
   const std::function<void()> view_off_and_on = [&] {
     main.world_action()->trigger();
@@ -98,7 +98,7 @@ TEST_F(WorldViewRepaintTest, ARepaintDuringAMoveLeavesTheOldCellEmptyAndTheDiscO
 
 TEST_F(WorldViewRepaintTest, TheOptionsTurningTheWorldViewOnShowTheWorldAsItIsNow) {
   const int before = place_new_agent(sim(), 2, 2, {10, 0, 0, 0});
-  main_form().world_action()->trigger();  // off: nothing is drawn from now on
+  main_window().world_action()->trigger();  // off: nothing is drawn from now on
   ASSERT_FALSE(sim().params.show_world);
   remove_agent(sim(), 2, 2);
   const int now = place_new_agent(sim(), 7, 7, {0, 10, 0, 0});
@@ -106,13 +106,13 @@ TEST_F(WorldViewRepaintTest, TheOptionsTurningTheWorldViewOnShowTheWorldAsItIsNo
   ASSERT_EQ(sim().world[2][2], 0);
   ASSERT_NE(before, 0);
 
-  QTest::mouseClick(main_form().options_button(), Qt::LeftButton);
+  QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
   options().pages()->setCurrentWidget(options().page(OptionsPage::general_1));
   QCheckBox* show_world = options().box(OptionsBox::show_world);
   QTest::mouseClick(show_world, Qt::LeftButton, {}, QPoint(4, show_world->height() / 2));
   QTest::mouseClick(options().findChild<QPushButton*>("OKButton"), Qt::LeftButton);
   ASSERT_TRUE(sim().params.show_world);
-  ASSERT_TRUE(desktop().world_form().isVisible());
+  ASSERT_TRUE(desktop().world_window().isVisible());
 
   EXPECT_EQ(shown_at(2, 2), QColor(Qt::black)) << "no agent is there any more";
   EXPECT_EQ(shown_at(7, 7), packed_color(sim().agents[now].color_bv));

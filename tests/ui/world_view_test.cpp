@@ -7,7 +7,7 @@
 #include "engine/agent_table.h"
 #include "engine/world_drawing.h"
 #include "ui/qt_frontend.h"
-#include "ui/world_form.h"
+#include "ui/world_window.h"
 
 namespace kivra::ui {
 namespace {
@@ -31,7 +31,7 @@ class WorldViewTest : public ::testing::Test {
 
   std::unique_ptr<Simulation> sim_;
   Windows windows_;
-  TWorldForm form_;
+  WorldWindow form_;
   QtFrontend frontend_;
 };
 
@@ -127,7 +127,7 @@ TEST(WorldWindowPlacement, GoesRightOfTheMainWindowWhenThereIsRoom) {
     bool beside;
   } cases[] = {{room - 1, true}, {room, false}};
   for (const Case& c : cases) {
-    TWorldForm form(&main_window);
+    WorldWindow form(&main_window);
     form.move(screen.left() + 7, screen.top() + 50);
     form.setFixedSize(c.width_pixels - frame_width, 100);
     form.show();

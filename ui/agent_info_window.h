@@ -14,16 +14,16 @@ class QTextEdit;
 
 namespace kivra::ui {
 
-class TPopUpForm : public QWidget {
+class AgentInfoWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TPopUpForm(const Windows& windows);
+  explicit AgentInfoWindow(const Windows& windows);
 
   // Shows the window if hidden, gives its text box the focus, empties it and
   // writes the lines with their styles.
   void show_lines(const std::vector<InfoLine>& lines);
-  void CloseButtonClick() { close(); }
+  void close_button_click() { close(); }
 
   QTextEdit* text_box() const { return text_box_; }
   QPushButton* close_button() const { return close_button_; }

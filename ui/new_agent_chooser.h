@@ -18,11 +18,11 @@ class QPushButton;
 
 namespace kivra::ui {
 
-class TNewAgentForm : public QWidget {
+class NewAgentChooser : public QWidget {
   Q_OBJECT
 
  public:
-  TNewAgentForm(Simulation& sim, Windows& windows);
+  NewAgentChooser(Simulation& sim, Windows& windows);
 
   // The chosen traits; a list with nothing selected counts as 0.
   ChosenTraits chosen() const;
@@ -32,7 +32,7 @@ class TNewAgentForm : public QWidget {
   // Which lists are shown and the client height, as the options ask.
   void set_layout(const NewAgentLayout& layout);
 
-  void DoneButtonClick();
+  void done_button_click();
 
   // Boldness, Vengefulness, Gratefulness, Remembrance.
   QComboBox* list(int i) const { return lists_[i]; }

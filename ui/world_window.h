@@ -15,11 +15,11 @@ struct TSimParams;
 
 namespace kivra::ui {
 
-class TWorldForm : public QWidget {
+class WorldWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TWorldForm(QWidget* main_window);
+  explicit WorldWindow(QWidget* main_window);
 
   WorldPicture& picture() { return picture_; }
   const WorldPicture& picture() const { return picture_; }

@@ -1,4 +1,4 @@
-#include "ui/news_form.h"
+#include "ui/news_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -26,7 +26,7 @@ QFont small_font(QFont f, bool bold = false) {
 
 }  // namespace
 
-TNewsForm::TNewsForm(Simulation& sim)
+NewsWindow::NewsWindow(Simulation& sim)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sim_(sim),
@@ -76,10 +76,10 @@ TNewsForm::TNewsForm(Simulation& sim)
   help_button_->setFont(small_font(font(), true));
   help_button_->setGeometry(4, 424, 49, 25);
   help_button_->setAutoDefault(false);
-  connect(help_button_, &QPushButton::clicked, this, &TNewsForm::help_requested);
+  connect(help_button_, &QPushButton::clicked, this, &NewsWindow::help_requested);
 }
 
-QLabel* TNewsForm::add_label(const char* name, const QString& text, int left, int top, bool bold) {
+QLabel* NewsWindow::add_label(const char* name, const QString& text, int left, int top, bool bold) {
   auto* l = new QLabel(text, this);
   l->setObjectName(name);
   l->setTextFormat(Qt::PlainText);
@@ -89,7 +89,7 @@ QLabel* TNewsForm::add_label(const char* name, const QString& text, int left, in
   return l;
 }
 
-QLineEdit* TNewsForm::add_field(const char* name, int left, int top, int width, int height) {
+QLineEdit* NewsWindow::add_field(const char* name, int left, int top, int width, int height) {
   auto* e = new QLineEdit(this);
   e->setObjectName(name);
   e->setReadOnly(true);
@@ -102,9 +102,9 @@ QLineEdit* TNewsForm::add_field(const char* name, int left, int top, int width, 
   return e;
 }
 
-QLabel* TNewsForm::label(const char* name) const { return findChild<QLabel*>(name); }
+QLabel* NewsWindow::label(const char* name) const { return findChild<QLabel*>(name); }
 
-void TNewsForm::set_news_layout(bool ca_only) {
+void NewsWindow::set_news_layout(bool ca_only) {
   // With only the Collective Action game the lower box stays empty, so the
   // column labels move up under the upper box.
   const int columns_top = ca_only ? 148 : 232;
@@ -113,7 +113,7 @@ void TNewsForm::set_news_layout(bool ca_only) {
   for (const char* name : {"Label31", "Label32", "Label34"}) label(name)->setVisible(!ca_only);
 }
 
-void TNewsForm::reset_news() {
+void NewsWindow::reset_news() {
   agents_->setText(QString::number(sim_.params.n_agents));
   cycle_->setText("0");
   if (!sim_.params.show_news) return;
@@ -122,11 +122,11 @@ void TNewsForm::reset_news() {
   show_squares(kUpperBoxAtStart.united(kLowerBoxAtStart));
 }
 
-void TNewsForm::show_news_agents() {
+void NewsWindow::show_news_agents() {
   if (sim_.params.show_news) agents_->setText(QString::number(sim_.params.n_agents));
 }
 
-void TNewsForm::draw_news() {
+void NewsWindow::draw_news() {
   const TCycleStats& st = sim_.cycle_stats;
   const TSimParams& p = sim_.params;
   cycle_->setText(QString::number(st.cycle));
@@ -139,12 +139,12 @@ void TNewsForm::draw_news() {
   show_squares(kUpperBox.united(kLowerBox));
 }
 
-void TNewsForm::paintEvent(QPaintEvent* event) {
+void NewsWindow::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.drawImage(event->rect(), squares_.image(), event->rect());
 }
 
-void TNewsForm::closeEvent(QCloseEvent* event) {
+void NewsWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   if (event->isAccepted()) emit closed_by_user();
 }

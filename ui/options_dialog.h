@@ -29,11 +29,11 @@ class DesktopServices;
 // The decimal separator of the user's locale ('.' when it is not one ASCII character).
 char user_decimal_separator();
 
-class TOptionsForm : public QDialog {
+class OptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TOptionsForm(Simulation& sim, Windows& windows, DesktopServices& services);
+  OptionsDialog(Simulation& sim, Windows& windows, DesktopServices& services);
 
   OptionsModel& model() { return model_; }
   const OptionsModel& model() const { return model_; }
@@ -41,10 +41,10 @@ class TOptionsForm : public QDialog {
   // The OK action on the controls as they are: on a failure the page comes to
   // the front, the message is shown and the field selected and focused (while
   // the dialog is on screen); on success the windows follow the new values.
-  OkOutcome OKButtonClick();
-  void CancelButtonClick();
+  OkOutcome ok_button_click();
+  void cancel_button_click();
   // The parameters into the controls, as every close of the dialog does.
-  void ParamsToControls();
+  void params_to_controls();
   // What an applied OK asks of the windows; also used at start-up.
   void act_on(const WindowEffects& effects);
 

@@ -1,4 +1,4 @@
-#include "ui/save_picture_form.h"
+#include "ui/world_picture_writer.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -15,7 +15,7 @@ std::string world_picture_path(const Simulation& sim) {
   return table_path(sim.output, name.c_str());
 }
 
-std::string TSavePictureForm::save_world_picture(const Simulation& sim) {
+std::string WorldPictureWriter::save_world_picture(const Simulation& sim) {
   picture_.fit_to(sim.params);
   picture_.paint_world(sim);
 

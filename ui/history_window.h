@@ -17,11 +17,11 @@ class QPushButton;
 
 namespace kivra::ui {
 
-class THistoryForm : public QWidget {
+class HistoryWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit THistoryForm(Simulation& sim);
+  explicit HistoryWindow(Simulation& sim);
 
   // Blanks the plot inside the frame.
   void clear_history_chart();
@@ -29,7 +29,7 @@ class THistoryForm : public QWidget {
   // settings of this moment draw it.
   void plot_history_sample(int k);
   // "Plot History Again": the plot blanked, then samples 1..history_len.
-  void SeeHistoryButtonClick();
+  void see_history_button_click();
 
   // When the options are accepted: the series boxes shown, hidden and placed
   // for the choice of games, norms and kinship; the run length label.

@@ -1,4 +1,4 @@
-#include "ui/new_agent_form.h"
+#include "ui/new_agent_chooser.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,7 +20,7 @@ constexpr int kDoneAboveBottom = 31;
 
 }  // namespace
 
-TNewAgentForm::TNewAgentForm(Simulation& sim, Windows& windows)
+NewAgentChooser::NewAgentChooser(Simulation& sim, Windows& windows)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sim_(sim),
@@ -45,34 +45,34 @@ TNewAgentForm::TNewAgentForm(Simulation& sim, Windows& windows)
   QFont bold = done_button_->font();
   bold.setBold(true);
   done_button_->setFont(bold);
-  connect(done_button_, &QPushButton::clicked, this, &TNewAgentForm::DoneButtonClick);
+  connect(done_button_, &QPushButton::clicked, this, &NewAgentChooser::done_button_click);
   set_client_height(kFullHeight);
 }
 
 // Done stays the same distance above the bottom whatever lists are shown.
-void TNewAgentForm::set_client_height(int height) {
+void NewAgentChooser::set_client_height(int height) {
   setFixedSize(kWidth, height);
   done_button_->setGeometry(40, height - kDoneAboveBottom, 75, 25);
 }
 
-ChosenTraits TNewAgentForm::chosen() const {
+ChosenTraits NewAgentChooser::chosen() const {
   const auto value = [this](int i) { return lists_[i]->currentIndex() < 0 ? 0 : lists_[i]->currentIndex(); };
   return {value(0), value(1), value(2), value(3)};
 }
 
-NewAgentPositions TNewAgentForm::positions() const {
+NewAgentPositions NewAgentChooser::positions() const {
   return {lists_[0]->currentIndex(), lists_[1]->currentIndex(), lists_[2]->currentIndex(),
           lists_[3]->currentIndex()};
 }
 
-void TNewAgentForm::set_positions(const NewAgentPositions& positions) {
+void NewAgentChooser::set_positions(const NewAgentPositions& positions) {
   for (int i = 0; i < 4; ++i) {
     const int p = positions[i];
     lists_[i]->setCurrentIndex(p >= 0 && p <= 10 ? p : -1);
   }
 }
 
-void TNewAgentForm::set_layout(const NewAgentLayout& layout) {
+void NewAgentChooser::set_layout(const NewAgentLayout& layout) {
   labels_[1]->setVisible(layout.vengefulness_shown);
   lists_[1]->setVisible(layout.vengefulness_shown);
   for (int i : {2, 3}) {
@@ -82,9 +82,9 @@ void TNewAgentForm::set_layout(const NewAgentLayout& layout) {
   set_client_height(layout.client_height);
 }
 
-void TNewAgentForm::DoneButtonClick() { new_agent_done(sim_, windows_); }
+void NewAgentChooser::done_button_click() { new_agent_done(sim_, windows_); }
 
-void TNewAgentForm::showEvent(QShowEvent* event) {
+void NewAgentChooser::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) place_beside_world_window(*this, windows_);
   QWidget::showEvent(event);
 }

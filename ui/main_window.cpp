@@ -1,4 +1,4 @@
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,12 +18,12 @@
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
 #include "ui/help_browser.h"
-#include "ui/history_form.h"
-#include "ui/news_form.h"
-#include "ui/options_form.h"
+#include "ui/history_window.h"
+#include "ui/news_window.h"
+#include "ui/options_dialog.h"
 #include "ui/syntax_file_actions.h"
 #include "ui/tool_icons.h"
-#include "ui/world_form.h"
+#include "ui/world_window.h"
 #include "ui/world_tools.h"
 
 namespace kivra::ui {
@@ -61,7 +61,7 @@ void hide_if_there(QWidget* w) {
 
 }  // namespace
 
-TMainForm::TMainForm(Simulation& sim, Windows& windows, DesktopServices& services)
+MainWindow::MainWindow(Simulation& sim, Windows& windows, DesktopServices& services)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
@@ -80,7 +80,7 @@ TMainForm::TMainForm(Simulation& sim, Windows& windows, DesktopServices& service
   move(0, 0);
 }
 
-void TMainForm::build_menus() {
+void MainWindow::build_menus() {
   menuBar()->setAutoFillBackground(true);
   menuBar()->setPalette(style()->standardPalette());
 
@@ -92,10 +92,10 @@ void TMainForm::build_menus() {
           [this] { open_output_table(SyntaxTable::detailed, sim_.output.dir, services_, this); });
   connect(menu_item(program, "Open Summary File", "OpenSummaryMenu"), &QAction::triggered, this,
           [this] { open_output_table(SyntaxTable::summary, sim_.output.dir, services_, this); });
-  connect(menu_item(program, "Options", "OptionsMenu"), &QAction::triggered, this, &TMainForm::OptionsMenuClick);
+  connect(menu_item(program, "Options", "OptionsMenu"), &QAction::triggered, this, &MainWindow::options_menu_click);
   program->addSeparator();
   connect(menu_item(program, "E&xit", "ExitMenu", "Exit this application"), &QAction::triggered, this,
-          &TMainForm::ExitMenuClick);
+          &MainWindow::exit_menu_click);
 
   QMenu* view = menuBar()->addMenu("&View");
   view->setObjectName("ViewMenu");
@@ -106,9 +106,9 @@ void TMainForm::build_menus() {
     a->setCheckable(true);
     a->setChecked(true);
   }
-  connect(history_action_, &QAction::triggered, this, &TMainForm::HistoryMenuClick);
-  connect(news_action_, &QAction::triggered, this, &TMainForm::NewsMenuClick);
-  connect(world_action_, &QAction::triggered, this, &TMainForm::WorldMenuClick);
+  connect(history_action_, &QAction::triggered, this, &MainWindow::history_menu_click);
+  connect(news_action_, &QAction::triggered, this, &MainWindow::news_menu_click);
+  connect(world_action_, &QAction::triggered, this, &MainWindow::world_menu_click);
 
   QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("HelpMenu");
@@ -127,10 +127,10 @@ void TMainForm::build_menus() {
           });
   help->addSeparator();
   connect(menu_item(help, "&About...", "AboutMenu", "Show program information"), &QAction::triggered, this,
-          &TMainForm::AboutMenuClick);
+          &MainWindow::about_menu_click);
 }
 
-void TMainForm::build_strip() {
+void MainWindow::build_strip() {
   auto* strip = new QWidget(this);
   strip->setObjectName("Strip");
   auto* column = new QVBoxLayout(strip);
@@ -178,14 +178,14 @@ void TMainForm::build_strip() {
   column->addWidget(progress_bar_);
   setCentralWidget(strip);
 
-  connect(run_button_, &QPushButton::clicked, this, &TMainForm::RunButtonClick);
-  connect(options_button_, &QPushButton::clicked, this, &TMainForm::OptionsButtonClick);
-  connect(progress_bar_, &DelaySwitchBar::released, this, &TMainForm::ProgressBarMouseUp);
+  connect(run_button_, &QPushButton::clicked, this, &MainWindow::run_button_click);
+  connect(options_button_, &QPushButton::clicked, this, &MainWindow::options_button_click);
+  connect(progress_bar_, &DelaySwitchBar::released, this, &MainWindow::progress_bar_mouse_up);
   connect(obstacles_button_, &QToolButton::clicked, this, [this] { obstacles_button_click(sim_, windows_); });
-  connect(new_agent_button_, &QToolButton::clicked, this, &TMainForm::NewAgentButtonClick);
+  connect(new_agent_button_, &QToolButton::clicked, this, &MainWindow::new_agent_button_click);
 }
 
-void TMainForm::RunButtonClick() {
+void MainWindow::run_button_click() {
   if (sim_.running) {
     toggle_pause(sim_);
     return;
@@ -206,29 +206,29 @@ void TMainForm::RunButtonClick() {
   if (close_after_run_) close();
 }
 
-void TMainForm::show_outcome_of_run(int end, const std::string& message) {
+void MainWindow::show_outcome_of_run(int end, const std::string& message) {
   const auto e = static_cast<RunEnd>(end);
   if (e == RunEnd::refused || e == RunEnd::io_error) services_.show_message(this, QString::fromStdString(message));
 }
 
-void TMainForm::OptionsButtonClick() {
+void MainWindow::options_button_click() {
   if (sim_.running)
     request_stop(sim_);
   else
     open_options_dialog();
 }
 
-void TMainForm::OptionsMenuClick() { open_options_dialog(); }
+void MainWindow::options_menu_click() { open_options_dialog(); }
 
-void TMainForm::open_options_dialog() {
+void MainWindow::open_options_dialog() {
   if (windows_.options) services_.exec_modal(*windows_.options);
 }
 
-void TMainForm::ExitMenuClick() { close(); }
+void MainWindow::exit_menu_click() { close(); }
 
-void TMainForm::NewAgentButtonClick() { new_agent_button_click(sim_, windows_); }
+void MainWindow::new_agent_button_click() { ui::new_agent_button_click(sim_, windows_); }
 
-void TMainForm::ProgressBarMouseUp() {
+void MainWindow::progress_bar_mouse_up() {
   TSimParams& p = sim_.params;
   if (p.delay <= 0)
     p.delay = static_cast<int16_t>(windows_.options ? windows_.options->listed_delay() : 0);
@@ -236,21 +236,21 @@ void TMainForm::ProgressBarMouseUp() {
     p.delay = 0;
 }
 
-void TMainForm::HistoryMenuClick() {
+void MainWindow::history_menu_click() {
   const bool on = history_action_->isChecked();
   if (windows_.history) windows_.history->setVisible(on);
   sim_.params.show_history = on;
   if (windows_.options) windows_.options->set_show_history_box(on);
 }
 
-void TMainForm::NewsMenuClick() {
+void MainWindow::news_menu_click() {
   const bool on = news_action_->isChecked();
   if (windows_.news) windows_.news->setVisible(on);
   sim_.params.show_news = on;
   if (windows_.options) windows_.options->set_show_news_box(on);
 }
 
-void TMainForm::WorldMenuClick() {
+void MainWindow::world_menu_click() {
   TSimParams& p = sim_.params;
   if (!world_action_->isChecked()) {
     hide_if_there(windows_.world);
@@ -268,15 +268,15 @@ void TMainForm::WorldMenuClick() {
   redraw_world(sim_);
 }
 
-void TMainForm::AboutMenuClick() {
+void MainWindow::about_menu_click() {
   if (windows_.about) services_.exec_modal(*windows_.about);
 }
 
-void TMainForm::set_world_checked(bool on) { world_action_->setChecked(on); }
-void TMainForm::set_news_checked(bool on) { news_action_->setChecked(on); }
-void TMainForm::set_history_checked(bool on) { history_action_->setChecked(on); }
+void MainWindow::set_world_checked(bool on) { world_action_->setChecked(on); }
+void MainWindow::set_news_checked(bool on) { news_action_->setChecked(on); }
+void MainWindow::set_history_checked(bool on) { history_action_->setChecked(on); }
 
-void TMainForm::show_run_started() {
+void MainWindow::show_run_started() {
   obstacles_button_->setChecked(false);
   new_agent_button_->setChecked(false);
   if (windows_.world) windows_.world->setCursor(Qt::CrossCursor);
@@ -293,7 +293,7 @@ void TMainForm::show_run_started() {
   new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
-void TMainForm::show_pause_state(bool paused) {
+void MainWindow::show_pause_state(bool paused) {
   if (!paused) {
     run_button_->setText("Pause");
     hide_if_there(windows_.agent_info);
@@ -307,7 +307,7 @@ void TMainForm::show_pause_state(bool paused) {
   }
 }
 
-void TMainForm::show_run_ended() {
+void MainWindow::show_run_ended() {
   options_button_->setText("Options");
   run_button_->setVisible(true);
   run_button_->setText("Run");
@@ -321,9 +321,9 @@ void TMainForm::show_run_ended() {
   new_agent_button_->setChecked(false);
 }
 
-void TMainForm::set_progress(int samples) { progress_bar_->setValue(samples); }
+void MainWindow::set_progress(int samples) { progress_bar_->setValue(samples); }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (sim_.running) request_stop(sim_);
   if (!settings_saved_) {
     settings_saved_ = true;

@@ -1,4 +1,4 @@
-#include "ui/agent_info_form.h"
+#include "ui/agent_info_window.h"
 
 #include <QPushButton>
 #include <QShowEvent>
@@ -39,7 +39,7 @@ QTextCharFormat format_of(const InfoRun& run, const QFont& base) {
 
 }  // namespace
 
-TPopUpForm::TPopUpForm(const Windows& windows)
+AgentInfoWindow::AgentInfoWindow(const Windows& windows)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       windows_(windows) {
@@ -69,10 +69,10 @@ TPopUpForm::TPopUpForm(const Windows& windows)
   close_button_->adjustSize();
   close_button_->move(170, 5);
   close_button_->raise();
-  connect(close_button_, &QPushButton::clicked, this, &TPopUpForm::CloseButtonClick);
+  connect(close_button_, &QPushButton::clicked, this, &AgentInfoWindow::close_button_click);
 }
 
-void TPopUpForm::show_lines(const std::vector<InfoLine>& lines) {
+void AgentInfoWindow::show_lines(const std::vector<InfoLine>& lines) {
   if (!isVisible()) show();
   text_box_->setFocus();
   text_box_->clear();
@@ -87,12 +87,12 @@ void TPopUpForm::show_lines(const std::vector<InfoLine>& lines) {
   text_box_->moveCursor(QTextCursor::Start);
 }
 
-void TPopUpForm::showEvent(QShowEvent* event) {
+void AgentInfoWindow::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) place_beside_world_window(*this, windows_);
   QWidget::showEvent(event);
 }
 
-void TPopUpForm::hideEvent(QHideEvent* event) {
+void AgentInfoWindow::hideEvent(QHideEvent* event) {
   if (!event->spontaneous()) text_box_->clear();
   QWidget::hideEvent(event);
 }

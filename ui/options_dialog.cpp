@@ -1,4 +1,4 @@
-#include "ui/options_form.h"
+#include "ui/options_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,12 +21,12 @@
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
 #include "ui/help_browser.h"
-#include "ui/history_form.h"
+#include "ui/history_window.h"
 #include "ui/length_limit.h"
-#include "ui/main_form.h"
-#include "ui/news_form.h"
+#include "ui/main_window.h"
+#include "ui/news_window.h"
 #include "ui/syntax_file_actions.h"
-#include "ui/world_form.h"
+#include "ui/world_window.h"
 #include "ui/world_interaction.h"
 #include "ui/world_tools.h"
 
@@ -55,7 +55,7 @@ QGroupBox* group(const QString& title, QWidget* parent) {
 
 }  // namespace
 
-TOptionsForm::TOptionsForm(Simulation& sim, Windows& windows, DesktopServices& services)
+OptionsDialog::OptionsDialog(Simulation& sim, Windows& windows, DesktopServices& services)
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
       sim_(sim),
@@ -102,14 +102,14 @@ TOptionsForm::TOptionsForm(Simulation& sim, Windows& windows, DesktopServices& s
   show_model();
 }
 
-QWidget* TOptionsForm::page(OptionsPage p) const { return pages_->widget(static_cast<int>(p)); }
+QWidget* OptionsDialog::page(OptionsPage p) const { return pages_->widget(static_cast<int>(p)); }
 
-QComboBox* TOptionsForm::list(OptionsList l, int copy) const {
+QComboBox* OptionsDialog::list(OptionsList l, int copy) const {
   const std::vector<QComboBox*>& copies = lists_[at(l)];
   return copy < static_cast<int>(copies.size()) ? copies[copy] : nullptr;
 }
 
-QLineEdit* TOptionsForm::make_field(OptionsField f, const char* name, int max_length, QWidget* parent) {
+QLineEdit* OptionsDialog::make_field(OptionsField f, const char* name, int max_length, QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   if (max_length > 0) e->setValidator(new LengthLimit(max_length, e));
@@ -118,14 +118,14 @@ QLineEdit* TOptionsForm::make_field(OptionsField f, const char* name, int max_le
   return e;
 }
 
-QCheckBox* TOptionsForm::make_box(OptionsBox b, const char* name, const QString& caption, QWidget* parent) {
+QCheckBox* OptionsDialog::make_box(OptionsBox b, const char* name, const QString& caption, QWidget* parent) {
   auto* c = new QCheckBox(caption, parent);
   c->setObjectName(name);
   boxes_[at(b)] = c;
   return c;
 }
 
-QComboBox* TOptionsForm::make_list(OptionsList l, const char* name, QWidget* parent) {
+QComboBox* OptionsDialog::make_list(OptionsList l, const char* name, QWidget* parent) {
   auto* c = new QComboBox(parent);
   c->setObjectName(name);
   c->setEditable(false);
@@ -135,19 +135,19 @@ QComboBox* TOptionsForm::make_list(OptionsList l, const char* name, QWidget* par
   return c;
 }
 
-QRadioButton* TOptionsForm::make_radio(const char* name, const QString& caption, QWidget* parent) {
+QRadioButton* OptionsDialog::make_radio(const char* name, const QString& caption, QWidget* parent) {
   auto* r = new QRadioButton(caption, parent);
   r->setObjectName(name);
   return r;
 }
 
-QLabel* TOptionsForm::make_label(const QString& caption, QWidget* parent, const char* name) {
+QLabel* OptionsDialog::make_label(const QString& caption, QWidget* parent, const char* name) {
   auto* l = new QLabel(caption, parent);
   if (name) l->setObjectName(name);
   return l;
 }
 
-void TOptionsForm::build_general_1(QWidget* p) {
+void OptionsDialog::build_general_1(QWidget* p) {
   auto* grid = new QGridLayout(p);
 
   // Number of agents, with its slider.
@@ -262,7 +262,7 @@ void TOptionsForm::build_general_1(QWidget* p) {
   grid->addWidget(delay, 4, 1);
 }
 
-void TOptionsForm::build_general_2(QWidget* p) {
+void OptionsDialog::build_general_2(QWidget* p) {
   auto* grid = new QGridLayout(p);
 
   QGroupBox* games = group(" Agents will play: ", p);
@@ -338,7 +338,7 @@ void TOptionsForm::build_general_2(QWidget* p) {
   inheritance_group_->hide();
 }
 
-void TOptionsForm::build_prisoners_dilemma(QWidget* p) {
+void OptionsDialog::build_prisoners_dilemma(QWidget* p) {
   auto* grid = new QGridLayout(p);
   grid->addWidget(make_box(B::trust_game, "CheckBox13", "Trust Game", p), 0, 0);
 
@@ -387,7 +387,7 @@ void TOptionsForm::build_prisoners_dilemma(QWidget* p) {
   grid->addWidget(first, 2, 0, 1, 2);
 }
 
-void TOptionsForm::build_collective_action(QWidget* p) {
+void OptionsDialog::build_collective_action(QWidget* p) {
   auto* grid = new QGridLayout(p);
   grid->addWidget(make_label("Cost of cooperation:", p), 0, 0);
   grid->addWidget(make_field(F::cost_coop, "Edit7", 2, p), 0, 1);
@@ -422,7 +422,7 @@ void TOptionsForm::build_collective_action(QWidget* p) {
   grid->setRowStretch(4, 1);
 }
 
-void TOptionsForm::connect_controls() {
+void OptionsDialog::connect_controls() {
   for (int i = 0; i < kOptionsFieldCount; ++i) {
     const auto f = static_cast<F>(i);
     connect(fields_[i], &QLineEdit::textEdited, this, [this, f](const QString& t) { field_edited(f, t); });
@@ -479,14 +479,14 @@ void TOptionsForm::connect_controls() {
 
   for (F f : {F::w_height, F::w_width}) field(f)->installEventFilter(this);
 
-  connect(ok_button_, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-  connect(cancel_button_, &QPushButton::clicked, this, &TOptionsForm::CancelButtonClick);
+  connect(ok_button_, &QPushButton::clicked, this, [this] { ok_button_click(); });
+  connect(cancel_button_, &QPushButton::clicked, this, &OptionsDialog::cancel_button_click);
   connect(help_button_, &QPushButton::clicked, this, [this] {
-    if (windows_.help) windows_.help->show_topic(15);
+    if (windows_.help) windows_.help->show_topic("options_dialog");
   });
 }
 
-bool TOptionsForm::eventFilter(QObject* watched, QEvent* event) {
+bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
   if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
       (watched == field(F::w_height) || watched == field(F::w_width)))
     model_.click_size_field();
@@ -495,7 +495,7 @@ bool TOptionsForm::eventFilter(QObject* watched, QEvent* event) {
 
 // The model remembers an agents count only when the user chose it on the
 // agents controls, so it learns where the keyboard focus is before each edit.
-void TOptionsForm::sync_focus() {
+void OptionsDialog::sync_focus() {
   const QWidget* now = focusWidget();
   if (now == field(F::ini_n_agents))
     model_.set_focus(AgentsFocus::agents_field);
@@ -505,18 +505,18 @@ void TOptionsForm::sync_focus() {
     model_.set_focus(AgentsFocus::elsewhere);
 }
 
-void TOptionsForm::field_edited(OptionsField f, const QString& text) {
+void OptionsDialog::field_edited(OptionsField f, const QString& text) {
   sync_focus();
   const std::optional<std::string> error = model_.set_text(f, text.toStdString());
   show_model();
   report(error);
 }
 
-void TOptionsForm::report(const std::optional<std::string>& error) {
+void OptionsDialog::report(const std::optional<std::string>& error) {
   if (error) services_.show_message(this, QString::fromStdString(*error));
 }
 
-void TOptionsForm::show_model() {
+void OptionsDialog::show_model() {
   showing_model_ = true;
   // A run in progress keeps its world: the size of the world cannot change
   // under a running population.
@@ -566,16 +566,16 @@ void TOptionsForm::show_model() {
   showing_model_ = false;
 }
 
-void TOptionsForm::showEvent(QShowEvent* event) {
+void OptionsDialog::showEvent(QShowEvent* event) {
   // The dialog can be opened during a run; whether one is in progress
   // decides whether the world's size can be edited.
   show_model();
   QDialog::showEvent(event);
 }
 
-OkOutcome TOptionsForm::OKButtonClick() {
+OkOutcome OptionsDialog::ok_button_click() {
   const bool world_was_shown = sim_.params.show_world;
-  OkOutcome outcome = model_.OKButtonClick(sim_.params, user_decimal_separator(), sim_.running);
+  OkOutcome outcome = model_.ok_button_click(sim_.params, user_decimal_separator(), sim_.running);
   show_model();
   act_on(outcome.effects);
   // Nothing was drawn while the world view was off: turned on, it shows the
@@ -589,7 +589,7 @@ OkOutcome TOptionsForm::OKButtonClick() {
   return outcome;
 }
 
-void TOptionsForm::show_failure(const OkFailure& failure) {
+void OptionsDialog::show_failure(const OkFailure& failure) {
   const QString message = QString::fromStdString(failure.message);
   if (failure.conversion_error || !isVisible()) {
     services_.show_message(this, message);
@@ -608,8 +608,8 @@ void TOptionsForm::show_failure(const OkFailure& failure) {
   }
 }
 
-void TOptionsForm::act_on(const WindowEffects& fx) {
-  TMainForm* main = windows_.main;
+void OptionsDialog::act_on(const WindowEffects& fx) {
+  MainWindow* main = windows_.main;
   if (fx.world_window_shown) {
     if (main) main->set_world_checked(*fx.world_window_shown);
     if (windows_.world) windows_.world->setVisible(*fx.world_window_shown);
@@ -636,42 +636,42 @@ void TOptionsForm::act_on(const WindowEffects& fx) {
   }
 }
 
-void TOptionsForm::CancelButtonClick() { reject(); }
+void OptionsDialog::cancel_button_click() { reject(); }
 
-void TOptionsForm::done(int result) {
+void OptionsDialog::done(int result) {
   // Every close but a successful OK (which has already done so) shows the
   // parameters again, so edits that were not applied are lost.
-  if (result != QDialog::Accepted) ParamsToControls();
+  if (result != QDialog::Accepted) params_to_controls();
   QDialog::done(result);
 }
 
-void TOptionsForm::ParamsToControls() {
-  const std::optional<std::string> error = model_.ParamsToControls(sim_.params);
+void OptionsDialog::params_to_controls() {
+  const std::optional<std::string> error = model_.params_to_controls(sim_.params);
   show_model();
   report(error);
 }
 
-int TOptionsForm::listed_delay() const {
+int OptionsDialog::listed_delay() const {
   const std::string shown = model_.entry(L::delay);
   return shown.empty() ? 0 : std::stoi(shown);
 }
 
-void TOptionsForm::set_show_world_box(bool on) {
+void OptionsDialog::set_show_world_box(bool on) {
   model_.set_checked(B::show_world, on);
   show_model();
 }
 
-void TOptionsForm::set_show_news_box(bool on) {
+void OptionsDialog::set_show_news_box(bool on) {
   model_.set_checked(B::show_news, on);
   show_model();
 }
 
-void TOptionsForm::set_show_history_box(bool on) {
+void OptionsDialog::set_show_history_box(bool on) {
   model_.set_checked(B::show_history, on);
   show_model();
 }
 
-void TOptionsForm::set_output_file_labels() {
+void OptionsDialog::set_output_file_labels() {
   detailed_label_->setText(kDetailedTableLabel);
   summary_label_->setText(kSummaryLabel);
   one_cycle_label_->setText(kOneCycleLabel);

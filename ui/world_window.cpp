@@ -1,4 +1,4 @@
-#include "ui/world_form.h"
+#include "ui/world_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,7 +17,7 @@ namespace {
 constexpr int kStatusBarHeight = 19;  // inside the 22 pixels below the cells
 }
 
-TWorldForm::TWorldForm(QWidget* main_window)
+WorldWindow::WorldWindow(QWidget* main_window)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
       main_window_(main_window) {
@@ -38,40 +38,40 @@ TWorldForm::TWorldForm(QWidget* main_window)
   status_bar_->addWidget(status_panel_, 1);
 }
 
-void TWorldForm::fit_to(const TSimParams& p) {
+void WorldWindow::fit_to(const TSimParams& p) {
   picture_.fit_to(p);
   setFixedSize(picture_.image().size());
   update();
 }
 
-void TWorldForm::set_status_text(const QString& text) { status_panel_->setText(text); }
+void WorldWindow::set_status_text(const QString& text) { status_panel_->setText(text); }
 
-QString TWorldForm::status_text() const { return status_panel_->text(); }
+QString WorldWindow::status_text() const { return status_panel_->text(); }
 
-void TWorldForm::paintEvent(QPaintEvent* event) {
+void WorldWindow::paintEvent(QPaintEvent* event) {
   // The picture holds what the engine drew; showing it again is all a
   // repaint needs, so an uncovered window shows the world as it was.
   QPainter p(this);
   p.drawImage(event->rect(), picture_.image(), event->rect());
 }
 
-void TWorldForm::showEvent(QShowEvent* event) {
+void WorldWindow::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) place_beside_main_window();
   QWidget::showEvent(event);
 }
 
-void TWorldForm::resizeEvent(QResizeEvent* event) {
+void WorldWindow::resizeEvent(QResizeEvent* event) {
   status_bar_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
   QWidget::resizeEvent(event);
 }
 
-void TWorldForm::closeEvent(QCloseEvent* event) {
+void WorldWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // The program itself only hides this window; a close comes from the user.
   if (event->isAccepted()) emit closed_by_user();
 }
 
-void TWorldForm::place_beside_main_window() {
+void WorldWindow::place_beside_main_window() {
   const QScreen* screen = main_window_ && main_window_->screen() ? main_window_->screen()
                                                                  : QGuiApplication::primaryScreen();
   if (!screen) return;

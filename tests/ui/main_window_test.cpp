@@ -22,12 +22,12 @@ class MainFormTest : public DesktopTest {
   }
 
   void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
-  QString run_caption() { return main_form().run_button()->text(); }
-  QString options_caption() { return main_form().options_button()->text(); }
+  QString run_caption() { return main_window().run_button()->text(); }
+  QString options_caption() { return main_window().options_button()->text(); }
 };
 
 TEST_F(MainFormTest, StartsAsAFixedBlackStripThatStaysOnTop) {
-  TMainForm& m = main_form();
+  MainWindow& m = main_window();
   EXPECT_EQ(m.windowTitle(), "Kivra");
   EXPECT_EQ(m.size(), QSize(279, 94));
   EXPECT_EQ(m.minimumSize(), m.maximumSize());
@@ -48,7 +48,7 @@ TEST_F(MainFormTest, RunIsPausedResumedAndStoppedWithTheCaptionsOfEachState) {
   DuringRun user(sim());
   user.then([&] {
         note();
-        click(main_form().run_button());  // pause
+        click(main_window().run_button());  // pause
       })
       .then([&] {
         note();
@@ -56,21 +56,21 @@ TEST_F(MainFormTest, RunIsPausedResumedAndStoppedWithTheCaptionsOfEachState) {
         const int cycle = sim().cycle;
         QTest::qWait(250);  // the run waits in its pause loop
         EXPECT_EQ(sim().cycle, cycle);
-        click(main_form().run_button());  // resume
+        click(main_window().run_button());  // resume
       })
       .then([&] {
         note();
         EXPECT_FALSE(sim().paused);
-        click(main_form().options_button());  // stop
+        click(main_window().options_button());  // stop
       });
   user.arm();
-  click(main_form().run_button());
+  click(main_window().run_button());
 
   EXPECT_EQ(user.steps_done(), 3);
   EXPECT_EQ(seen, QStringList({"Pause/Stop", "Resume/Stop", "Pause/Stop"}));
   EXPECT_EQ(run_caption(), "Run");
   EXPECT_EQ(options_caption(), "Options");
-  EXPECT_EQ(main_form().new_agent_button()->text(), "Clear");
+  EXPECT_EQ(main_window().new_agent_button()->text(), "Clear");
   EXPECT_FALSE(sim().running);
   EXPECT_FALSE(sim().stop_requested);
   EXPECT_TRUE(services_.messages.isEmpty());
@@ -80,17 +80,17 @@ TEST_F(MainFormTest, ProgressBarClickTurnsTheDelayOffAndBackToTheListedOne) {
   sim().params.delay = 300;
   QList<int> delays;
   for (int i = 0; i < 3; ++i) {
-    click(main_form().progress_bar());
+    click(main_window().progress_bar());
     delays << sim().params.delay;
   }
   EXPECT_EQ(delays, QList<int>({0, 300, 0}));
 }
 
 TEST_F(MainFormTest, ClosingDuringARunStopsItSavesTheSettingsAndEndsOnceTheRunHasUnwound) {
-  QSignalSpy ends(&main_form(), &TMainForm::program_ends);
+  QSignalSpy ends(&main_window(), &MainWindow::program_ends);
   DuringRun user(sim());
   user.then([&] {
-    main_form().close();
+    main_window().close();
     EXPECT_TRUE(sim().stop_requested);
     EXPECT_TRUE(sim().running) << "the run ends after its current turn, not inside the close";
     EXPECT_EQ(ends.count(), 0);
@@ -98,18 +98,18 @@ TEST_F(MainFormTest, ClosingDuringARunStopsItSavesTheSettingsAndEndsOnceTheRunHa
     EXPECT_NE(settings_text().find("delay=300"), std::string::npos) << "the listed delay, not the switched-off one";
   });
   user.arm();
-  click(main_form().run_button());
+  click(main_window().run_button());
 
   EXPECT_EQ(user.steps_done(), 1);
   EXPECT_FALSE(sim().running);
   EXPECT_EQ(ends.count(), 1);
-  EXPECT_FALSE(main_form().isVisible());
+  EXPECT_FALSE(main_window().isVisible());
 }
 
 TEST_F(MainFormTest, ARefusedRunIsReportedAndTheProgramStaysIdle) {
   for (int x = 1; x <= 22; ++x)
     for (int y = 1; y <= 22; ++y) sim().world[x][y] = 1;  // no free cell for the first population
-  click(main_form().run_button());
+  click(main_window().run_button());
   ASSERT_EQ(services_.messages.size(), 1);
   EXPECT_FALSE(services_.messages[0].isEmpty());
   EXPECT_FALSE(sim().running);
@@ -123,9 +123,9 @@ TEST_F(MainFormTest, ViewMenuHidesAndShowsTheWindowsWithTheirOptions) {
     bool TSimParams::*param;
     OptionsBox box;
   } cases[] = {
-      {main_form().world_action(), &desktop().world_form(), &TSimParams::show_world, OptionsBox::show_world},
-      {main_form().news_action(), desktop().windows().news, &TSimParams::show_news, OptionsBox::show_news},
-      {main_form().history_action(), desktop().windows().history, &TSimParams::show_history,
+      {main_window().world_action(), &desktop().world_window(), &TSimParams::show_world, OptionsBox::show_world},
+      {main_window().news_action(), desktop().windows().news, &TSimParams::show_news, OptionsBox::show_news},
+      {main_window().history_action(), desktop().windows().history, &TSimParams::show_history,
        OptionsBox::show_history},
   };
   for (const Case& c : cases) {
@@ -140,8 +140,8 @@ TEST_F(MainFormTest, ViewMenuHidesAndShowsTheWindowsWithTheirOptions) {
 }
 
 TEST_F(MainFormTest, ClosingTheWorldWindowTurnsTheWorldViewOff) {
-  desktop().world_form().close();
-  EXPECT_FALSE(main_form().world_action()->isChecked());
+  desktop().world_window().close();
+  EXPECT_FALSE(main_window().world_action()->isChecked());
   EXPECT_FALSE(sim().params.show_world);
   EXPECT_FALSE(options().box(OptionsBox::show_world)->isChecked());
 }
@@ -149,53 +149,53 @@ TEST_F(MainFormTest, ClosingTheWorldWindowTurnsTheWorldViewOff) {
 TEST_F(MainFormTest, NewAgentButtonBetweenRunsEmptiesTheWholeWorld) {
   sim().world[2][3] = 1;
   sim().world[4][4] = 5;
-  main_form().set_progress(120);
-  desktop().world_form().picture().paint_obstacle(2, 3);
-  click(main_form().new_agent_button());
+  main_window().set_progress(120);
+  desktop().world_window().picture().paint_obstacle(2, 3);
+  click(main_window().new_agent_button());
   EXPECT_EQ(sim().world[2][3], 0);
   EXPECT_EQ(sim().world[4][4], 0);
-  EXPECT_EQ(main_form().progress_bar()->value(), 0);
-  const QRect cell = desktop().world_form().picture().cell_rect(2, 3);
-  EXPECT_EQ(desktop().world_form().picture().image().pixelColor(cell.center()), QColor(Qt::black));
-  EXPECT_FALSE(main_form().new_agent_button()->isChecked());
+  EXPECT_EQ(main_window().progress_bar()->value(), 0);
+  const QRect cell = desktop().world_window().picture().cell_rect(2, 3);
+  EXPECT_EQ(desktop().world_window().picture().image().pixelColor(cell.center()), QColor(Qt::black));
+  EXPECT_FALSE(main_window().new_agent_button()->isChecked());
 }
 
 TEST_F(MainFormTest, WorldTurnedOffDuringARunStopsDrawingAndTurnedOnRedrawsAtOnce) {
   DuringRun user(sim());
-  user.then([&] { click(main_form().run_button()); })
+  user.then([&] { click(main_window().run_button()); })
       .then([&] {
-        main_form().world_action()->trigger();
+        main_window().world_action()->trigger();
         EXPECT_FALSE(sim().params.show_world);
         EXPECT_FALSE(sim().params.once_a_cycle);
-        desktop().world_form().picture().fill_black();
-        click(main_form().run_button());  // resume: turns go on without drawing
+        desktop().world_window().picture().fill_black();
+        click(main_window().run_button());  // resume: turns go on without drawing
       })
       .then([&] {
-        click(main_form().run_button());  // pause again
-        const QImage& img = desktop().world_form().picture().image();
+        click(main_window().run_button());  // pause again
+        const QImage& img = desktop().world_window().picture().image();
         bool drawn = false;
         for (int x = 0; x < img.width() && !drawn; ++x)
           for (int y = 0; y < img.height() && !drawn; ++y) drawn = img.pixelColor(x, y) != QColor(Qt::black);
         EXPECT_FALSE(drawn) << "nothing drawn while the world is off";
-        main_form().world_action()->trigger();
-        EXPECT_TRUE(desktop().world_form().isVisible());
+        main_window().world_action()->trigger();
+        EXPECT_TRUE(desktop().world_window().isVisible());
         // Every agent is on the picture again.
         int discs = 0;
         for_each_live_agent(sim(), [&](int slot) {
           const TAgent& a = sim().agents[slot];
-          const QRect r = desktop().world_form().picture().cell_rect(a.x, a.y);
+          const QRect r = desktop().world_window().picture().cell_rect(a.x, a.y);
           if (img.pixelColor(r.center()) != QColor(Qt::black)) ++discs;
         });
         EXPECT_EQ(discs, sim().params.n_agents);
-        click(main_form().options_button());
+        click(main_window().options_button());
       });
   user.arm();
-  click(main_form().run_button());
+  click(main_window().run_button());
   EXPECT_EQ(user.steps_done(), 3);
 }
 
 TEST_F(MainFormTest, AboutBoxOpensFromTheHelpMenuWithItsCreditLine) {
-  main_form().findChild<QAction*>("AboutMenu")->trigger();
+  main_window().findChild<QAction*>("AboutMenu")->trigger();
   ASSERT_EQ(services_.dialogs, QStringList({"AboutBox"}));
   QWidget* about = desktop().windows().about;
   EXPECT_EQ(about->windowTitle(), "About...");

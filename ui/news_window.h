@@ -16,11 +16,11 @@ class QPushButton;
 
 namespace kivra::ui {
 
-class TNewsForm : public QWidget {
+class NewsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TNewsForm(Simulation& sim);
+  explicit NewsWindow(Simulation& sim);
 
   // At the start of a run: the Collective-Action-only layout moves the column
   // labels up under the upper box and hides the lower box's labels.

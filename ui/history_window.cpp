@@ -1,4 +1,4 @@
-#include "ui/history_form.h"
+#include "ui/history_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,7 +32,7 @@ int room_of(const SeriesLook& look) { return look.left == 8 ? 158 : look.left ==
 
 }  // namespace
 
-THistoryForm::THistoryForm(Simulation& sim)
+HistoryWindow::HistoryWindow(Simulation& sim)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sim_(sim) {
@@ -68,7 +68,7 @@ THistoryForm::THistoryForm(Simulation& sim)
   see_history_button_->setFont(small_font(see_history_button_->font()));
   fit_to_width(see_history_button_, 98);
   see_history_button_->setEnabled(false);
-  connect(see_history_button_, &QPushButton::clicked, this, &THistoryForm::SeeHistoryButtonClick);
+  connect(see_history_button_, &QPushButton::clicked, this, &HistoryWindow::see_history_button_click);
 
   cycles_label_ = new QLabel(history_cycles_text(sim_.params.n_cycles), this);
   cycles_label_->setObjectName("n_cyclesLabel");
@@ -76,12 +76,12 @@ THistoryForm::THistoryForm(Simulation& sim)
   cycles_label_->adjustSize();
 }
 
-void THistoryForm::clear_history_chart() {
+void HistoryWindow::clear_history_chart() {
   chart_.clear_plot();
   update(HistoryChart::plot_area());
 }
 
-void THistoryForm::plot_history_sample(int k) {
+void HistoryWindow::plot_history_sample(int k) {
   if (k < 1 || k > sim_.history_len) return;
   SeriesSelection drawn{};
   for (const SeriesLook& look : history_series()) {
@@ -92,34 +92,34 @@ void THistoryForm::plot_history_sample(int k) {
   update(HistoryChart::sample_column(k));
 }
 
-void THistoryForm::SeeHistoryButtonClick() {
+void HistoryWindow::see_history_button_click() {
   clear_history_chart();
   for (int k = 1; k <= sim_.history_len; ++k) plot_history_sample(k);
 }
 
-void THistoryForm::place_series_boxes(const TSimParams& p) {
+void HistoryWindow::place_series_boxes(const TSimParams& p) {
   const SeriesLayout layout = series_layout(p);
   for (const SeriesLook& look : history_series()) series_box(look.series)->setVisible(layout.is_shown(look.series));
   series_box(HistorySeries::c_in_CA)->move(look_of(HistorySeries::c_in_CA).left, layout.coop_in_ca_top);
   series_box(HistorySeries::v_rel)->move(look_of(HistorySeries::v_rel).left, layout.veng_rel_top);
 }
 
-void THistoryForm::set_cycles_label(int n_cycles) {
+void HistoryWindow::set_cycles_label(int n_cycles) {
   cycles_label_->setText(history_cycles_text(n_cycles));
   cycles_label_->adjustSize();
 }
 
-void THistoryForm::show_run_started() { see_history_button_->setEnabled(false); }
+void HistoryWindow::show_run_started() { see_history_button_->setEnabled(false); }
 
-void THistoryForm::show_run_ended() { see_history_button_->setEnabled(true); }
+void HistoryWindow::show_run_ended() { see_history_button_->setEnabled(true); }
 
-void THistoryForm::paintEvent(QPaintEvent* event) {
+void HistoryWindow::paintEvent(QPaintEvent* event) {
   // The chart holds every dot drawn so far; a repaint only shows it again.
   QPainter p(this);
   p.drawImage(event->rect(), chart_.image(), event->rect());
 }
 
-void THistoryForm::closeEvent(QCloseEvent* event) {
+void HistoryWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // The program itself only hides this window; a close comes from the user.
   if (event->isAccepted()) emit closed_by_user();

@@ -17,9 +17,9 @@ namespace kivra::ui {
 // image_name + "_" + cycle + ".bmp" in the run's output folder.
 std::string world_picture_path(const Simulation& sim);
 
-// The off-screen picture form: it holds the image that saved pictures are
-// drawn on, never shown on screen.
-class TSavePictureForm {
+// Writes the saved pictures of the world: it holds the image they are drawn
+// on, never shown on screen; the desktop and kivra-batch share it.
+class WorldPictureWriter {
  public:
   // Sizes the image to the world view's client area, as the world window is sized.
   void fit_to(const TSimParams& p) { picture_.fit_to(p); }

@@ -34,26 +34,26 @@ class DelaySwitchBar : public QProgressBar {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TMainForm : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  TMainForm(Simulation& sim, Windows& windows, DesktopServices& services);
+  MainWindow(Simulation& sim, Windows& windows, DesktopServices& services);
 
   // Saves the settings; the program sets it once the settings place is known.
   void set_settings_saver(std::function<void()> save) { save_settings_ = std::move(save); }
 
   // The commands, named after control and event.
-  void RunButtonClick();
-  void OptionsButtonClick();
-  void ProgressBarMouseUp();
-  void NewAgentButtonClick();
-  void OptionsMenuClick();
-  void ExitMenuClick();
-  void HistoryMenuClick();
-  void NewsMenuClick();
-  void WorldMenuClick();
-  void AboutMenuClick();
+  void run_button_click();
+  void options_button_click();
+  void progress_bar_mouse_up();
+  void new_agent_button_click();
+  void options_menu_click();
+  void exit_menu_click();
+  void history_menu_click();
+  void news_menu_click();
+  void world_menu_click();
+  void about_menu_click();
 
   // What a run shows on the strip.
   void show_run_started();
