@@ -62,7 +62,10 @@ float defect_probability(const Simulation& sim, int owner, int partner, double b
     for (int i = 0; i < places; ++i) {
       const int v = me.memory[k].payoffs[i];
       // Counted without branches: the remembered payoffs follow no pattern.
-      const int dc = v == p.DC, dd = (v == p.DD) | (v == p.ref_pay), cc = v == p.CC, cd = v == p.CD;
+      // An empty place matches nothing, also when ref_pay is set to its mark.
+      const int played = v != kNoPayoff;
+      const int dc = (v == p.DC) & played, dd = ((v == p.DD) | (v == p.ref_pay)) & played;
+      const int cc = (v == p.CC) & played, cd = (v == p.CD) & played;
       n_dc += dc;
       n_dd += dd;
       n_cc += cc;
