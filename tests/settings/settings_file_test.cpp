@@ -66,7 +66,11 @@ TEST_F(SettingsFile, ValuesAreReadAsTheFileHasAlwaysBeenRead) {
     int expected;  // w_height, default 22
   } cases[] = {
       {"0x1E", 30}, {"0X1e", 30}, {"0xFF", -1},  // hexadecimal after 0x, stored in 8 bits
+      {"0x000000003", 3}, {"0x00000000000000000000001E", 30},  // leading zeros, however many
+      {"0x0000000001FF", -1}, {"0xFFFFFFFF", -1},              // wrapped to 8 bits like any value
+      {"0x100000000", 22}, {"0x0000000100000000", 22},         // beyond 32 bits, as in decimal
       {"0x", 22},   {"0xG1", 22},                // not hexadecimal: the default
+      {"0000000000030", 30},
       {"+15", 15},  {"-4", -4},
       {"", 22},     {"abc", 22},  {"12a", 22},   {"1.5", 22}, {"99999999999", 22},
   };
