@@ -208,7 +208,11 @@ std::optional<std::string> setting_value_refusal(const std::string& section, con
                                                  const std::string& value) {
   for (const Key& k : keys()) {
     if (strcasecmp(section.c_str(), k.section) != 0 || strcasecmp(key.c_str(), k.name) != 0) continue;
-    if (std::holds_alternative<std::string TSimParams::*>(k.field)) return std::nullopt;
+    if (std::holds_alternative<std::string TSimParams::*>(k.field)) {
+      // The file holds a value on one line; what followed a line break would be lost.
+      if (value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos) return std::nullopt;
+      return section + "." + key + " is one line of text, not '" + value + "'";
+    }
     const std::optional<long long> v = file_integer(value);
     if (!v) return not_an_integer_message(value);
     return std::visit(

@@ -51,8 +51,8 @@ bool is_settings_key(const std::string& section, const std::string& key);
 // Why a value given outside the file (a command line) cannot be stored by its
 // key as given, where the file would quietly take the default or wrap the
 // number: a text that is not an integer for an int or bool key, or a number
-// that the key's field cannot hold. Nothing when it can; any text suits a
-// text key.
+// that the key's field cannot hold, or a text of more than one line for a
+// text key (the file keeps a value on one line). Nothing when it can.
 std::optional<std::string> setting_value_refusal(const std::string& section, const std::string& key,
                                                  const std::string& value);
 

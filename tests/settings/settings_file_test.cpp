@@ -213,6 +213,22 @@ TEST_F(SettingsFile, SaveWritesEveryKeyInOrderFromTheParametersAndTheDialog) {
   EXPECT_NE(text.find("[NewAgent]\nbold=5\nveng=5\ngrat=5\nremb=5\n"), std::string::npos);
 }
 
+TEST(SettingValueRefusal, AValueGivenOutsideTheFileMustBeOneThatTheFileCanHold) {
+  const struct {
+    const char* key;
+    std::string value;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {"mutation", "0,05", std::nullopt},
+      // The file holds a value on one line: the rest would be lost on saving.
+      {"mutation", "0.05\n[pd]\nDC=9", "general.mutation is one line of text, not '0.05\n[pd]\nDC=9'"},
+      {"mutation", "0.05\r", "general.mutation is one line of text, not '0.05\r'"},
+      {"w_width", "0x0000000010", std::nullopt},  // hexadecimal with leading zeros
+      {"w_width", "0x100", "general.w_width holds -128 to 127, not 0x100"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(setting_value_refusal("general", c.key, c.value), c.refusal) << c.key;
+}
+
 TEST_F(SettingsFile, ANonNumericAgentsFieldStopsTheSaveAtItsKey) {
   write_file(ini(), "[general]\nw_width=30\n");
   OptionsModel dialog;
