@@ -10,22 +10,24 @@
 
 namespace kivra::batch {
 
-PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
-                        const std::filesystem::path& default_settings, char decimal_separator) {
+SettingsSource settings_source(const BatchOptions& options, const std::filesystem::path& default_settings) {
+  if (options.settings_file) return {*options.settings_file, options.settings_file->string(), true};
+  return {default_settings, default_settings.string(), false};
+}
+
+PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, const SettingsSource& settings,
+                        char decimal_separator) {
   PreparedRun run;
   run.sim = make_simulation();
   Simulation& sim = *run.sim;
 
   IniFile ini;
-  if (options.settings_file) {
-    // load refuses what is no settings file (a folder, a device, binary data).
-    if (!ini.load(*options.settings_file)) {
-      const std::string why = ini.read_error().empty() ? "there is no such file" : ini.read_error();
-      run.refusal = "The settings file " + options.settings_file->string() + " cannot be read: " + why + ".";
-      return run;
-    }
-  } else {
-    ini.load(default_settings);  // a missing file gives the defaults, as on the desktop
+  // load refuses what is no settings file (a folder, a device, binary data);
+  // the desktop program's file may be missing, which gives the defaults.
+  if (!ini.load(settings.read_from) && settings.required) {
+    const std::string why = ini.read_error().empty() ? "there is no such file" : ini.read_error();
+    run.refusal = "The settings file " + settings.name + " cannot be read: " + why + ".";
+    return run;
   }
   for (const KeySetting& k : options.sets) ini.set_value(k.section, k.key, k.value);
   for (const KeySetting& k : setup.swept) ini.set_value(k.section, k.key, k.value);
