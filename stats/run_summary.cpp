@@ -116,15 +116,22 @@ void append_whole_line(const std::string& path, const std::string& line) {
     if (last != '\n') text.push_back('\n');
   }
   text += line;
-  errno = 0;
-  const ssize_t n = ::write(d.fd, text.data(), text.size());
-  if (n == static_cast<ssize_t>(text.size())) return;
-  const int e = n < 0 ? errno : ENOSPC;
-  // Part of the line went out before the disk filled: it is taken back, so
-  // that no half line stays (the lock keeps the other writers away meanwhile).
-  if (n > 0 && S_ISREG(st.st_mode)) (void)!::ftruncate(d.fd, st.st_size);
-  errno = e;
-  fail(path);
+  // One write puts the whole line in; should the disk fill part-way, the
+  // rest is tried for the system's reason, and what went out is taken back,
+  // so that no half line stays (the lock keeps other writers away meanwhile).
+  for (std::size_t done = 0; done < text.size();) {
+    errno = 0;
+    const ssize_t n = ::write(d.fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int e = n < 0 ? errno : ENOSPC;
+    if (done > 0 && S_ISREG(st.st_mode)) (void)!::ftruncate(d.fd, st.st_size);
+    errno = e;
+    fail(path);
+  }
 }
 
 // A percentage of loci set to 1 as the expected trait count, 0..10.

@@ -19,7 +19,18 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, cons
                         char decimal_separator) {
   PreparedRun run;
   run.sim = make_simulation();
-  Simulation& sim = *run.sim;
+  prepare_run_in(*run.sim, options, setup, settings, decimal_separator, run);
+  return run;
+}
+
+void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup& setup,
+                    const SettingsSource& settings, char decimal_separator, PreparedRun& run) {
+  // Every field as a new simulation has it, so that an earlier run's
+  // values cannot show through.
+  sim.params = TSimParams();
+  sim.output = OutputPlace();
+  run.notes.clear();
+  run.refusal.reset();
 
   IniFile ini;
   // load refuses what is no settings file (a folder, a device, binary data);
@@ -27,7 +38,7 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, cons
   if (!ini.load(settings.read_from) && settings.required) {
     const std::string why = ini.read_error().empty() ? "there is no such file" : ini.read_error();
     run.refusal = "The settings file " + settings.name + " cannot be read: " + why + ".";
-    return run;
+    return;
   }
   for (const KeySetting& k : options.sets) ini.set_value(k.section, k.key, k.value);
   for (const KeySetting& k : setup.swept) ini.set_value(k.section, k.key, k.value);
@@ -55,7 +66,7 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, cons
         if (dialog.position(l.list) < 0)
           *run.refusal += " (" + std::string(l.key) + " is " + std::to_string(l.value) +
                          ", which the options dialog's list does not offer)";
-    return run;
+    return;
   }
   run.notes = std::move(report.notes);
 
@@ -75,10 +86,9 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, cons
   // negative count is a mistake in the command or the file, not a study.
   if (p.n_cycles < 0) {
     run.refusal = "The number of cycles can't be negative (it is " + std::to_string(p.n_cycles) + ").";
-    return run;
+    return;
   }
   run.refusal = run_refusal_with_option_checks(sim);
-  return run;
 }
 
 }  // namespace kivra::batch

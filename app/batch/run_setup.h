@@ -37,4 +37,9 @@ SettingsSource settings_source(const BatchOptions& options, const std::filesyste
 PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, const SettingsSource& settings,
                         char decimal_separator);
 
+// The same into a simulation that already exists (`run.sim` is left alone):
+// checking many settings in one simulation spares making one of some 8 MB each.
+void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup& setup,
+                    const SettingsSource& settings, char decimal_separator, PreparedRun& run);
+
 }  // namespace kivra::batch

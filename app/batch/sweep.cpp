@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -17,6 +19,7 @@
 #include "app/batch/sweep_folder.h"
 #include "app/batch/sweep_plan.h"
 #include "engine/random_source.h"
+#include "engine/simulation.h"
 
 namespace kivra::batch {
 
@@ -78,6 +81,59 @@ std::optional<uint32_t> recorded_seed(const fs::path& out) {
   return plan->first_seed;
 }
 
+int jobs_for(const BatchOptions& options) {
+  return options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Runs `work` on `jobs` threads, this one among them, until all return.
+void on_threads(int jobs, const std::function<void()>& work) {
+  std::vector<std::thread> threads;
+  for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
+struct Refusal {
+  std::size_t index;  // the first run of the combination
+  std::string why;
+};
+
+// The first combination of settings that cannot make a run, checking each
+// once, on several threads with a simulation each.
+std::optional<Refusal> first_refused_combination(const SweepContext& sweep, const RunPlan& plan, int jobs,
+                                                 std::ostream* progress) {
+  ProgressBar bar(progress, plan.combinations(), "combinations checked");
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::optional<std::size_t> refused_at;
+  std::string why;
+  auto work = [&] {
+    const std::unique_ptr<Simulation> sim = make_simulation();
+    PreparedRun prepared;
+    for (std::size_t c; (c = next++) < plan.combinations();) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (refused_at && *refused_at < c) return;  // an earlier one is refused already
+      }
+      const std::size_t index = c * plan.runs() / plan.combinations();
+      prepare_run_in(*sim, sweep.options, {plan.combination(c), plan.run(index).seed, sweep.out, true},
+                     sweep.settings, sweep.env.decimal_separator, prepared);
+      if (prepared.refusal) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!refused_at || c < *refused_at) {
+          refused_at = c;
+          why = *prepared.refusal;
+        }
+      }
+      bar.step_done();
+    }
+  };
+  on_threads(static_cast<int>(std::min<std::size_t>(jobs, plan.combinations())), work);
+  bar.finish();
+  if (!refused_at) return std::nullopt;
+  return Refusal{*refused_at * plan.runs() / plan.combinations(), why};
+}
+
 }  // namespace
 
 int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
@@ -121,7 +177,10 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
     return 2;
   }
   const RunPlan plan(options.sweeps, options.replicates, first_seed);
-  const std::string plan_record = plan_text(plan_of(options, first_seed, env.decimal_separator, settings.text()));
+  const SweepContext sweep{options, env, settings.source(), options.out};
+  const SweepContext& sweep_checks = sweep;
+  const std::string plan_record = plan_text(
+      plan_of(options, first_seed, env.decimal_separator, settings.text(), image_name_of(options)));
   {
     // Another plan is refused before the long checks; the folder says so again under its lock.
     std::string recorded;
@@ -135,20 +194,10 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
 
   // Every distinct combination of settings is checked once before anything
   // is written; the replicates of a combination differ only in their seed.
-  {
-    ProgressBar bar(progress, plan.combinations(), "combinations checked");
-    for (std::size_t c = 0; c < plan.combinations(); ++c) {
-      const std::size_t index = c * static_cast<std::size_t>(options.replicates);
-      PreparedRun prepared = prepare_run(options, {plan.combination(c), plan.run(index).seed, options.out, true},
-                                         settings.source(), env.decimal_separator);
-      if (prepared.refusal) {
-        if (progress) bar.finish();
-        err << "kivra-batch: run " << index << ": " << *prepared.refusal << "\n";
-        return 2;
-      }
-      bar.step_done();
-    }
-    bar.finish();
+  const int jobs = jobs_for(options);
+  if (const std::optional<Refusal> refused = first_refused_combination(sweep_checks, plan, jobs, progress)) {
+    err << "kivra-batch: run " << refused->index << ": " << refused->why << "\n";
+    return 2;
   }
 
   if (const FolderReady ready = ready_sweep_folder(options.out, plan_record, plan, err); ready.code != 0) {
@@ -160,7 +209,6 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
   const std::size_t shard_count = static_cast<std::size_t>(options.shard.count);
   const std::size_t shard_index = static_cast<std::size_t>(options.shard.index);
   const std::size_t mine = total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
-  const SweepContext sweep{options, env, settings.source(), options.out};
 
   ProgressBar bar(progress, mine, "runs");
   std::atomic<std::size_t> ran{0}, done_before{0};
@@ -194,13 +242,7 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
         if (result != RunResult::busy) bar.step_done();
       }
     };
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int jobs = static_cast<int>(std::clamp<std::size_t>(options.jobs > 0 ? options.jobs : cores, 1,
-                                                               std::max<std::size_t>(count, 1)));
-    std::vector<std::thread> threads;
-    for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
+    on_threads(static_cast<int>(std::min<std::size_t>(jobs, std::max<std::size_t>(count, 1))), work);
   };
   work_through(nullptr, false);
   // Runs that another process held are waited for, one lock at a time, and

@@ -52,7 +52,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }  // namespace
 
 SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal_separator,
-                  const std::string& settings_text) {
+                  const std::string& settings_text, const std::string& image_name) {
   SweepPlan plan;
   plan.program = std::string("kivra-batch ") + KIVRA_VERSION;
   plan.decimal_separator = decimal_separator;
@@ -62,7 +62,7 @@ SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal
   plan.cycles = options.cycles;
   plan.chart = options.chart;
   plan.images = options.images;
-  plan.image_name = options.image_name;
+  plan.image_name = image_name;
   plan.sets = options.sets;
   plan.sweeps = options.sweeps;
   plan.settings_text = settings_text;
@@ -79,7 +79,7 @@ std::string plan_text(const SweepPlan& plan) {
   t += "cycles: " + (plan.cycles ? std::to_string(*plan.cycles) : kDefault) + "\n";
   t += std::string("chart: ") + (plan.chart ? "yes" : "no") + "\n";
   t += "images: " + (plan.images ? std::to_string(*plan.images) : "none") + "\n";
-  t += "image name: " + (plan.image_name ? *plan.image_name : kDefault) + "\n";
+  t += "image name: " + plan.image_name + "\n";
   for (const KeySetting& k : plan.sets) t += "set: " + k.section + "." + k.key + "=" + k.value + "\n";
   for (const Sweep& s : plan.sweeps) t += "sweep: " + s.section + "." + s.key + "=" + join_values(s.values) + "\n";
   for (const std::string& line : lines_of(plan.settings_text)) t += "settings: " + line + "\n";
@@ -128,7 +128,7 @@ std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why) {
         plan.images = n;
       }
     } else if (name == "image name") {
-      if (value != kDefault) plan.image_name = value;
+      plan.image_name = value;
     } else if (name == "set") {
       KeySetting k;
       ok = split_setting(value, k.section, k.key, k.value);

@@ -25,15 +25,16 @@ struct SweepPlan {
   std::optional<int32_t> cycles;
   bool chart = false;
   std::optional<int> images;
-  std::optional<std::string> image_name;
+  std::string image_name;  // the pictures' base name
   std::vector<KeySetting> sets;
   std::vector<Sweep> sweeps;
   std::string settings_text;  // the settings file as the runs read it
 };
 
-// The plan of a command line, with the given first seed and settings text.
+// The plan of a command line, with the given first seed, settings text and
+// pictures' base name.
 SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal_separator,
-                  const std::string& settings_text);
+                  const std::string& settings_text, const std::string& image_name);
 
 // The plan as the folder records it: one "name: value" line each, the
 // settings file's lines last, each after "settings: ".
