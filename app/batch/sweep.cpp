@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "app/batch/progress_bar.h"
@@ -86,9 +87,14 @@ int jobs_for(const BatchOptions& options) {
 }
 
 // Runs `work` on `jobs` threads, this one among them, until all return.
+// Threads that the system cannot give (no memory left for their stacks) are
+// done without: the work goes on with fewer.
 void on_threads(int jobs, const std::function<void()>& work) {
   std::vector<std::thread> threads;
-  for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
+  try {
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
   work();
   for (std::thread& t : threads) t.join();
 }

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "app/batch/sweep_plan.h"
 #include "stats/run_summary.h"
@@ -37,10 +39,10 @@ FileLock::Result lock_sweep_folder(const fs::path& dir, FileLock& lock, std::ost
   return lock.take(file, /*wait=*/true, why);
 }
 
-std::string foreign_entry(const fs::path& dir, std::size_t runs, bool planned) {
+std::string foreign_entries(const fs::path& dir, std::size_t runs, bool planned) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return "";
-  std::string foreign;
+  std::vector<std::string> foreign;
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || is_temporary_name(name)) continue;
@@ -53,13 +55,16 @@ std::string foreign_entry(const fs::path& dir, std::size_t runs, bool planned) {
       ours = ours || (regular && (name == kPlanFile || name == kRunsTableFile || name == kRunSummaryName)) ||
              (index >= 0 && static_cast<std::size_t>(index) < runs && S_ISDIR(st.st_mode));
     }
-    if (!ours) {
-      foreign = name + (S_ISLNK(st.st_mode) ? " (a symbolic link)" : "");
-      break;
-    }
+    if (!ours) foreign.push_back(name + (S_ISLNK(st.st_mode) ? " (a symbolic link)" : ""));
   }
   ::closedir(d);
-  return foreign;
+  std::sort(foreign.begin(), foreign.end());
+  // A few names say enough; a folder of thousands of strangers needs no list.
+  constexpr std::size_t kNamed = 3;
+  std::string text;
+  for (std::size_t i = 0; i < foreign.size() && i < kNamed; ++i) text += (i ? ", " : "") + foreign[i];
+  if (foreign.size() > kNamed) text += " and " + std::to_string(foreign.size() - kNamed) + " more";
+  return text;
 }
 
 std::string runs_table_difference(const fs::path& dir, const RunPlan& runs) {
@@ -107,14 +112,14 @@ FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text
   std::string why = read_recorded_plan(dir, recorded);
   if (!why.empty() && !is_missing(why)) return {1, (dir / kPlanFile).string() + ": " + why};
   if (is_missing(why))
-    if (const std::string f = foreign_entry(dir, runs.runs(), false); !f.empty())
+    if (const std::string f = foreign_entries(dir, runs.runs(), false); !f.empty())
       return {2, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder"};
 
   FileLock lock;
   if (lock_sweep_folder(dir, lock, err, why) == FileLock::Result::failed) return {1, why};
   why = read_recorded_plan(dir, recorded);  // another process may have recorded one meanwhile
   if (is_missing(why)) {
-    if (const std::string f = foreign_entry(dir, runs.runs(), false); !f.empty())
+    if (const std::string f = foreign_entries(dir, runs.runs(), false); !f.empty())
       return {2, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder"};
     if (std::string failed = write_file_atomically(dir / kPlanFile, plan_text); !failed.empty()) return {1, failed};
   } else if (!why.empty()) {
@@ -123,7 +128,7 @@ FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text
     return {2, dir.string() + " holds a sweep with another plan (" + kPlanFile + "): " + difference +
                    "; nothing was changed"};
   }
-  if (const std::string f = foreign_entry(dir, runs.runs(), true); !f.empty())
+  if (const std::string f = foreign_entries(dir, runs.runs(), true); !f.empty())
     return {2, dir.string() + " holds " + f + ", which this sweep does not write; nothing was changed"};
 
   if (std::string failed = remove_leftover_temporaries(dir); !failed.empty()) return {1, failed};

@@ -26,10 +26,10 @@ std::string read_recorded_plan(const std::filesystem::path& dir, std::string& te
 FileLock::Result lock_sweep_folder(const std::filesystem::path& dir, FileLock& lock, std::ostream& err,
                                    std::string& why);
 
-// The first entry of `dir` that no sweep with `runs` runs writes, as
-// "NAME" or "NAME (a symbolic link)"; "" when there is none. A folder that
-// records no plan may hold only the lock and temporary files.
-std::string foreign_entry(const std::filesystem::path& dir, std::size_t runs, bool planned);
+// The entries of `dir` that no sweep with `runs` runs writes, in name order,
+// as "NAME, NAME (a symbolic link), ..."; "" when there is none. A folder
+// that records no plan may hold only the lock and temporary files.
+std::string foreign_entries(const std::filesystem::path& dir, std::size_t runs, bool planned);
 
 struct FolderReady {
   int code = 0;         // 0 ready; 2 refused (nothing changed); 1 an input/output error
