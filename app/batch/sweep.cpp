@@ -113,7 +113,8 @@ std::optional<Refusal> first_refused_combination(const SweepContext& sweep, cons
   std::mutex mutex;
   std::optional<std::size_t> refused_at;
   std::string why;
-  auto work = [&] {
+  std::atomic<bool> out_of_memory{false};
+  auto check = [&] {
     const std::unique_ptr<Simulation> sim = make_simulation();
     PreparedRun prepared;
     for (std::size_t c; (c = next++) < plan.combinations();) {
@@ -134,8 +135,16 @@ std::optional<Refusal> first_refused_combination(const SweepContext& sweep, cons
       bar.step_done();
     }
   };
+  auto work = [&] {
+    try {
+      check();
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;  // told on the main thread, which ends the program with a message
+    }
+  };
   on_threads(static_cast<int>(std::min<std::size_t>(jobs, plan.combinations())), work);
   bar.finish();
+  if (out_of_memory) throw std::bad_alloc();
   if (!refused_at) return std::nullopt;
   return Refusal{*refused_at * plan.runs() / plan.combinations(), why};
 }

@@ -127,6 +127,15 @@ TEST_F(Batch, TheSameSeedWritesTheSameTablesByteForByte) {
   EXPECT_EQ(std::count(a.at("kivradet.dat").begin(), a.at("kivradet.dat").end(), '\n'), 31);
 }
 
+TEST_F(Batch, NumbersWithLeadingZerosAreDecimal) {
+  const Result zeros = batch({"--seed", "010", "--cycles", "0030", "--out", out("zeros").string()});
+  const Result plain = batch({"--seed", "10", "--cycles", "30", "--out", out("plain").string()});
+  ASSERT_EQ(zeros.code, 0) << zeros.err;
+  EXPECT_NE(zeros.out.find("cycles 30\t"), std::string::npos) << zeros.out;
+  EXPECT_NE(zeros.out.find("\tseed 10\n"), std::string::npos) << zeros.out;
+  EXPECT_EQ(files_under(out("zeros")), files_under(out("plain")));
+}
+
 TEST_F(Batch, ARefusedSettingExitsWithItsMessageAndWritesNothing) {
   const Result r = batch({"--set", "general.w_width=3", "--out", out("x").string()});
   EXPECT_EQ(r.code, 2);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -61,21 +63,27 @@ struct Outcome {
 };
 
 // The built kivra-batch in a process of its own; its standard output and
-// error go to files in `logs`.
+// error go to files in `logs` (standard output to `stdout_file` if given).
+// `address_space` (bytes, 0: no limit) limits the memory it can map.
 class Program {
  public:
-  Program(const std::vector<std::string>& args, const fs::path& logs, const std::vector<std::string>& env = {}) {
+  Program(const std::vector<std::string>& args, const fs::path& logs, const std::vector<std::string>& env = {},
+          const fs::path& stdout_file = {}, rlim_t address_space = 0) {
     static int started = 0;
     const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++started);
-    out_ = logs / ("out-" + tag + ".txt");
+    out_ = stdout_file.empty() ? logs / ("out-" + tag + ".txt") : stdout_file;
     err_ = logs / ("err-" + tag + ".txt");
     pid_ = ::fork();
     if (pid_ == 0) {
-      const int o = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int o = ::open(out_.c_str(), O_WRONLY | O_CREAT | (stdout_file.empty() ? O_TRUNC : 0), 0644);
       const int e = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(o, 1);
       ::dup2(e, 2);
       for (const std::string& v : env) ::putenv(const_cast<char*>(v.c_str()));
+      if (address_space) {
+        const rlimit limit{address_space, address_space};
+        ::setrlimit(RLIMIT_AS, &limit);
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(KIVRA_BATCH_PROGRAM));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -100,7 +108,7 @@ class Program {
     waited_ = true;
     Outcome o;
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.out = read_file(out_);
+    if (out_.parent_path() != "/dev") o.out = read_file(out_);
     o.err = read_file(err_);
     return o;
   }
@@ -154,9 +162,10 @@ class SweepTest : public ::testing::Test {
   }
 
   // The same as a program of its own; `env` adds variables ("NAME=value").
-  Program start(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+  std::unique_ptr<Program> start(std::vector<std::string> args, const std::vector<std::string>& env = {},
+                                 const fs::path& stdout_file = {}, rlim_t address_space = 0) {
     args.insert(args.begin(), {"--settings", settings_.string()});
-    return Program(args, dir_, env);
+    return std::make_unique<Program>(args, dir_, env, stdout_file, address_space);
   }
 
   fs::path dir_, settings_;
