@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "stats/table_file.h"
 
@@ -39,6 +40,38 @@ bool write_all(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Reads a regular file chunk by chunk, never through a symbolic link, and
+// forces it to the disk with `to_disk`; `take` gets each chunk and may stop
+// the reading with a reason. Returns "" or the reason.
+std::string read_chunks(const fs::path& path, bool to_disk,
+                        const std::function<std::string(const char*, std::size_t)>& take) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return "there is no such file";
+    if (errno == ELOOP) return "it is a symbolic link";
+    return reason(errno);
+  }
+  struct stat st {};
+  std::string why;
+  if (::fstat(fd, &st) != 0) {
+    why = reason(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+  } else {
+    static thread_local char buffer[1 << 16];
+    while (why.empty()) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) why = reason(errno);
+      if (n <= 0) break;
+      why = take(buffer, static_cast<std::size_t>(n));
+    }
+    if (why.empty() && to_disk && ::fsync(fd) != 0) why = reason(errno);
+  }
+  ::close(fd);
+  return why;
 }
 
 }  // namespace
@@ -120,37 +153,10 @@ std::string remove_leftover_temporaries(const fs::path& dir) {
 
 std::string read_plain_file(const fs::path& path, std::string& text, std::size_t limit) {
   text.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return "there is no such file";
-    if (errno == ELOOP) return "it is a symbolic link";
-    return reason(errno);
-  }
-  struct stat st {};
-  std::string why;
-  if (::fstat(fd, &st) != 0) {
-    why = reason(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-  } else {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = reason(errno);
-        break;
-      }
-      if (n == 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-      if (text.size() > limit) {
-        why = "it is larger than " + std::to_string(limit) + " bytes";
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  return why;
+  return read_chunks(path, false, [&](const char* data, std::size_t size) {
+    text.append(data, size);
+    return text.size() > limit ? "it is larger than " + std::to_string(limit) + " bytes" : std::string();
+  });
 }
 
 bool is_missing(const std::string& read_error) { return read_error == "there is no such file"; }
@@ -165,32 +171,13 @@ FileSum sum_of_text(const std::string& text) {
 }
 
 std::string sum_of_file(const fs::path& path, FileSum& sum, bool to_disk) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP ? "it is a symbolic link" : reason(errno);
-  struct stat st {};
-  std::string why;
   uLong crc = ::crc32(0L, Z_NULL, 0);
   uint64_t size = 0;
-  if (::fstat(fd, &st) != 0) {
-    why = reason(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = "it is not a regular file";
-  } else {
-    static thread_local char buffer[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        why = reason(errno);
-        break;
-      }
-      if (n == 0) break;
-      crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<std::size_t>(n));
-      size += static_cast<uint64_t>(n);
-    }
-    if (why.empty() && to_disk && ::fsync(fd) != 0) why = reason(errno);
-  }
-  ::close(fd);
+  const std::string why = read_chunks(path, to_disk, [&](const char* data, std::size_t n) {
+    crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(data), n);
+    size += n;
+    return std::string();
+  });
   sum.size = size;
   sum.crc = static_cast<uint32_t>(crc);
   return why;

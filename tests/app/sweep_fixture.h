@@ -38,6 +38,14 @@ inline void write_file(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
 }
 
+using Args = std::vector<std::string>;
+
+// The arguments followed by more.
+inline Args with(Args args, const Args& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 inline long count_lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 // Every entry under a folder by its relative path: a file's content, a

@@ -19,13 +19,6 @@
 namespace kivra::testing {
 namespace {
 
-using Args = std::vector<std::string>;
-
-Args with(Args args, const Args& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::istringstream in(text);

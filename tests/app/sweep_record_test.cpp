@@ -15,13 +15,6 @@
 namespace kivra::testing {
 namespace {
 
-using Args = std::vector<std::string>;
-
-Args with(Args args, const Args& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 // The data lines of a summary, without its header.
 std::vector<std::string> data_lines(const std::string& summary) {
   std::vector<std::string> lines;
@@ -248,7 +241,7 @@ TEST_F(SweepRecord, AFolderHoldingFilesThatNoSweepWroteIsRefusedAndLeftAsItWas) 
   EXPECT_TRUE(tree_of(path("singles")) == singles) << "not even a lock file is made there";
 
   ASSERT_EQ(batch(with(sweep_, {"--out", path("study").string()})).code, 0);
-  for (const std::string& stranger : {"notes.txt", "run_0004", "run_12"}) {
+  for (const std::string stranger : {"notes.txt", "run_0004", "run_12"}) {
     SCOPED_TRACE(stranger);
     write_file(path("study") / stranger, "mine");
     const auto before = tree_of(path("study"));

@@ -131,15 +131,19 @@ submit() { sbatch --parsable --chdir="$work" --output="$work/jobs/%x-%A_%a.out" 
 # The collection, a job of its own once the array has ended well; the
 # folder comes from the environment, so no path is read by a shell twice.
 submit_collect() { submit --job-name=collect --dependency="afterok:$1" --wrap 'kivra-batch --collect "$KIVRA_OUT"'; }
+# Collects after the job and compares the summary with the unsharded sweep's.
+collect_after() {
+  local collect
+  collect=$(submit_collect "$1")
+  wait_for "$1"
+  wait_for "$collect"
+  [ "$(state_of "$collect")" = "COMPLETED 0:0" ] || fail "the collection ended $(state_of "$collect")"
+  cmp "$KIVRA_OUT/kivramr.dat" "$work/whole/kivramr.dat" || fail "the collected summary differs"
+}
 
 # --- The example as it stands, three tasks, then the collection.
 export KIVRA_OUT="$work/sharded"
-array=$(submit --array=0-2 --cpus-per-task=1 "$EXAMPLE")
-collect=$(submit_collect "$array")
-wait_for "$array"
-wait_for "$collect"
-[ "$(state_of "$collect")" = "COMPLETED 0:0" ] || fail "the collection ended $(state_of "$collect")"
-cmp "$work/sharded/kivramr.dat" "$work/whole/kivramr.dat" || fail "the collected summary differs"
+collect_after "$(submit --array=0-2 --cpus-per-task=1 "$EXAMPLE")"
 echo "a job array of the example, collected, gives the unsharded summary byte for byte"
 
 # --- A task killed part-way through a run, then submitted again on its own.
@@ -159,10 +163,5 @@ case "$state" in CANCELLED*) ;; *) fail "task 1 ended $state, not cancelled" ;; 
 [ ! -e "$work/killed/run_0001/run.done" ] || fail "the kill came after task 1 had done its first run"
 ls "$work/killed/run_0001" | grep -q kivradet.dat && partial="a table half written" || partial="its folder made"
 echo "task 1 was killed during its first run ($partial)"
-again=$(KIVRA_SHARDS=3 submit --array=1 --cpus-per-task=1 "$EXAMPLE")
-collect=$(submit_collect "$again")
-wait_for "$again"
-wait_for "$collect"
-[ "$(state_of "$collect")" = "COMPLETED 0:0" ] || fail "the collection after the kill ended $(state_of "$collect")"
-cmp "$work/killed/kivramr.dat" "$work/whole/kivramr.dat" || fail "the summary after the kill differs"
+collect_after "$(KIVRA_SHARDS=3 submit --array=1 --cpus-per-task=1 "$EXAMPLE")"
 echo "the killed task, submitted again, completes the same summary byte for byte"
