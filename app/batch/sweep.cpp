@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -52,8 +52,7 @@ RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::s
     const RunCheck check = verify_run(dir, index, run.seed);
     if (check.state == RunCheck::done) return RunResult::done_before;
     if (check.state == RunCheck::damaged) why = check.problem + "; run " + std::to_string(index) + " is done again";
-    if (std::string failed = empty_run_folder(dir, image_name_of(sweep.options));
-        !failed.empty()) {
+    if (std::string failed = empty_run_folder(dir, image_name_of(sweep.options)); !failed.empty()) {
       why = failed;
       return RunResult::failed;
     }
@@ -72,8 +71,7 @@ RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::s
   }
 }
 
-// The seed of the first run: --seed, else the one the folder records, else
-// a clock seed low enough for every run's seed to fit the summary's column.
+// The first seed that the folder's plan records, if it records one.
 std::optional<uint32_t> recorded_seed(const fs::path& out) {
   std::string text, why;
   if (!read_recorded_plan(out, text).empty()) return std::nullopt;
@@ -149,6 +147,70 @@ std::optional<Refusal> first_refused_combination(const SweepContext& sweep, cons
   return Refusal{*refused_at * plan.runs() / plan.combinations(), why};
 }
 
+// What this process did of its shard's runs.
+struct ShardDone {
+  std::size_t ran = 0, done_before = 0;
+  std::vector<std::string> errors;  // one per run that failed
+};
+
+// Every run of this process's shard, computed from its index, on `jobs`
+// threads; runs that another process holds are left to the end and waited for.
+ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, std::ostream& err,
+                    std::ostream* progress) {
+  const std::size_t total = plan.runs();
+  const std::size_t shard_count = static_cast<std::size_t>(sweep.options.shard.count);
+  const std::size_t shard_index = static_cast<std::size_t>(sweep.options.shard.index);
+  const std::size_t mine = total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
+
+  ProgressBar bar(progress, mine, "runs");
+  std::atomic<std::size_t> ran{0}, done_before{0};
+  std::mutex mutex;
+  ShardDone done;
+  std::vector<std::size_t> busy;  // runs another process was doing
+  auto work_through = [&](const std::vector<std::size_t>* only, bool wait) {
+    const std::size_t count = only ? only->size() : mine;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t k; (k = next++) < count;) {
+        const std::size_t index = only ? (*only)[k] : shard_index + k * shard_count;
+        std::string why;
+        RunResult result = run_unless_done(sweep, plan, index, false, why);
+        if (result == RunResult::busy && wait) {
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            err << "kivra-batch: run " << index << " is being done by another process; waiting for it\n"
+                << std::flush;
+          }
+          result = run_unless_done(sweep, plan, index, true, why);
+        }
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (result == RunResult::failed) done.errors.push_back(why);
+          if (result == RunResult::busy) busy.push_back(index);
+          if (result == RunResult::ran && !why.empty()) err << "kivra-batch: " << why << "\n";
+        }
+        if (result == RunResult::ran) ++ran;
+        if (result == RunResult::done_before) ++done_before;
+        if (result != RunResult::busy) bar.step_done();
+      }
+    };
+    on_threads(static_cast<int>(std::min<std::size_t>(jobs, std::max<std::size_t>(count, 1))), work);
+  };
+  work_through(nullptr, false);
+  // Runs that another process held are waited for, one lock at a time, and
+  // then found done (or done here, if that process died).
+  if (!busy.empty()) {
+    std::vector<std::size_t> held;
+    held.swap(busy);
+    std::sort(held.begin(), held.end());
+    work_through(&held, true);
+  }
+  bar.finish();
+  done.ran = ran;
+  done.done_before = done_before;
+  return done;
+}
+
 }  // namespace
 
 int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
@@ -193,7 +255,6 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
   }
   const RunPlan plan(options.sweeps, options.replicates, first_seed);
   const SweepContext sweep{options, env, settings.source(), options.out};
-  const SweepContext& sweep_checks = sweep;
   const std::string plan_record = plan_text(
       plan_of(options, first_seed, env.decimal_separator, settings.text(), image_name_of(options)));
   {
@@ -210,7 +271,7 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
   // Every distinct combination of settings is checked once before anything
   // is written; the replicates of a combination differ only in their seed.
   const int jobs = jobs_for(options);
-  if (const std::optional<Refusal> refused = first_refused_combination(sweep_checks, plan, jobs, progress)) {
+  if (const std::optional<Refusal> refused = first_refused_combination(sweep, plan, jobs, progress)) {
     err << "kivra-batch: run " << refused->index << ": " << refused->why << "\n";
     return 2;
   }
@@ -220,58 +281,9 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
     return ready.code;
   }
 
-  // This process's runs: those of its shard, computed from their index.
-  const std::size_t shard_count = static_cast<std::size_t>(options.shard.count);
-  const std::size_t shard_index = static_cast<std::size_t>(options.shard.index);
-  const std::size_t mine = total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
-
-  ProgressBar bar(progress, mine, "runs");
-  std::atomic<std::size_t> ran{0}, done_before{0};
-  std::mutex mutex;
-  std::vector<std::string> errors;
-  std::vector<std::size_t> busy;  // runs another process was doing
-  auto work_through = [&](const std::vector<std::size_t>* only, bool wait) {
-    const std::size_t count = only ? only->size() : mine;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t k; (k = next++) < count;) {
-        const std::size_t index = only ? (*only)[k] : shard_index + k * shard_count;
-        std::string why;
-        RunResult result = run_unless_done(sweep, plan, index, false, why);
-        if (result == RunResult::busy && wait) {
-          {
-            std::lock_guard<std::mutex> lock(mutex);
-            err << "kivra-batch: run " << index << " is being done by another process; waiting for it\n"
-                << std::flush;
-          }
-          result = run_unless_done(sweep, plan, index, true, why);
-        }
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          if (result == RunResult::failed) errors.push_back(why);
-          if (result == RunResult::busy) busy.push_back(index);
-          if (result == RunResult::ran && !why.empty()) err << "kivra-batch: " << why << "\n";
-        }
-        if (result == RunResult::ran) ++ran;
-        if (result == RunResult::done_before) ++done_before;
-        if (result != RunResult::busy) bar.step_done();
-      }
-    };
-    on_threads(static_cast<int>(std::min<std::size_t>(jobs, std::max<std::size_t>(count, 1))), work);
-  };
-  work_through(nullptr, false);
-  // Runs that another process held are waited for, one lock at a time, and
-  // then found done (or done here, if that process died).
-  if (!busy.empty()) {
-    std::vector<std::size_t> held;
-    held.swap(busy);
-    std::sort(held.begin(), held.end());
-    work_through(&held, true);
-  }
-  bar.finish();
-
-  for (const std::string& why : errors) err << "kivra-batch: " << why << "\n";
-  if (!errors.empty()) return 1;
+  const ShardDone done = run_shard(sweep, plan, jobs, err, progress);
+  for (const std::string& why : done.errors) err << "kivra-batch: " << why << "\n";
+  if (!done.errors.empty()) return 1;
 
   // Shards on many machines leave the summary to `kivra-batch --collect DIR`
   // once all have finished.
@@ -279,7 +291,7 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
     const Collection c = collect_summaries(options.out, err, progress);
     if (c.code != 0) return c.code;
   }
-  out << "runs " << total << "\tran " << ran << "\tskipped " << done_before << "\tseeds " << first_seed << ".."
+  out << "runs " << total << "\tran " << done.ran << "\tskipped " << done.done_before << "\tseeds " << first_seed << ".."
       << first_seed + static_cast<uint32_t>(total - 1) << "\n";
   return 0;
 }
