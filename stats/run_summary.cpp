@@ -74,24 +74,45 @@ struct Descriptor {
   }
 };
 
-// A new file holding the header appears under its name in one step (made
-// beside it and linked there), so that no other process can append to it
-// before the header is in. An existing file, even an empty one, is left as it is.
-void create_with_header(const std::string& path) {
-  std::string fresh;
-  Descriptor d{create_unpredictable_file(path, fresh)};
-  if (d.fd < 0) fail(path);
+// Writes the header into a new file, or fails naming the file and the reason.
+void write_header_into(int fd, const std::string& path) {
   const std::string header = run_summary_header();
-  const bool written = ::write(d.fd, header.data(), header.size()) == static_cast<ssize_t>(header.size());
-  const int e = errno;
-  if (!written || ::link(fresh.c_str(), path.c_str()) != 0) {
-    const int why = written ? errno : e;
-    ::unlink(fresh.c_str());
-    if (why == EEXIST) return;  // another process made it first
-    errno = written ? why : (e != 0 ? e : ENOSPC);
+  errno = 0;
+  if (::write(fd, header.data(), header.size()) != static_cast<ssize_t>(header.size())) {
+    if (errno == 0) errno = ENOSPC;
     fail(path);
   }
+}
+
+// A new file holding the header appears under its name in one step (made
+// beside it and linked there), so that no other process can append to it
+// before the header is in. An existing file, even an empty one, is left as it
+// is. File systems without links (FAT) get the file made in place instead.
+void create_with_header(const std::string& path) {
+  std::string fresh;
+  {
+    Descriptor d{create_unpredictable_file(path, fresh)};
+    if (d.fd < 0) fail(path);
+    try {
+      write_header_into(d.fd, path);
+    } catch (const TableError&) {
+      ::unlink(fresh.c_str());
+      throw;
+    }
+  }
+  const int linked = ::link(fresh.c_str(), path.c_str());
+  const int e = errno;
   ::unlink(fresh.c_str());
+  if (linked == 0 || e == EEXIST) return;  // made here, or by another process first
+  if (e != EPERM && e != EOPNOTSUPP && e != ENOSYS) {
+    errno = e;
+    fail(path);
+  }
+  errno = 0;
+  Descriptor d{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+  if (d.fd < 0 && errno == EEXIST) return;
+  if (d.fd < 0) fail(path);
+  write_header_into(d.fd, path);
 }
 
 // Appends the run's line to the file at `path` as run_summary.h describes.
