@@ -154,7 +154,7 @@ std::string run_into_folder(const SweepContext& sweep, const PlannedRun& run) {
   return "";
 }
 
-std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run) {
+std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run, const std::string& image_name) {
   std::vector<Entry> entries;
   if (std::string why = list_folder(run_dir, entries); !why.empty()) return why;
   std::string record = std::string(kDoneFirstLine) + "\n";
@@ -164,7 +164,8 @@ std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run) {
   for (const Entry& e : entries) {
     if (e.name == kRunLockFile) continue;
     const fs::path file = run_dir / e.name;
-    if (!e.regular) return file.string() + " is not a regular file";
+    if (!e.regular || !run_writes_name(e.name, image_name))
+      return run_dir.string() + " holds " + e.name + ", which the run did not write";
     FileSum sum;
     if (std::string why = sum_of_file(file, sum, /*to_disk=*/true); !why.empty()) return file.string() + ": " + why;
     if (e.name == kRunSummaryName) {

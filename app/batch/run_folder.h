@@ -47,8 +47,10 @@ std::string empty_run_folder(const std::filesystem::path& run_dir, const std::st
 // Runs the simulation into the run's folder, every write checked.
 std::string run_into_folder(const SweepContext& sweep, const PlannedRun& run);
 
-// Writes run.done for the files now in the folder, each forced to the disk.
-std::string mark_run_done(const std::filesystem::path& run_dir, const PlannedRun& run);
+// Writes run.done for the files now in the folder, each forced to the disk;
+// a file that no run writes, found there meanwhile, fails the run instead.
+std::string mark_run_done(const std::filesystem::path& run_dir, const PlannedRun& run,
+                          const std::string& image_name);
 
 struct RunCheck {
   enum State { done, not_complete, damaged } state;

@@ -60,7 +60,7 @@ RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::s
       why = "run " + std::to_string(index) + ": " + failed;
       return RunResult::failed;
     }
-    if (std::string failed = mark_run_done(dir, run); !failed.empty()) {
+    if (std::string failed = mark_run_done(dir, run, image_name_of(sweep.options)); !failed.empty()) {
       why = "run " + std::to_string(index) + ": " + failed;
       return RunResult::failed;
     }
