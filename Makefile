@@ -16,7 +16,8 @@ PACKAGES := g++ make cmake pkg-config \
             libsimpleini-dev libcli11-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth parallel \
-            clang libclang-rt-dev
+            clang libclang-rt-dev \
+            zlib1g-dev slurm-wlm munge locales
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
