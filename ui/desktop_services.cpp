@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
@@ -42,7 +43,16 @@ void DesktopServices::show_message(QWidget* parent, const QString& text) {
 }
 
 int DesktopServices::exec_modal(QDialog& dialog) {
-  belong_to(dialog, owner_for(nullptr));
+  QWidget* owner = owner_for(nullptr);
+  // The dialogs open in the middle of the screen the first time, not over
+  // the window they belong to; later where the user last left them.
+  if (!dialog.testAttribute(Qt::WA_Moved)) {
+    dialog.adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QMargins frame = owner && owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins();
+    if (screen) dialog.move(screen->availableGeometry().center() - QRect(QPoint(), dialog.size().grownBy(frame)).center());
+  }
+  belong_to(dialog, owner);
   return dialog.exec();
 }
 

@@ -167,17 +167,24 @@ void MainWindow::build_strip() {
     w->setAutoFillBackground(true);
     w->setPalette(style()->standardPalette());
   }
-  // Narrow command buttons leave the tool buttons room for their captions.
-  run_button_->setFixedWidth(62);
-  options_button_->setFixedWidth(70);
-  // The new-agent button reads "Clear" between runs and shows only its
-  // picture during one; it keeps the size of the wider, and all four buttons
-  // one height, so that nothing on the strip moves when a run starts or ends.
+  // Each button as wide as the longest caption it takes, in this desktop's
+  // font; the new-agent button reads "Clear" between runs and shows only its
+  // picture during one, and keeps the size of the wider. All four share one
+  // height, so that nothing on the strip moves when a run starts or ends.
+  const QFontMetrics bold_text(run_button_->font());
+  const auto caption_width = [&bold_text](std::initializer_list<const char*> captions) {
+    int widest = 0;
+    for (const char* c : captions) widest = std::max(widest, bold_text.horizontalAdvance(c));
+    return widest + 16;
+  };
+  run_button_->setFixedWidth(caption_width({"Run", "Pause", "Resume"}));
+  options_button_->setFixedWidth(caption_width({"Options", "Stop"}));
   new_agent_button_->setText("Clear");
-  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  const QSize clear_size = new_agent_button_->sizeHint();
+  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  QSize clear_size = new_agent_button_->sizeHint();
   new_agent_button_->setText(QString());
   new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  clear_size = clear_size.expandedTo(new_agent_button_->sizeHint());
   const int height = std::max({run_button_->sizeHint().height(), obstacles_button_->sizeHint().height(),
                                clear_size.height()});
   for (QWidget* b : {static_cast<QWidget*>(run_button_), static_cast<QWidget*>(options_button_)})
@@ -357,8 +364,7 @@ void MainWindow::show_run_ended() {
   run_button_->setVisible(true);
   run_button_->setText("Run");
   new_agent_button_->setText("Clear");
-  new_agent_button_->setIcon(clear_world_icon());
-  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   hide_if_there(windows_.new_agent);
   hide_if_there(windows_.agent_info);
   if (windows_.world) windows_.world->setCursor(Qt::CrossCursor);

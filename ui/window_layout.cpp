@@ -56,8 +56,14 @@ QRect WindowLayout::frame_of(const QWidget& window) const {
 }
 
 void WindowLayout::move_frame(QWidget& window, const QPoint& top_left) {
-  // A window's position is that of its frame's top-left corner.
-  window.move(top_left);
+  // A window's position is that of its frame's top-left corner. Once the
+  // window exists on the display, the widget would place its frame by the
+  // frame size it last knew, none before the window manager framed it; the
+  // window itself hands the frame's corner to the window manager as it is.
+  if (window.testAttribute(Qt::WA_WState_Created) && window.windowHandle())
+    window.windowHandle()->setFramePosition(top_left);
+  else
+    window.move(top_left);
   assumed_[&window] = margins_of(window);
 }
 
@@ -140,9 +146,14 @@ void WindowLayout::place_beside_world(QWidget& window) {
 }
 
 bool WindowLayout::frames_pending() const {
+  // A window placed without knowing any frame, shown or still hidden.
   for (const QWidget* w : {static_cast<const QWidget*>(windows_.main), static_cast<const QWidget*>(windows_.news),
-                           static_cast<const QWidget*>(windows_.world), static_cast<const QWidget*>(windows_.history)})
+                           static_cast<const QWidget*>(windows_.world), static_cast<const QWidget*>(windows_.history)}) {
+    if (!w) continue;
+    const auto assumed = assumed_.find(w);
+    if (assumed != assumed_.end() && assumed->second.isNull()) return true;
     if (shown(w) && own_margins(*w).isNull()) return true;
+  }
   return false;
 }
 

@@ -55,7 +55,8 @@ class WindowLayout : public QObject {
   // them; empty while the window is not decorated (or not shown).
   static QMargins own_margins(const QWidget& window);
   QMargins margins_of(const QWidget& window) const;
-  // Some window whose frame was estimated is still undecorated.
+  // Some window of the layout was placed without knowing any frame, or is
+  // on screen and not framed yet.
   bool frames_pending() const;
 
   const Windows& windows_;
