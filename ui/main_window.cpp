@@ -135,7 +135,10 @@ void MainWindow::build_menus() {
   seed_label_ = new QLabel(menuBar());
   seed_label_->setObjectName("SeedLabel");
   seed_label_->setToolTip("The seed of this run: choose it in Options, General Options II, to run it again.");
-  seed_label_->setContentsMargins(0, 0, 6, 0);
+  seed_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // Room for the longest seed from the start: the menu bar places its corner
+  // once, and a seed must never be cut.
+  seed_label_->setFixedWidth(seed_label_->fontMetrics().horizontalAdvance("Seed -2147483648") + 8);
   menuBar()->setCornerWidget(seed_label_, Qt::TopRightCorner);
 }
 
