@@ -132,6 +132,11 @@ void Desktop::load_settings() {
   const StartUpReport report = apply_settings_at_start_up(*sim_, options_->model(), sim_->output.decimal_separator);
   options_->show_model();
   options_->act_on(report.apply.effects);
+  // An apply stopped by a failed check has not shown every window; the View
+  // menu's marks tell what is on screen, not what was meant to be.
+  main_->set_world_checked(world_->isVisible());
+  main_->set_news_checked(news_->isVisible());
+  main_->set_history_checked(history_->isVisible());
   if (report.apply.failure) services_.show_message(main_.get(), QString::fromStdString(report.apply.failure->message));
 }
 

@@ -52,7 +52,10 @@ QMargins WindowLayout::margins_of(const QWidget& window) const {
 
 QRect WindowLayout::frame_of(const QWidget& window) const {
   const QMargins m = margins_of(window);
-  return QRect(window.pos(), window.size().grownBy(m));
+  // A window just placed reports its new position only once the window
+  // system has moved it.
+  const auto placed = placed_at_.find(&window);
+  return QRect(placed != placed_at_.end() ? placed->second : window.pos(), window.size().grownBy(m));
 }
 
 void WindowLayout::move_frame(QWidget& window, const QPoint& top_left) {
@@ -60,11 +63,12 @@ void WindowLayout::move_frame(QWidget& window, const QPoint& top_left) {
   // window exists on the display, the widget would place its frame by the
   // frame size it last knew, none before the window manager framed it; the
   // window itself hands the frame's corner to the window manager as it is.
-  if (window.testAttribute(Qt::WA_WState_Created) && window.windowHandle())
+  if (QGuiApplication::platformName() == "xcb" && window.testAttribute(Qt::WA_WState_Created) && window.windowHandle())
     window.windowHandle()->setFramePosition(top_left);
   else
     window.move(top_left);
   assumed_[&window] = margins_of(window);
+  placed_at_[&window] = top_left;
 }
 
 void WindowLayout::place_all() { place(Placement::all); }
@@ -170,6 +174,7 @@ bool WindowLayout::eventFilter(QObject* watched, QEvent* event) {
       if (!event->spontaneous() && window == windows_.world) place_world_and_history();
       [[fallthrough]];
     case QEvent::Move: {
+      if (event->type() == QEvent::Move && window->pos() == placed_at_[window]) placed_at_.erase(window);
       if (!event->spontaneous()) break;
       // The window manager has framed the window: its real margins are known.
       const QMargins own = own_margins(*window);

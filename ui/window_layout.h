@@ -62,6 +62,7 @@ class WindowLayout : public QObject {
   const Windows& windows_;
   QMargins learned_;                             // the margins last seen on one of the windows
   std::map<const QWidget*, QMargins> assumed_;   // the margins each window was last placed with
+  std::map<const QWidget*, QPoint> placed_at_;   // where windows were placed that have not moved there yet
   Placement settling_ = Placement::none;         // the placement to make again as frames arrive
   bool replace_queued_ = false;
 };

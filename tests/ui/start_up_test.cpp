@@ -64,6 +64,11 @@ TEST_F(StartUpTest, StoredValuesThatFailACheckAreReportedKeptAsReadAndCannotStar
     start();
     EXPECT_EQ(services_.messages, QStringList({c.message}));
     EXPECT_FALSE(options().isVisible());
+    // The apply stopped before it showed the windows; the View menu says so.
+    const Windows& w = desktop().windows();
+    EXPECT_EQ(main_window().news_action()->isChecked(), w.news->isVisible());
+    EXPECT_EQ(main_window().history_action()->isChecked(), w.history->isVisible());
+    EXPECT_EQ(main_window().world_action()->isChecked(), w.world->isVisible());
 
     QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
     EXPECT_EQ(services_.messages, QStringList({c.message, c.message}));
