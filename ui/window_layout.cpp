@@ -138,7 +138,16 @@ void WindowLayout::place_beside_world(QWidget& window) {
   const QRect frame = frame_of(window);
   const int world_right = world.right() + 1;
   if (frame.width() < screen.right() + 1 - world_right) {
-    move_frame(window, QPoint(world_right, world.top()));
+    QPoint at(world_right, world.top());
+    // Beside a narrow World the window would lie over History's title bar;
+    // right of History it does not, where the screen has room.
+    if (shown(windows_.history)) {
+      const QRect history = frame_of(*windows_.history);
+      const QRect title(history.topLeft(), QSize(history.width(), margins_of(*windows_.history).top()));
+      if (QRect(at, frame.size()).intersects(title) && history.right() + 1 + frame.width() <= screen.right() + 1)
+        at.setX(history.right() + 1);
+    }
+    move_frame(window, at);
     return;
   }
   int top = screen.top();

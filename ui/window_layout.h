@@ -34,7 +34,8 @@ class WindowLayout : public QObject {
   // is room for it; otherwise it keeps its horizontal place.
   void place_world();
   // Right of the World when there is room between it and the screen's right
-  // edge; otherwise left of it, at the top of the screen when the main window
+  // edge (right of History instead where it would lie over History's title
+  // bar and the screen has room); otherwise left of it, at the top of the screen when the main window
   // lies lower than the window is high, else just below the main window.
   void place_beside_world(QWidget& window);
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # with_openbox.sh PROGRAM [ARGS...]
-# Runs PROGRAM on a virtual X display of its own (1280 x 1024) managed by the
+# Runs PROGRAM on a virtual X display of its own (1280 x 1024, or the
+# KIVRA_SCREEN given, e.g. 1024x768x24) managed by the
 # openbox window manager, as the program's windows meet a user on a Linux
 # desktop. The X server picks a free display number itself, so tests started
 # side by side never share one; PROGRAM starts once openbox manages the screen.
@@ -18,7 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${KIVRA_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$display_file" 2>/dev/null &
 xserver=$!
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 if [ ! -s "$display_file" ]; then echo "with_openbox.sh: the virtual display did not start" >&2; exit 1; fi
