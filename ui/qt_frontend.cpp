@@ -135,8 +135,10 @@ void QtFrontend::set_news_layout(bool ca_only) {
   if (windows_.news) windows_.news->set_news_layout(ca_only);
 }
 
-void QtFrontend::reset_news(const Simulation&) {
+void QtFrontend::reset_news(const Simulation& sim) {
   if (windows_.news) windows_.news->reset_news();
+  // The run has fixed its seed by now, chosen or from the clock.
+  if (windows_.main) windows_.main->show_run_seed(sim.params.seed);
 }
 
 void QtFrontend::show_news_agents(const Simulation&) {
