@@ -11,13 +11,17 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
+# (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
+# pull in; chromium and its driver open the sweep report in a test.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth parallel \
             clang libclang-rt-dev \
-            zlib1g-dev slurm-wlm munge locales
+            zlib1g-dev slurm-wlm munge locales \
+            qt6-charts-dev libqt6opengl6-dev libboost-math-dev \
+            chromium chromium-driver
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
