@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Opens a kivra-batch report in headless Chromium and checks it as a reader meets it.
 
-    report_in_chromium.py --batch KIVRA_BATCH [--keep DIR]
+    report_in_chromium.py --batch KIVRA_BATCH [--screenshot OUT.png] [--keep DIR]
         makes a small sweep with --report in a temporary folder, then checks its page;
     report_in_chromium.py --page REPORT_HTML --screenshot OUT.png [--width W --height H]
         checks a page that exists and keeps the screenshot.
@@ -125,8 +125,6 @@ def check_page(page, screenshot, width, height):
             driver.close()
 
     images = facts["images"]
-    if not images:
-        failures.append("the page shows no chart")
     for i in images:
         if not i["complete"] or i["width"] == 0 or i["height"] == 0:
             failures.append(f"the chart \"{i['alt']}\" did not render (a broken picture)")
@@ -143,10 +141,10 @@ def check_page(page, screenshot, width, height):
     print(f"{page}: {len(images)} charts rendered, {len(console)} console messages, screenshot {screenshot}")
     for f in failures:
         print("FAIL: " + f)
-    return (1 if failures else 0), facts["text"]
+    return (1 if failures else 0), facts
 
 
-def sweep_and_check(batch, keep):
+def sweep_and_check(batch, screenshot, keep):
     work = keep or tempfile.mkdtemp(prefix="kivra-report-")
     settings = os.path.join(work, "kivraopt.ini")
     with open(settings, "w") as f:
@@ -159,13 +157,19 @@ def sweep_and_check(batch, keep):
     if run.returncode != 0:
         print(f"FAIL: kivra-batch exited {run.returncode}: {run.stderr}")
         return 1
-    result = check_page(os.path.join(out, "report.html"), os.path.join(work, "report.png"), 1400, 2400)
+    result = check_page(os.path.join(out, "report.html"), screenshot or os.path.join(work, "report.png"), 1400, 2400)
     if result == SKIP:
         return SKIP
-    code, text = result
+    code, facts = result
+    # A picture for every chart whose data lies beside the page: each outcome
+    # against each key, and each trajectory.
+    charts = [n for n in os.listdir(os.path.join(out, "report")) if "_by_" in n or n.startswith("trajectory_")]
+    if len(facts["images"]) != len(charts) or not charts:
+        print(f"FAIL: {len(facts['images'])} pictures on the page for {len(charts)} charts")
+        code = 1
     for wanted in ["12 of 12 runs complete and verified", "pd.DC", "ca.metanorms",
                    "Cooperation in the Collective Action game", "Trajectories"]:
-        if wanted not in text:
+        if wanted not in facts["text"]:
             print(f"FAIL: the page does not say \"{wanted}\"")
             code = 1
     if not keep:
@@ -178,12 +182,12 @@ def main():
     parser.add_argument("--batch", help="kivra-batch, to make a sweep and check its report")
     parser.add_argument("--keep", help="with --batch: the folder to work in, kept afterwards")
     parser.add_argument("--page", help="a report.html to check")
-    parser.add_argument("--screenshot", help="with --page: where the screenshot goes")
+    parser.add_argument("--screenshot", help="where the screenshot goes (needed with --page)")
     parser.add_argument("--width", type=int, default=1400)
     parser.add_argument("--height", type=int, default=2400)
     a = parser.parse_args()
     if a.batch:
-        return sweep_and_check(a.batch, a.keep)
+        return sweep_and_check(a.batch, a.screenshot, a.keep)
     if a.page and a.screenshot:
         result = check_page(a.page, a.screenshot, a.width, a.height)
         return result if result == SKIP else result[0]
