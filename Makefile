@@ -65,9 +65,15 @@ run: build
 bench: build
 	./$(BUILD)/bench/kivra-bench
 
-# The README's pictures, from the program running on a virtual display.
+# The README's pictures, from the program running on a virtual display, and
+# the report of the README's sweep as headless Chromium shows it.
 screenshots: build
 	xvfb-run -a -s "-screen 0 1024x768x24" ./$(BUILD)/app/kivra-screenshots docs
+	rm -rf $(BUILD)/study && : > $(BUILD)/default.ini
+	cd $(BUILD) && ./app/batch/kivra-batch --settings default.ini --sweep pd.DC=4,8,12 --sweep ca.metanorms=0,1 \
+	  --replicates 5 --seed 100 --set general.save_details=1 --out study --report
+	python3 tests/browser/report_in_chromium.py --page $(BUILD)/study/report.html \
+	  --screenshot docs/sweep_report.png --width 1400 --height 1370
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

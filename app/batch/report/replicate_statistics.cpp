@@ -2,12 +2,22 @@
 
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
+#include <vector>
 
 namespace kivra::batch {
 
 double t_quantile_975(std::size_t degrees_of_freedom) {
+  // A report asks for the same few degrees of freedom at every cycle of every
+  // trajectory; each is worked out once per thread.
+  thread_local std::vector<double> known;
+  if (degrees_of_freedom < known.size() && known[degrees_of_freedom] > 0) return known[degrees_of_freedom];
   const boost::math::students_t t(static_cast<double>(degrees_of_freedom));
-  return boost::math::quantile(t, 0.975);
+  const double q = boost::math::quantile(t, 0.975);
+  if (degrees_of_freedom < 100000) {
+    if (known.size() <= degrees_of_freedom) known.resize(degrees_of_freedom + 1, 0.0);
+    known[degrees_of_freedom] = q;
+  }
+  return q;
 }
 
 void RunningSpread::add(double value) {

@@ -91,17 +91,19 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
     err << "kivra-batch: " << why << "\n";
     return 1;
   }
-  std::map<std::string, std::string> files;
-  for (const ChartModel* chart : charts) files[chart->name + ".csv"] = csv_of_chart(*chart);
-  for (const OutcomeSection& s : model.outcomes) files[s.table.name + ".csv"] = csv_of_table(s.table);
+  // Each file is made and written on its own: the trajectories of a large
+  // sweep make hundreds of megabytes of text.
   std::set<std::string> written;
-  for (const auto& [name, text] : files) {
-    if (std::string why = write_file_atomically(csv_folder / name, text); !why.empty()) {
-      err << "kivra-batch: " << why << "\n";
-      return 1;
-    }
-    written.insert(name);
-  }
+  auto write_csv = [&](const std::string& name, const std::string& text) {
+    std::string why = write_file_atomically(csv_folder / (name + ".csv"), text);
+    written.insert(name + ".csv");
+    if (!why.empty()) err << "kivra-batch: " << why << "\n";
+    return why.empty();
+  };
+  for (const ChartModel* chart : charts)
+    if (!write_csv(chart->name, csv_of_chart(*chart))) return 1;
+  for (const OutcomeSection& s : model.outcomes)
+    if (!write_csv(s.table.name, csv_of_table(s.table))) return 1;
   remove_stale_csv_files(csv_folder, written);
 
   const std::string page = report_page(model, pictures, dir.string(), std::string("kivra-batch ") + KIVRA_VERSION);
