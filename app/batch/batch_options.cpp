@@ -108,9 +108,10 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_option("--collect", collect, "rebuild DIR/kivramr.dat from DIR's run folders, in run order")
       ->check(named);
   app.add_option("--report", report,
-                 "[DIR] write DIR/report.html, charts and tables of the outcomes over the replicates, and their CSV "
+                 "write DIR/report.html, charts and tables of the outcomes over the replicates, and their CSV "
                  "files in DIR/report/; without DIR, of --out once the runs are done")
-      ->expected(0, 1);
+      ->expected(0, 1)
+      ->type_name("[DIR]");
   app.add_option("--images", images, "pictures of the world per run, the first at the start");
   app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
   app.add_flag("--cycle-lines", o.cycle_lines, "print one line per cycle of a single run");

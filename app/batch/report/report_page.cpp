@@ -1,16 +1,21 @@
 #include "app/batch/report/report_page.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "app/batch/report/chart_csv.h"
 #include "app/batch/report/outcome_charts.h"
+#include "app/batch/report/trajectory_charts.h"
 
 namespace kivra::batch {
 
 namespace {
 
-constexpr std::size_t kMostNamed = 20;  // runs left out that the page names one by one
+constexpr std::size_t kMostNamed = 20;      // runs left out that the page names one by one
+constexpr std::size_t kMostTableRows = 200;  // combinations a table shows; its CSV file has them all
 
 constexpr const char* kStyle = R"(
 body { font-family: "DejaVu Sans", Helvetica, Arial, sans-serif; margin: 24px 32px; color: #1a1a1a; }
@@ -123,7 +128,10 @@ std::string plan_section(const ReportModel& model, const std::string& program) {
                                    : std::to_string(plan.first_seed) + " to " +
                                          std::to_string(plan.first_seed + runs - 1) + " (run i has seed " +
                                          std::to_string(plan.first_seed) + " + i)");
-    if (r.cycles > 0) html += row("Cycles of a run", std::to_string(r.cycles));
+    const bool cycles_swept = std::any_of(r.keys.begin(), r.keys.end(), [](const ReportKey& k) {
+      return ::strcasecmp(k.name.c_str(), "general.n_cycles") == 0;
+    });
+    if (r.cycles > 0 && !cycles_swept) html += row("Cycles of a run", std::to_string(r.cycles));
     html += row("Settings that differ from the defaults",
                 settings_list(r.changed, "none: the program's default settings"));
     html += row("Program", html_text(plan.program) + " planned the sweep; " + html_text(program) +
@@ -165,12 +173,16 @@ std::string outcome_table_html(const OutcomeTable& t) {
   std::string html = "<table class=\"numbers\"><tr>";
   for (const std::string& k : t.keys) html += "<th>" + html_text(k) + "</th>";
   html += "<th>runs</th><th>mean</th><th>SD</th><th>95 % CI</th></tr>\n";
-  for (const OutcomeTable::Row& row : t.rows) {
+  for (std::size_t i = 0; i < t.rows.size() && i < kMostTableRows; ++i) {
     html += "<tr>";
-    for (const std::string& v : row.key_values) html += "<td>" + html_text(v) + "</td>";
-    html += spread_cells(row.spread, m.decimals) + "</tr>\n";
+    for (const std::string& v : t.rows[i].key_values) html += "<td>" + html_text(v) + "</td>";
+    html += spread_cells(t.rows[i].spread, m.decimals) + "</tr>\n";
   }
-  return html + "</table>\n<p class=\"note\">Data: " + csv_link(t.name) + "</p>\n";
+  html += "</table>\n<p class=\"note\">";
+  if (t.rows.size() > kMostTableRows)
+    html += "The first " + std::to_string(kMostTableRows) + " of " + std::to_string(t.rows.size()) +
+            " combinations; the file has them all. ";
+  return html + "Data: " + csv_link(t.name) + "</p>\n";
 }
 
 std::string outcomes_section(const ReportModel& model, const std::map<std::string, std::string>& pictures) {
@@ -222,6 +234,11 @@ std::string trajectories_section(const ReportModel& model, const std::map<std::s
   html += "<p class=\"lead\">The mean over the replicates of each combination, cycle by cycle, with a band of one "
           "standard deviation (sample SD; none where a single run reached the cycle). A run whose population died out "
           "counts up to its last cycle.</p>\n";
+  std::size_t drawn = model.results.folder_table ? 1 : 0;
+  for (const ReportCombination& c : model.results.combinations) drawn += c.with_details > 0;
+  if (drawn > kMostTrajectories)
+    html += "<p class=\"note\">The trajectories of the first " + std::to_string(kMostTrajectories) + " of " +
+            std::to_string(drawn) + " combinations.</p>\n";
   html += "<div class=\"charts\">";
   for (const TrajectorySection& s : model.trajectories)
     for (const ChartModel& c : s.charts) html += figure(c, pictures);

@@ -17,6 +17,7 @@
 #include "app/batch/report/folder_results.h"
 #include "app/batch/report/report_model.h"
 #include "app/batch/report/report_page.h"
+#include "app/batch/sweep_folder.h"
 
 #ifndef KIVRA_VERSION
 #define KIVRA_VERSION "unknown"
@@ -61,6 +62,17 @@ void remove_stale_csv_files(const fs::path& folder, const std::set<std::string>&
 
 int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
   std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
+  // In a sweep's folder one report is written at a time, and none while a
+  // sweep makes the folder ready or collects it.
+  FileLock lock;
+  std::string plan_text;
+  if (read_recorded_plan(dir, plan_text).empty()) {
+    std::string why;
+    if (lock_sweep_folder(dir, lock, err, why) == FileLock::Result::failed) {
+      err << "kivra-batch: " << why << "\n";
+      return 1;
+    }
+  }
   FolderRead read = read_folder_results(dir, env.decimal_separator, progress);
   if (!read.results) {
     err << "kivra-batch: " << read.message << "\n";
@@ -105,6 +117,7 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
   for (const OutcomeSection& s : model.outcomes)
     if (!write_csv(s.table.name, csv_of_table(s.table))) return 1;
   remove_stale_csv_files(csv_folder, written);
+  if (lock.held()) remove_leftover_temporaries(csv_folder);  // of a report that was killed
 
   const std::string page = report_page(model, pictures, dir.string(), std::string("kivra-batch ") + KIVRA_VERSION);
   const fs::path page_file = dir / kReportPage;

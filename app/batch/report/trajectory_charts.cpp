@@ -19,6 +19,7 @@ std::vector<ChartModel> trajectory_charts(const FolderResults& r, std::size_t me
   for (const ReportCombination& c : r.combinations)
     if (c.with_details > 0) drawn.push_back(&c);
   if (r.folder_table) drawn.push_back(&*r.folder_table);
+  if (drawn.size() > kMostTrajectories) drawn.resize(kMostTrajectories);
   const std::size_t groups = (drawn.size() + kMostLines - 1) / kMostLines;
   std::vector<ChartModel> charts;
   for (std::size_t g = 0; g < groups; ++g) {
