@@ -11,6 +11,8 @@ FUZZ_TIME  ?= 60
 JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
+# (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
+# pull in; chromium and its driver open the sweep report in a test.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
@@ -18,7 +20,9 @@ PACKAGES := g++ make cmake pkg-config \
             xvfb xauth parallel \
             openbox x11-utils xdotool fonts-dejavu-core xdg-utils \
             clang libclang-rt-dev \
-            zlib1g-dev slurm-wlm munge locales
+            zlib1g-dev slurm-wlm munge locales \
+            qt6-charts-dev libqt6opengl6-dev libboost-math-dev \
+            chromium chromium-driver
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -62,10 +66,16 @@ run: build
 bench: build
 	./$(BUILD)/bench/kivra-bench
 
-# The README's pictures, from the program running on a virtual display with
-# the openbox window manager, so that they show the windows' frames.
+# The README's pictures: the program running on a virtual display with the
+# openbox window manager, so that they show the windows' frames, and the
+# report of the README's sweep as headless Chromium shows it.
 screenshots: build
 	KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh ./$(BUILD)/app/kivra-screenshots docs
+	rm -rf $(BUILD)/study && : > $(BUILD)/default.ini
+	cd $(BUILD) && ./app/batch/kivra-batch --settings default.ini --sweep pd.DC=4,8,12 --sweep ca.metanorms=0,1 \
+	  --replicates 5 --seed 100 --set general.save_details=1 --out study --report
+	python3 tests/browser/report_in_chromium.py --page $(BUILD)/study/report.html \
+	  --screenshot docs/sweep_report.png --width 1400 --height 1370
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -13,6 +13,8 @@
 #include "app/batch/batch_options.h"
 #include "app/batch/fd_output.h"
 #include "app/batch/history_png.h"
+#include "app/batch/offscreen_drawing.h"
+#include "app/batch/report/sweep_report.h"
 #include "app/batch/run_setup.h"
 #include "app/batch/summary_collection.h"
 #include "app/batch/sweep.h"
@@ -101,9 +103,14 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   ParsedOptions parsed = parse_batch_options(args, out, err);
   if (!parsed.options) return parsed.exit_code;
   const BatchOptions& options = *parsed.options;
-  if (options.collect) return collect(*options.collect, env, out, err);
-  std::optional<ChartDrawing> chart_drawing;  // until every run has ended
-  if (options.chart) chart_drawing.emplace();
+  std::optional<ChartDrawing> chart_drawing;  // until every run has ended and the report is drawn
+  if (options.chart || options.report || options.report_of) chart_drawing.emplace();
+  if (options.report_of) return write_report(*options.report_of, env, out, err);
+  if (options.collect) {
+    const int code = collect(*options.collect, env, out, err);
+    if (!options.report || code == 2) return code;
+    return std::max(code, write_report(*options.collect, env, out, err));
+  }
 
   // One run writes its tables straight into --out; more runs, or a shard of
   // them, get a folder each.
@@ -116,8 +123,13 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "kivra-batch: the sweeps times the replicates make more than " << kMostRuns << " runs\n";
     return 2;
   }
-  if (runs == 1 && options.shard.count == 1) return single_run(options, env, out, err);
-  return run_sweep(options, env, out, err);
+  const int code = runs == 1 && options.shard.count == 1 ? single_run(options, env, out, err)
+                                                          : run_sweep(options, env, out, err);
+  // A refused command wrote nothing to report on; a run that failed leaves
+  // the others, which the report shows, naming the one left out.
+  if (!options.report || code == 2) return code;
+  const int reported = write_report(options.out, env, out, err);
+  return code != 0 ? code : reported;
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
       "replicates on several cores, sharded over many machines.",
       "kivra-batch"};
   BatchOptions o;
-  std::string settings, shard, collect, out_dir = ".";
+  std::string settings, shard, collect, report, out_dir = ".";
   std::vector<std::string> sets, sweeps;
   // Numbers are taken as text and read as decimal below.
   std::string seed, cycles, replicates, jobs, images;
@@ -107,6 +107,11 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_flag("--chart", o.chart, "also write each run's history chart as history.png");
   app.add_option("--collect", collect, "rebuild DIR/kivramr.dat from DIR's run folders, in run order")
       ->check(named);
+  app.add_option("--report", report,
+                 "write DIR/report.html, charts and tables of the outcomes over the replicates, and their CSV "
+                 "files in DIR/report/; without DIR, of --out once the runs are done")
+      ->expected(0, 1)
+      ->type_name("[DIR]");
   app.add_option("--images", images, "pictures of the world per run, the first at the start");
   app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
   app.add_flag("--cycle-lines", o.cycle_lines, "print one line per cycle of a single run");
@@ -125,6 +130,22 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   if (!settings.empty()) o.settings_file = settings;
   o.out = out_dir;
   if (!collect.empty()) o.collect = collect;
+  if (app.count("--report")) {
+    if (report.empty()) {
+      o.report = true;
+    } else {
+      // A report of a folder that exists runs nothing; a command that also
+      // asks for runs most likely meant the report at their end.
+      for (const char* runs_option : {"--set", "--sweep", "--replicates", "--seed", "--cycles", "--out", "--shard",
+                                      "--chart", "--collect", "--images", "--image-name", "--cycle-lines"})
+        if (app.count(runs_option))
+          return refuse(std::string("--report ") + report + " writes the report of a folder that exists, and " +
+                        runs_option +
+                        " asks for more; to report on runs as they end, give --report without a folder (the "
+                        "report goes into --out)");
+      o.report_of = report;
+    }
+  }
   // The summary's r_seed column holds a signed 32-bit number.
   constexpr uint32_t kLargestSeed = std::numeric_limits<int32_t>::max();
   if (app.count("--seed")) {
@@ -205,6 +226,9 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   }
   if (!shard.empty() && !parse_shard(shard, o.shard))
     return refuse("--shard expects I/N with 0 <= I < N, got '" + shard + "'");
+  if (o.shard.count > 1 && o.report)
+    return refuse("--report with --shard: a shard holds part of the sweep; once every shard is done, "
+                  "kivra-batch --collect DIR --report writes the report of the whole");
   if (o.shard.count > 1 && !o.seed)
     return refuse("--shard needs --seed, so that every shard gives each run the same seed");
   return {o, 0};

@@ -41,6 +41,8 @@ struct BatchOptions {
   Shard shard;
   bool chart = false;
   std::optional<std::filesystem::path> collect;  // --collect DIR: only rebuild DIR/kivramr.dat
+  bool report = false;                           // --report: the report of --out (or of --collect's DIR) at the end
+  std::optional<std::filesystem::path> report_of;  // --report DIR: only write DIR's report
   std::optional<int> images;                    // pictures per run
   std::optional<std::string> image_name;
   bool cycle_lines = false;

@@ -14,6 +14,7 @@
 #include "app/batch/batch_frontend.h"
 #include "app/batch/history_png.h"
 #include "app/batch/run_setup.h"
+#include "app/batch/text_fields.h"
 #include "engine/cycle_driver.h"
 #include "stats/detailed_table.h"
 #include "stats/one_cycle_table.h"
@@ -57,17 +58,6 @@ std::string hex8(uint32_t v) {
   return text;
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const auto at = text.find(separator, start);
-    parts.push_back(text.substr(start, at - start));
-    if (at == std::string::npos) return parts;
-    start = at + 1;
-  }
-}
-
 // Why a run's summary is not the table's header and one line of this run's
 // seed; "" when it is.
 std::string summary_problem(const std::string& text, uint32_t seed, std::string* line_out) {
@@ -81,8 +71,8 @@ std::string summary_problem(const std::string& text, uint32_t seed, std::string*
   if (std::count(line.begin(), line.end(), '\n') != 1)
     return std::string(kRunSummaryName) + " holds " + std::to_string(std::count(line.begin(), line.end(), '\n')) +
            " lines for one run";
-  const std::vector<std::string> fields = split(line.substr(0, line.size() - 1), '\t');
-  const std::size_t columns = split(header.substr(0, header.size() - 1), '\t').size();
+  const std::vector<std::string> fields = split_text(line.substr(0, line.size() - 1), '\t');
+  const std::size_t columns = split_text(header.substr(0, header.size() - 1), '\t').size();
   if (fields.size() != columns)
     return std::string(kRunSummaryName) + " has " + std::to_string(fields.size()) + " fields, not " +
            std::to_string(columns);
@@ -199,7 +189,7 @@ RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t seed, s
   }
 
   // The record: its first line, the run, the seed, the files, "end".
-  const std::vector<std::string> lines = split(record, '\n');
+  const std::vector<std::string> lines = split_text(record, '\n');
   if (lines.size() < 5 || lines[0] != kDoneFirstLine || lines.back() != "" || lines[lines.size() - 2] != "end")
     return damaged(done_file + " is damaged");
   if (lines[1] != "run\t" + std::to_string(index))
@@ -213,7 +203,7 @@ RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t seed, s
   };
   std::vector<Listed> listed;
   for (std::size_t i = 3; i + 2 < lines.size(); ++i) {
-    const std::vector<std::string> f = split(lines[i], '\t');
+    const std::vector<std::string> f = split_text(lines[i], '\t');
     Listed l;
     if (f.size() != 4 || f[0] != "file" || f[1].empty()) return damaged(done_file + " is damaged");
     l.name = f[1];

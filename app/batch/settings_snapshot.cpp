@@ -39,6 +39,12 @@ std::string SettingsSnapshot::take(const SettingsSource& source) {
       return source.name + ": " + why;
     }
   }
+  return hold(text_, source.name);
+}
+
+std::string SettingsSnapshot::hold(const std::string& text, const std::string& name) {
+  text_ = text;
+  source_.name = name;
   fd_ = ::memfd_create("kivra-settings", MFD_CLOEXEC);
   if (fd_ < 0) return std::string("memfd_create: ") + std::strerror(errno);
   for (std::size_t done = 0; done < text_.size();) {

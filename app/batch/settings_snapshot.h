@@ -27,6 +27,8 @@ class SettingsSnapshot {
   // Reads `source`: "" or the reason it could not. A file that is not there
   // when none was required is an empty text, as the desktop program takes it.
   std::string take(const SettingsSource& source);
+  // Holds a text already read (the one a sweep's plan records), named `name`.
+  std::string hold(const std::string& text, const std::string& name);
 
   const std::string& text() const { return text_; }
   // The source every run reads from: the memory copy, named as the original.

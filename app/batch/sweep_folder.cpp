@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/batch/report/report_page.h"
 #include "app/batch/sweep_plan.h"
 #include "stats/run_summary.h"
 
@@ -52,8 +53,11 @@ std::string foreign_entries(const fs::path& dir, std::size_t runs, bool planned)
     bool ours = name == kFolderLockFile && regular;
     if (planned) {
       const long long index = run_index_of_folder(name);
-      ours = ours || (regular && (name == kPlanFile || name == kRunsTableFile || name == kRunSummaryName)) ||
-             (index >= 0 && static_cast<std::size_t>(index) < runs && S_ISDIR(st.st_mode));
+      ours = ours ||
+             (regular &&
+              (name == kPlanFile || name == kRunsTableFile || name == kRunSummaryName || name == kReportPage)) ||
+             (S_ISDIR(st.st_mode) &&
+              ((index >= 0 && static_cast<std::size_t>(index) < runs) || name == kReportFolder));
     }
     if (!ours) foreign.push_back(name + (S_ISLNK(st.st_mode) ? " (a symbolic link)" : ""));
   }

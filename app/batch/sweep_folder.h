@@ -1,7 +1,7 @@
 #pragma once
 // The top of a sweep folder: the recorded plan (sweep_plan.txt), the runs'
 // table (runs.tsv), the collected summary (kivramr.dat), the folder's lock
-// (sweep.lock) and a folder per run. A sweep writes into an empty folder or
+// (sweep.lock), a folder per run, and the report (report.html, report/). A sweep writes into an empty folder or
 // into one that records the same plan; it never removes or truncates a file
 // that no sweep wrote.
 

@@ -105,6 +105,10 @@ TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
        "gives the last of the 2 runs the seed 2147483648, more than 2147483647"},
       {{"--settings", s, "--images", "2", "--image-name", std::string(250, 'w')}, "--image-name must give file names"},
       {{"--settings", s, "--images", "2", "--image-name", "a\nb"}, "--image-name must give file names"},
+      // A report of a folder that exists asks for no runs; a shard reports on part of a sweep.
+      {{"--report", (f / "a folder").string(), "--sweep", "pd.DC=5,6"},
+       "writes the report of a folder that exists, and --sweep asks for more"},
+      {{"--settings", s, "--report", "--shard", "0/2", "--seed", "1"}, "--report with --shard"},
       // Empty texts, which would otherwise mean "the default".
       {{"--settings", ""}, "--settings: needs a name"},
       {{"--settings", s, "--out", ""}, "--out: needs a name"},

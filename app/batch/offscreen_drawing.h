@@ -1,0 +1,31 @@
+#pragma once
+// Pictures drawn without a display: the history chart of --chart and the
+// charts of --report need Qt's fonts, and the report's charts (Qt Charts)
+// need a Qt Widgets application; kivra-batch starts one on the offscreen
+// platform, so no window system is needed.
+
+#include <QtGlobal>
+#include <memory>
+
+class QApplication;
+
+namespace kivra::batch {
+
+// While it lives, charts can be drawn: a Qt application on the offscreen
+// platform, unless the process already has one. Create it on the main thread
+// before the runs start, and let it go once they have all ended.
+class ChartDrawing {
+ public:
+  ChartDrawing();
+  ~ChartDrawing();
+  ChartDrawing(const ChartDrawing&) = delete;
+  ChartDrawing& operator=(const ChartDrawing&) = delete;
+
+ private:
+  int argc_ = 3;
+  char* argv_[4];
+  QtMessageHandler previous_handler_ = nullptr;
+  std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace kivra::batch

@@ -1,0 +1,23 @@
+#pragma once
+// The numbers of a chart or a table as a CSV file, so that a figure can be
+// drawn again in R or Python: a header line, then one line per point. Numbers
+// are written with '.' and as many digits as it takes to read back the very
+// number charted; a field with no number is empty.
+
+#include <string>
+
+#include "app/batch/report/chart_model.h"
+
+namespace kivra::batch {
+
+// Columns: the line's keys, x, n, mean, sd, then the band's edges
+// (ci95_low, ci95_high or mean_minus_sd, mean_plus_sd).
+std::string csv_of_chart(const ChartModel& chart);
+
+// Columns: the keys, n, mean, sd, ci95_low, ci95_high.
+std::string csv_of_table(const OutcomeTable& table);
+
+// A number as the CSV files write it.
+std::string csv_number(double value);
+
+}  // namespace kivra::batch

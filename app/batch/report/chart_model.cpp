@@ -1,0 +1,13 @@
+#include "app/batch/report/chart_model.h"
+
+namespace kivra::batch {
+
+double band_low(const ChartPoint& p, Band band) {
+  return band == Band::ci95 ? p.spread.ci_low : p.spread.mean - p.spread.sd;
+}
+
+double band_high(const ChartPoint& p, Band band) {
+  return band == Band::ci95 ? p.spread.ci_high : p.spread.mean + p.spread.sd;
+}
+
+}  // namespace kivra::batch

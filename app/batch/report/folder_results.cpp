@@ -1,0 +1,355 @@
+#include "app/batch/report/folder_results.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "app/batch/folder_files.h"
+#include "app/batch/progress_bar.h"
+#include "app/batch/run_folder.h"
+#include "app/batch/run_plan.h"
+#include "app/batch/run_setup.h"
+#include "app/batch/settings_snapshot.h"
+#include "app/batch/sweep_folder.h"
+#include "app/batch/text_fields.h"
+#include "stats/detailed_table.h"
+#include "stats/run_summary.h"
+
+namespace kivra::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kLargestSummary = std::size_t{1} << 30;
+
+// A field of a table as a number: no number when it is empty (the run's games
+// leave it so) or holds anything else.
+double number_of(std::string field, char decimal_separator) {
+  if (!field.empty() && field.back() == '\r') field.pop_back();
+  if (field.empty()) return kNoNumber;
+  std::replace(field.begin(), field.end(), decimal_separator, '.');
+  double v = 0;
+  const auto r = std::from_chars(field.data(), field.data() + field.size(), v);
+  return r.ec == std::errc() && r.ptr == field.data() + field.size() ? v : kNoNumber;
+}
+
+std::vector<std::string> summary_columns() {
+  const std::string header = run_summary_header();
+  return split_text(header.substr(0, header.size() - 1), '\t');
+}
+
+std::size_t column_index(const std::vector<std::string>& columns, const std::string& name) {
+  return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin());
+}
+
+// The outcomes in the fields of a summary line (without its line end).
+RunOutcomes outcomes_of(const std::vector<std::string>& fields, char decimal_separator) {
+  static const std::vector<std::string> columns = summary_columns();
+  RunOutcomes o;
+  for (std::size_t m = 0; m < kMeasureCount; ++m) {
+    const std::size_t at = column_index(columns, measures()[m].summary_column);
+    o[m] = at < fields.size() ? number_of(fields[at], decimal_separator) : kNoNumber;
+  }
+  return o;
+}
+
+std::size_t cycles_run(const std::vector<std::string>& fields) {
+  static const std::size_t at = column_index(summary_columns(), "n_cycles");
+  return at < fields.size() ? static_cast<std::size_t>(std::max(0.0, number_of(fields[at], '.'))) : 0;
+}
+
+// Adds a run's detailed table to its combination, cycle by cycle, and takes
+// the number of agents of its last row as the run's outcome. False when the
+// run has no readable table.
+bool add_detailed_table(const fs::path& file, char decimal_separator, ReportCombination& c, RunOutcomes& run,
+                        std::array<bool, kMeasureCount>& filled) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  std::array<std::size_t, kMeasureCount> at{};
+  bool has_header = false;
+  std::size_t row = 0;
+  std::vector<std::string> last;
+  for (ssize_t n; (n = ::getline(&line, &capacity, f)) >= 0;) {
+    std::string text(line, static_cast<std::size_t>(n));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::vector<std::string> fields = split_text(text, '\t');
+    if (!has_header) {
+      for (std::size_t m = 0; m < kMeasureCount; ++m) at[m] = column_index(fields, measures()[m].detail_column);
+      has_header = true;
+      continue;
+    }
+    for (std::size_t m = 0; m < kMeasureCount; ++m) {
+      std::vector<RunningSpread>& series = c.by_cycle[m];
+      if (series.size() <= row) series.resize(row + 1);
+      const double v = at[m] < fields.size() ? number_of(fields[at[m]], decimal_separator) : kNoNumber;
+      series[row].add(v);
+      if (!std::isnan(v)) filled[m] = true;
+    }
+    last = std::move(fields);
+    ++row;
+  }
+  std::free(line);
+  std::fclose(f);
+  if (row == 0) return false;
+  const std::size_t agents = at[kAgentsMeasure];
+  run[kAgentsMeasure] = agents < last.size() ? number_of(last[agents], decimal_separator) : kNoNumber;
+  ++c.with_details;
+  return true;
+}
+
+void note_outcomes(FolderResults& r, const RunOutcomes& o) {
+  for (std::size_t m = 0; m < kMeasureCount; ++m)
+    if (!std::isnan(o[m]) && measures()[m].summary_column[0] != '\0') r.in_summary[m] = true;
+}
+
+bool same_key(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
+
+// Window and pacing keys change nothing in a run without windows, and every
+// run of a sweep writes its summary line whatever the file says.
+bool changes_results(const SettingValue& v) {
+  static const char* kNoEffect[] = {"delay",     "show_world", "once_a_cycle", "show_history",
+                                    "show_news", "play_sound", "save_summary"};
+  return std::none_of(std::begin(kNoEffect), std::end(kNoEffect), [&](const char* k) { return same_key(v.key, k); });
+}
+
+// The settings of the plan's runs that differ from a new program's defaults,
+// without the swept keys; and the number of cycles a run is given.
+void read_plan_settings(const SweepPlan& plan, FolderResults& r, int32_t& cycles) {
+  SettingsSnapshot settings;
+  if (std::string why = settings.hold(plan.settings_text, "the settings the plan records"); !why.empty()) {
+    r.notes.push_back(why);
+    return;
+  }
+  BatchOptions options;
+  options.sets = plan.sets;
+  options.cycles = plan.cycles;
+  const PreparedRun prepared =
+      prepare_run(options, {{}, plan.first_seed, {}, true}, settings.source(), plan.decimal_separator);
+  if (prepared.refusal) {
+    r.notes.push_back("the settings the plan records cannot be applied again: " + *prepared.refusal);
+    return;
+  }
+  cycles = prepared.sim->params.n_cycles;
+  const std::vector<SettingValue> now = setting_values(prepared.sim->params);
+  const std::vector<SettingValue> defaults = setting_values(TSimParams());
+  for (std::size_t i = 0; i < now.size() && i < defaults.size(); ++i) {
+    const SettingValue& v = now[i];
+    const bool swept = std::any_of(plan.sweeps.begin(), plan.sweeps.end(), [&](const Sweep& s) {
+      return same_key(s.section, v.section.c_str()) && same_key(s.key, v.key.c_str());
+    });
+    if (v.value != defaults[i].value && changes_results(v) && !swept) r.changed.push_back(v);
+  }
+}
+
+// The cycles a run of the combination is given: a swept number of cycles, or the plan's.
+int64_t cycles_of(const std::vector<KeySetting>& swept, int32_t planned) {
+  for (const KeySetting& k : swept)
+    if (same_key(k.section, "general") && same_key(k.key, "n_cycles")) return std::atoll(k.value.c_str());
+  return planned;
+}
+
+FolderRead read_sweep(const fs::path& dir, const SweepPlan& plan, std::ostream* progress) {
+  FolderResults r;
+  r.plan = plan;
+  const RunPlan runs(plan.sweeps, plan.replicates, plan.first_seed);
+  for (const Sweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values});
+  r.combinations.resize(runs.combinations());
+  for (std::size_t c = 0; c < runs.combinations(); ++c) {
+    ReportCombination& combination = r.combinations[c];
+    combination.planned = static_cast<std::size_t>(plan.replicates);
+    // The first sweep outermost: the last key's value changes fastest.
+    combination.value.resize(r.keys.size());
+    std::size_t rest = c;
+    for (std::size_t k = r.keys.size(); k-- > 0;) {
+      combination.value[k] = rest % r.keys[k].values.size();
+      rest /= r.keys[k].values.size();
+    }
+  }
+  r.planned_runs = runs.runs();
+  read_plan_settings(plan, r, r.cycles);
+  if (const std::string difference = runs_table_difference(dir, runs); !difference.empty())
+    r.notes.push_back((dir / kRunsTableFile).string() + " does not list the plan's runs: " + difference);
+
+  ProgressBar bar(progress, runs.runs(), "runs read");
+  for (std::size_t i = 0; i < runs.runs(); ++i) {
+    const PlannedRun run = runs.run(i);
+    const fs::path run_dir = dir / run_folder_name(i);
+    std::string line;
+    const RunCheck check = verify_run(run_dir, i, run.seed, &line);
+    bar.step_done();
+    if (check.state != RunCheck::done) {
+      r.not_used.push_back(check.problem);
+      continue;
+    }
+    const std::vector<std::string> fields = split_text(line.substr(0, line.size() - 1), '\t');
+    ReportCombination& c = r.combinations[i / static_cast<std::size_t>(plan.replicates)];
+    RunOutcomes o = outcomes_of(fields, plan.decimal_separator);
+    add_detailed_table(run_dir / kDetailedTableName, plan.decimal_separator, c, o, r.in_details);
+    note_outcomes(r, o);
+    c.runs.push_back(o);
+    ++r.verified_runs;
+    if (r.cycles > 0 && static_cast<int64_t>(cycles_run(fields)) < cycles_of(run.swept, r.cycles)) ++r.ended_early;
+  }
+  bar.finish();
+  return {0, "", std::move(r)};
+}
+
+// The columns of the summary that hold a run's parameters (all before the
+// statistics, but the cycles the run lasted).
+bool is_parameter_column(const std::string& name) {
+  static const std::vector<std::string> columns = summary_columns();
+  const std::size_t at = column_index(columns, name);
+  return at > 0 && at < column_index(columns, "av_wealt") && name != "n_cycles";
+}
+
+// A folder of single runs: each line of its summary is a run; the parameter
+// columns whose values differ between lines are the keys.
+FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
+  const fs::path file = dir / kRunSummaryName;
+  std::string text;
+  if (std::string why = read_plain_file(file, text, kLargestSummary); !why.empty()) {
+    if (is_missing(why))
+      return {2,
+              dir.string() + " holds neither a sweep (" + kPlanFile + ") nor the summary of a run (" +
+                  kRunSummaryName + "); --report reads the folder of a sweep or of single runs",
+              std::nullopt};
+    return {1, file.string() + ": " + why, std::nullopt};
+  }
+  const std::string header = run_summary_header();
+  if (text.compare(0, header.size(), header) != 0)
+    return {1, file.string() + " does not begin with the summary table's header", std::nullopt};
+  const std::vector<std::string> columns = summary_columns();
+  FolderResults r;
+  r.sweep = false;
+  r.notes.push_back("This folder holds single runs and no sweep plan: each line of its " +
+                    std::string(kRunSummaryName) +
+                    " is a run. A single run keeps no record of its files, so these runs are not verified.");
+
+  std::vector<std::vector<std::string>> lines;
+  const std::vector<std::string> texts = split_text(text.substr(header.size()), '\n');
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i + 1 == texts.size() && texts[i].empty()) break;  // after the last line end
+    std::vector<std::string> fields = split_text(texts[i], '\t');
+    if (fields.size() != columns.size()) {
+      r.not_used.push_back(file.string() + ": line " + std::to_string(i + 2) + " has " +
+                           std::to_string(fields.size()) + " fields, not " + std::to_string(columns.size()));
+      continue;
+    }
+    lines.push_back(std::move(fields));
+  }
+  r.planned_runs = lines.size() + r.not_used.size();
+  // The mutation rate always has three decimals: the character before them
+  // is the separator the runs wrote.
+  const std::size_t mutation = column_index(columns, "mutation");
+  if (!lines.empty() && lines[0][mutation].size() >= 5) decimal_separator = lines[0][mutation][lines[0][mutation].size() - 4];
+
+  std::vector<std::size_t> key_columns;
+  for (std::size_t col = 0; col < columns.size(); ++col) {
+    if (!is_parameter_column(columns[col]) || lines.empty()) continue;
+    std::vector<std::string> values;
+    for (const auto& l : lines)
+      if (std::find(values.begin(), values.end(), l[col]) == values.end()) values.push_back(l[col]);
+    if (values.size() == 1) {
+      r.parameters.push_back({"", columns[col], values[0].empty() ? "(empty)" : values[0]});
+      continue;
+    }
+    ReportKey key{columns[col], values};
+    const std::vector<double> at = key_positions(key);
+    if (std::none_of(at.begin(), at.end(), [](double v) { return std::isnan(v); })) {
+      // Numbers in their order; text as the lines give it.
+      std::vector<std::size_t> order(values.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+      for (std::size_t i = 0; i < order.size(); ++i) key.values[i] = values[order[i]];
+    }
+    r.keys.push_back(key);
+    key_columns.push_back(col);
+  }
+  std::map<std::vector<std::size_t>, std::size_t> combination_of;
+  for (const auto& l : lines) {
+    std::vector<std::size_t> value;
+    for (std::size_t k = 0; k < r.keys.size(); ++k) {
+      const auto& values = r.keys[k].values;
+      value.push_back(static_cast<std::size_t>(std::find(values.begin(), values.end(), l[key_columns[k]]) -
+                                               values.begin()));
+    }
+    auto [it, added] = combination_of.emplace(value, r.combinations.size());
+    if (added) r.combinations.push_back({value, 0, {}, 0, {}});
+    ReportCombination& c = r.combinations[it->second];
+    ++c.planned;
+    RunOutcomes o = outcomes_of(l, decimal_separator);
+    note_outcomes(r, o);
+    c.runs.push_back(o);
+    ++r.verified_runs;
+  }
+  // The folder's detailed table is that of the last run that saved one: of
+  // the run when there is only one; else of a run the summary cannot name.
+  if (lines.size() == 1) {
+    ReportCombination& c = r.combinations[0];
+    add_detailed_table(dir / kDetailedTableName, decimal_separator, c, c.runs.back(), r.in_details);
+  } else if (!lines.empty()) {
+    ReportCombination table;
+    RunOutcomes unused;
+    if (add_detailed_table(dir / kDetailedTableName, decimal_separator, table, unused, r.in_details)) {
+      r.folder_table = std::move(table);
+      r.notes.push_back("The trajectories are those of the folder's " + std::string(kDetailedTableName) +
+                        ", written by the last of these runs that saved a detailed table; the summary does not "
+                        "tell which run that was.");
+    }
+  }
+  // Combinations in the order of their keys' values.
+  std::sort(r.combinations.begin(), r.combinations.end(),
+            [](const ReportCombination& a, const ReportCombination& b) { return a.value < b.value; });
+  return {0, "", std::move(r)};
+}
+
+}  // namespace
+
+std::vector<double> key_positions(const ReportKey& key) {
+  std::vector<double> at;
+  for (const std::string& v : key.values) at.push_back(number_of(v, '.'));
+  if (std::any_of(at.begin(), at.end(), [](double v) { return std::isnan(v); }))
+    for (std::size_t i = 0; i < at.size(); ++i) at[i] = static_cast<double>(i);
+  return at;
+}
+
+std::string combination_label(const FolderResults& r, const ReportCombination& c) {
+  std::string label;
+  for (std::size_t k = 0; k < r.keys.size(); ++k)
+    label += (k ? ", " : "") + r.keys[k].name + "=" + r.keys[k].values[c.value[k]];
+  return label.empty() ? "all runs" : label;
+}
+
+FolderRead read_folder_results(const fs::path& dir, char decimal_separator, std::ostream* progress) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return {2, dir.string() + ": " + std::strerror(errno), std::nullopt};
+  if (!S_ISDIR(st.st_mode)) return {2, dir.string() + " is not a folder", std::nullopt};
+  std::string text;
+  std::string why = read_recorded_plan(dir, text);
+  if (is_missing(why)) return read_single_runs(dir, decimal_separator);
+  if (!why.empty()) return {1, (dir / kPlanFile).string() + ": " + why, std::nullopt};
+  const std::optional<SweepPlan> plan = parse_plan(text, why);
+  if (!plan) return {1, (dir / kPlanFile).string() + " is damaged: " + why, std::nullopt};
+  return read_sweep(dir, *plan, progress);
+}
+
+}  // namespace kivra::batch

@@ -1,0 +1,115 @@
+#include "app/batch/report/outcome_charts.h"
+
+#include <algorithm>
+#include <map>
+
+namespace kivra::batch {
+
+std::string file_name_part(const std::string& text) {
+  std::string name;
+  for (char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '-' || c == '_';
+    name += plain ? c : '_';
+  }
+  return name;
+}
+
+std::vector<std::size_t> reported_outcomes(const FolderResults& r) {
+  std::vector<std::size_t> shown;
+  for (std::size_t m = 0; m < kMeasureCount; ++m)
+    if (r.in_summary[m] || (m == kAgentsMeasure && r.in_details[m])) shown.push_back(m);
+  return shown;
+}
+
+namespace {
+
+std::vector<double> values_of(const ReportCombination& c, std::size_t measure) {
+  std::vector<double> v;
+  for (const RunOutcomes& o : c.runs) v.push_back(o[measure]);
+  return v;
+}
+
+}  // namespace
+
+std::vector<ChartModel> outcome_charts(const FolderResults& r, std::size_t measure) {
+  std::vector<ChartModel> charts;
+  const Measure& m = measures()[measure];
+  for (std::size_t k = 0; k < r.keys.size(); ++k) {
+    const ReportKey& key = r.keys[k];
+    const std::vector<double> at = key_positions(key);
+    ChartModel chart;
+    chart.name = std::string("outcome_") + (m.summary_column[0] ? m.summary_column : "n_agents_end") + "_by_" +
+                 file_name_part(key.name);
+    chart.title = m.title;
+    chart.x_title = key.name;
+    chart.x_column = key.name;
+    chart.y_title = m.unit;
+    chart.scale = m.scale;
+    chart.band = Band::ci95;
+    for (std::size_t v = 0; v < key.values.size(); ++v) chart.x_labels.push_back({at[v], key.values[v]});
+
+    // The other keys' values of every combination, in the combinations' order.
+    std::vector<std::vector<std::size_t>> groups;
+    std::map<std::vector<std::size_t>, std::size_t> group_of;
+    for (const ReportCombination& c : r.combinations) {
+      std::vector<std::size_t> others = c.value;
+      others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+      if (group_of.emplace(others, groups.size()).second) groups.push_back(others);
+    }
+    const bool pooled = groups.size() > kMostLines;
+    for (std::size_t o = 0; o < r.keys.size(); ++o)
+      if (o != k) chart.line_keys.push_back(r.keys[o].name);
+    if (pooled) {
+      chart.note = "The other keys make " + std::to_string(groups.size()) +
+                   " combinations, too many lines to read: the line is the mean over all runs at each value of " +
+                   key.name + ", whatever the other keys; the table gives every combination.";
+      groups.assign(1, {});
+    }
+    for (const std::vector<std::size_t>& g : groups) {
+      ChartLine line;
+      for (std::size_t o = 0, i = 0; o < r.keys.size(); ++o) {
+        if (o == k) continue;
+        line.key_values.push_back(pooled ? "all" : r.keys[o].values[g[i++]]);
+        line.label += (line.label.empty() ? "" : ", ") + r.keys[o].name + "=" + line.key_values.back();
+      }
+      if (line.label.empty()) line.label = pooled ? "all runs" : m.title;
+      if (pooled) line.label = "mean over the other keys";
+      for (std::size_t v = 0; v < key.values.size(); ++v) {
+        std::vector<double> values;
+        for (const ReportCombination& c : r.combinations) {
+          if (c.value[k] != v) continue;
+          std::vector<std::size_t> others = c.value;
+          others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+          if (!pooled && others != g) continue;
+          const std::vector<double> more = values_of(c, measure);
+          values.insert(values.end(), more.begin(), more.end());
+        }
+        const ReplicateSpread s = spread_of(values);
+        if (s.n > 0) line.points.push_back({at[v], s});
+      }
+      std::stable_sort(line.points.begin(), line.points.end(),
+                       [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
+      chart.lines.push_back(std::move(line));
+    }
+    charts.push_back(std::move(chart));
+  }
+  return charts;
+}
+
+OutcomeTable outcome_table(const FolderResults& r, std::size_t measure) {
+  const Measure& m = measures()[measure];
+  OutcomeTable t;
+  t.name = std::string("outcome_") + (m.summary_column[0] ? m.summary_column : "n_agents_end");
+  t.measure = measure;
+  for (const ReportKey& k : r.keys) t.keys.push_back(k.name);
+  for (const ReportCombination& c : r.combinations) {
+    OutcomeTable::Row row;
+    for (std::size_t k = 0; k < r.keys.size(); ++k) row.key_values.push_back(r.keys[k].values[c.value[k]]);
+    row.spread = spread_of(values_of(c, measure));
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+}  // namespace kivra::batch

@@ -1,0 +1,133 @@
+#include "app/batch/report/sweep_report.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "app/batch/folder_files.h"
+#include "app/batch/progress_bar.h"
+#include "app/batch/report/chart_csv.h"
+#include "app/batch/report/chart_picture.h"
+#include "app/batch/report/folder_results.h"
+#include "app/batch/report/report_model.h"
+#include "app/batch/report/report_page.h"
+#include "app/batch/sweep_folder.h"
+
+#ifndef KIVRA_VERSION
+#define KIVRA_VERSION "unknown"
+#endif
+
+namespace kivra::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The report's folder of CSV files, made when missing; anything else in its
+// place (a file, a symbolic link) is refused rather than written through.
+std::string ready_csv_folder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return folder.string() + ": " + std::strerror(errno);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return folder.string() + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode))
+    return folder.string() + (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is not a folder") +
+           "; the report's CSV files go into a folder of that name";
+  return "";
+}
+
+// Removes the CSV files of an earlier report that this one did not write,
+// so that the folder holds the data of this page only. Nothing else is touched.
+void remove_stale_csv_files(const fs::path& folder, const std::set<std::string>& written) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    struct stat st {};
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0 && !written.count(name) &&
+        ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      stale.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : stale) ::unlink((folder / name).c_str());
+}
+
+}  // namespace
+
+int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
+  std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
+  // In a sweep's folder one report is written at a time, and none while a
+  // sweep makes the folder ready or collects it.
+  FileLock lock;
+  std::string plan_text;
+  if (read_recorded_plan(dir, plan_text).empty()) {
+    std::string why;
+    if (lock_sweep_folder(dir, lock, err, why) == FileLock::Result::failed) {
+      err << "kivra-batch: " << why << "\n";
+      return 1;
+    }
+  }
+  FolderRead read = read_folder_results(dir, env.decimal_separator, progress);
+  if (!read.results) {
+    err << "kivra-batch: " << read.message << "\n";
+    return read.code;
+  }
+  for (const std::string& problem : read.results->not_used)
+    err << "kivra-batch: left out of the report: " << problem << "\n";
+  const ReportModel model = report_model(std::move(*read.results));
+
+  const std::vector<const ChartModel*> charts = charts_of(model);
+  std::map<std::string, std::string> pictures;
+  {
+    ProgressBar bar(progress, charts.size(), "charts drawn");
+    for (const ChartModel* chart : charts) {
+      std::string png = png_of_chart(*chart);
+      if (png.empty()) {
+        err << "kivra-batch: the chart " << chart->name << " could not be drawn as a PNG picture\n";
+        return 1;
+      }
+      pictures[chart->name] = std::move(png);
+      bar.step_done();
+    }
+    bar.finish();
+  }
+
+  const fs::path csv_folder = dir / kReportFolder;
+  if (std::string why = ready_csv_folder(csv_folder); !why.empty()) {
+    err << "kivra-batch: " << why << "\n";
+    return 1;
+  }
+  // Each file is made and written on its own: the trajectories of a large
+  // sweep make hundreds of megabytes of text.
+  std::set<std::string> written;
+  auto write_csv = [&](const std::string& name, const std::string& text) {
+    std::string why = write_file_atomically(csv_folder / (name + ".csv"), text);
+    written.insert(name + ".csv");
+    if (!why.empty()) err << "kivra-batch: " << why << "\n";
+    return why.empty();
+  };
+  for (const ChartModel* chart : charts)
+    if (!write_csv(chart->name, csv_of_chart(*chart))) return 1;
+  for (const OutcomeSection& s : model.outcomes)
+    if (!write_csv(s.table.name, csv_of_table(s.table))) return 1;
+  remove_stale_csv_files(csv_folder, written);
+  if (lock.held()) remove_leftover_temporaries(csv_folder);  // of a report that was killed
+
+  const std::string page = report_page(model, pictures, dir.string(), std::string("kivra-batch ") + KIVRA_VERSION);
+  const fs::path page_file = dir / kReportPage;
+  if (std::string why = write_file_atomically(page_file, page); !why.empty()) {
+    err << "kivra-batch: " << why << "\n";
+    return 1;
+  }
+  out << "report of " << model.results.verified_runs << " of " << model.results.planned_runs << " runs: "
+      << page_file.string() << "\n";
+  return 0;
+}
+
+}  // namespace kivra::batch

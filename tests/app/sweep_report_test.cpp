@@ -1,0 +1,213 @@
+// kivra-batch --report: the page of a sweep's verified runs, its CSV files
+// read back against the charts drawn, and what it shows of folders that hold
+// less than a whole sweep.
+
+#include <gtest/gtest.h>
+
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QLineSeries>
+#include <cmath>
+
+#include "app/batch/offscreen_drawing.h"
+#include "app/batch/report/chart_picture.h"
+#include "app/batch/report/folder_results.h"
+#include "app/batch/report/report_model.h"
+#include "app/batch/run_plan.h"
+#include "sweep_fixture.h"
+
+namespace kivra::testing {
+namespace {
+
+using Row = std::vector<std::string>;
+
+// A CSV file of the report: its header, then its rows (no field of these holds a comma).
+std::vector<Row> csv_rows(const fs::path& file) {
+  std::vector<Row> rows;
+  std::istringstream in(read_file(file));
+  for (std::string line; std::getline(in, line);) {
+    Row row;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+      row.push_back(line.substr(start, comma - start));
+    row.push_back(line.substr(start));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+double number(const std::string& field) { return field.empty() ? NAN : std::strtod(field.c_str(), nullptr); }
+
+std::size_t column(const std::vector<Row>& rows, const std::string& name) {
+  const Row& header = rows.at(0);
+  return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+}
+
+// The last field of a run's summary line: its cooperation in the Collective Action game.
+double cooperation_of_run(const fs::path& run_dir) {
+  const std::string summary = read_file(run_dir / "kivramr.dat");
+  const std::string line = summary.substr(summary.find('\n') + 1);
+  return std::stod(line.substr(line.rfind('\t') + 1));
+}
+
+class SweepReport : public SweepTest {
+ protected:
+  const Args sweep_ = {"--sweep", "pd.DC=5,7", "--replicates", "3", "--seed", "21", "--jobs", "2"};
+};
+
+TEST_F(SweepReport, AFolderWithIncompleteAndDamagedRunsIsReportedOnItsVerifiedRunsAndSaysSo) {
+  const std::string study = path("study").string();
+  ASSERT_EQ(batch(with(sweep_, {"--out", study, "--report"})).code, 0);
+  ASSERT_TRUE(fs::exists(path("study/report.html")));
+  // Run 1 as if killed before its end, run 4's detailed table changed by a byte.
+  fs::remove(path("study/run_0001/run.done"));
+  std::string table = read_file(path("study/run_0004/kivradet.dat"));
+  table[table.size() / 2] = table[table.size() / 2] == '1' ? '2' : '1';
+  write_file(path("study/run_0004/kivradet.dat"), table);
+
+  const Outcome report = batch({"--report", study});
+  EXPECT_EQ(report.code, 0) << report.err;
+  EXPECT_NE(report.out.find("report of 4 of 6 runs"), std::string::npos) << report.out;
+  EXPECT_NE(report.err.find("run_0001 is not complete"), std::string::npos) << report.err;
+  EXPECT_NE(report.err.find("run_0004/kivradet.dat is not what its run wrote"), std::string::npos) << report.err;
+  const std::string page = read_file(path("study/report.html"));
+  EXPECT_NE(page.find("4 of 6 runs complete and verified"), std::string::npos);
+  EXPECT_NE(page.find("the numbers below use only these 4"), std::string::npos);
+  EXPECT_NE(page.find("Left out: " + study + "/run_0001 is not complete"), std::string::npos);
+
+  // Each value of pd.DC has its two verified runs, whose own summaries give the mean.
+  const std::vector<Row> cooperation = csv_rows(path("study/report/outcome_C_in_CA.csv"));
+  ASSERT_EQ(cooperation.size(), 3u);
+  EXPECT_EQ(cooperation[0], (Row{"pd.DC", "n", "mean", "sd", "ci95_low", "ci95_high"}));
+  const struct {
+    const char* dc;
+    int runs[2];
+  } used[] = {{"5", {0, 2}}, {"7", {3, 5}}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Row& row = cooperation[i + 1];
+    EXPECT_EQ(row[0], used[i].dc);
+    EXPECT_EQ(row[1], "2");
+    const double mean = (cooperation_of_run(path("study/" + batch::run_folder_name(used[i].runs[0]))) +
+                         cooperation_of_run(path("study/" + batch::run_folder_name(used[i].runs[1])))) / 2;
+    EXPECT_NEAR(number(row[2]), mean, 1e-12) << "pd.DC=" << used[i].dc;
+  }
+  // The trajectories count two runs of each value from the first cycle on:
+  // the damaged table is not read.
+  const std::vector<Row> agents = csv_rows(path("study/report/trajectory_n_agents.csv"));
+  const std::size_t n = column(agents, "n");
+  std::size_t first_cycles = 0;
+  for (const Row& row : agents) {
+    if (row[column(agents, "cycle")] != "1") continue;
+    EXPECT_EQ(row[n], "2") << "pd.DC=" << row[0];
+    ++first_cycles;
+  }
+  EXPECT_EQ(first_cycles, 2u);
+
+  // The report is part of the sweep's folder: the sweep started again repairs
+  // the two runs, and the next report has all six.
+  const Outcome again = batch(with(sweep_, {"--out", study, "--report"}));
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("ran 2\tskipped 4"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("report of 6 of 6 runs"), std::string::npos) << again.out;
+  EXPECT_EQ(csv_rows(path("study/report/outcome_C_in_CA.csv"))[1][1], "3");
+}
+
+// Every chart of the page against its CSV file: the file read back holds the
+// very numbers of the series that Qt Charts drew, line by line and point by point.
+TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
+  const std::string study = path("study").string();
+  ASSERT_EQ(batch(with(sweep_, {"--sweep", "ca.metanorms=0,1", "--out", study, "--report"})).code, 0);
+  batch::ChartDrawing drawing;
+  batch::FolderRead read = batch::read_folder_results(study, '.', nullptr);
+  ASSERT_TRUE(read.results) << read.message;
+  const batch::ReportModel model = batch::report_model(std::move(*read.results));
+  const std::vector<const batch::ChartModel*> charts = batch::charts_of(model);
+  // Cooperation, CC, DD, four traits, wealth and agents: each against the two
+  // keys; then their trajectories.
+  ASSERT_EQ(charts.size(), 9u * 2 + 9);
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(path("study/report"))) files += e.path().extension() == ".csv";
+  EXPECT_EQ(files, charts.size() + 9) << "a file for each chart and each outcome's table";
+
+  for (const batch::ChartModel* chart : charts) {
+    SCOPED_TRACE(chart->name);
+    const std::vector<Row> rows = csv_rows(path("study/report/" + chart->name + ".csv"));
+    ASSERT_FALSE(rows.empty());
+    const std::size_t keys = chart->line_keys.size();
+    const std::size_t x = column(rows, chart->x_column), mean = column(rows, "mean");
+    ASSERT_EQ(x, keys);
+    const std::size_t low = rows[0].size() - 2, high = rows[0].size() - 1;
+    const std::unique_ptr<QChart> drawn = batch::qt_chart_of(*chart);
+    const QList<QAbstractSeries*> series = drawn->series();
+    ASSERT_EQ(static_cast<std::size_t>(series.size()), 2 * chart->lines.size());
+    std::size_t r = 1;
+    for (qsizetype s = 0; s < series.size(); s += 2) {
+      const auto* band = qobject_cast<QAreaSeries*>(series[s]);
+      const auto* line = qobject_cast<QLineSeries*>(series[s + 1]);
+      ASSERT_TRUE(band && line);
+      for (qsizetype p = 0; p < line->count(); ++p, ++r) {
+        ASSERT_LT(r, rows.size());
+        const Row& row = rows[r];
+        // The row names the line's values, as its legend does.
+        for (std::size_t k = 0; k < keys; ++k)
+          EXPECT_NE(line->name().toStdString().find(chart->line_keys[k] + "=" + row[k]), std::string::npos)
+              << line->name().toStdString() << " / " << row[k];
+        EXPECT_EQ(number(row[x]), line->at(p).x());
+        EXPECT_EQ(number(row[mean]), line->at(p).y());
+        // A band without edges (a single run) is drawn at the mean.
+        EXPECT_EQ(row[low].empty() ? line->at(p).y() : number(row[low]), band->lowerSeries()->at(p).y());
+        EXPECT_EQ(row[high].empty() ? line->at(p).y() : number(row[high]), band->upperSeries()->at(p).y());
+      }
+    }
+    EXPECT_EQ(r, rows.size()) << "rows that no chart draws";
+  }
+}
+
+TEST_F(SweepReport, WhatThePageShowsOfReplicatesOnlyOfSingleRunsAndOfAFolderWithNeither) {
+  // Replicates of one setting: nothing to draw the outcomes against, a table
+  // of them, and the trajectories of the runs.
+  const std::string replicates = path("replicates").string();
+  ASSERT_EQ(batch({"--replicates", "3", "--seed", "4", "--out", replicates, "--report"}).code, 0);
+  std::string page = read_file(path("replicates/report.html"));
+  EXPECT_NE(page.find("Swept keys</th><td>none: replicates of one setting"), std::string::npos);
+  EXPECT_NE(page.find("No key varies between the runs"), std::string::npos);
+  EXPECT_NE(page.find("Trajectories"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path("replicates/report/outcome_C_in_CA_by_pd.DC.csv")));
+  const std::vector<Row> cooperation = csv_rows(path("replicates/report/outcome_C_in_CA.csv"));
+  ASSERT_EQ(cooperation.size(), 2u);
+  EXPECT_EQ(cooperation[1][0], "3");
+  EXPECT_TRUE(fs::exists(path("replicates/report/trajectory_c_in_CA.csv")));
+
+  // Single runs into one folder: each line of the summary is a run, the
+  // parameter that differs between them is the key, and nothing is verified.
+  const std::string singles = path("singles").string();
+  for (const char* dc : {"5", "5", "7"})
+    ASSERT_EQ(batch({"--set", std::string("pd.DC=") + dc, "--set", "general.save_summary=1", "--out", singles}).code, 0);
+  const Outcome single = batch({"--report", singles});
+  ASSERT_EQ(single.code, 0) << single.err;
+  page = read_file(path("singles/report.html"));
+  EXPECT_NE(page.find("Report of single runs"), std::string::npos);
+  EXPECT_NE(page.find("these runs are not verified"), std::string::npos);
+  const std::vector<Row> by_dc = csv_rows(path("singles/report/outcome_C_in_CA_by_DC.csv"));
+  ASSERT_EQ(by_dc.size(), 3u);
+  EXPECT_EQ(by_dc[1][0] + ":" + by_dc[1][1] + " " + by_dc[2][0] + ":" + by_dc[2][1], "5:2 7:1");
+
+  // A folder with neither a sweep nor a summary: refused, nothing written.
+  fs::create_directory(path("empty"));
+  const Outcome none = batch({"--report", path("empty").string()});
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("holds neither a sweep (sweep_plan.txt) nor the summary of a run"), std::string::npos)
+      << none.err;
+  EXPECT_TRUE(fs::is_empty(path("empty")));
+
+  // The CSV folder replaced by a link is not written through.
+  fs::remove_all(path("replicates/report"));
+  fs::create_directory(path("elsewhere"));
+  fs::create_directory_symlink(path("elsewhere"), path("replicates/report"));
+  const Outcome linked = batch({"--report", replicates});
+  EXPECT_EQ(linked.code, 1);
+  EXPECT_NE(linked.err.find("report is a symbolic link"), std::string::npos) << linked.err;
+  EXPECT_TRUE(fs::is_empty(path("elsewhere")));
+}
+
+}  // namespace
+}  // namespace kivra::testing
