@@ -12,7 +12,6 @@
 #include "engine/first_population.h"
 #include "engine/run_start.h"
 #include "engine/simulation.h"
-#include "engine/world_drawing.h"
 
 namespace {
 
@@ -31,7 +30,6 @@ std::unique_ptr<kivra::Simulation> crowded_world() {
   p.n_cycles = 1 << 30;
   p.choose_seed = true;
   p.seed = 2026;
-  kivra::size_world_view(*sim);
   kivra::start_run(*sim);
   kivra::create_first_population(*sim);
   return sim;

@@ -21,7 +21,7 @@ void deaths_by_age(Simulation& sim) {
       p.n_agents = static_cast<int16_t>(p.n_agents - 1);
     }
   }
-  if (p.show_news) sim.frontend->show_news_agents(sim);
+  sim.frontend->population_changed(sim);
 }
 
 void inherit_wealth(Simulation& sim, int slot) {

@@ -7,7 +7,6 @@
 #include "engine/reproduction.h"
 #include "engine/run_checks.h"
 #include "engine/run_start.h"
-#include "engine/world_drawing.h"
 #include "stats/cycle_statistics.h"
 #include "stats/detailed_table.h"
 #include "stats/run_summary.h"
@@ -41,7 +40,6 @@ CycleEnd play_cycle(Simulation& sim) {
     // share the pool with or to average over.
     if (sim.params.n_agents == 0) return CycleEnd::died_out;
   }
-  if (sim.params.once_a_cycle) redraw_world(sim);
   sim.frontend->cycle_ended(sim);
   sim.frontend->process_events();
   return CycleEnd::go_on;
@@ -63,14 +61,14 @@ RunEnd play_cycles(Simulation& sim) {
 
 // The program goes back to idle; the agents and the grid keep the last state
 // so that the user can inspect them.
-void return_to_idle(Simulation& sim) {
+void return_to_idle(Simulation& sim, RunEnd end) {
   sim.obstacle_mode = false;
   sim.new_agent_mode = false;
   sim.params.n_agents = sim.params.ini_n_agents;
   sim.running = false;
   sim.stop_requested = false;
   sim.paused = false;
-  sim.frontend->run_ended(sim);
+  sim.frontend->run_ended(sim, end);
 }
 
 }  // namespace
@@ -78,7 +76,6 @@ void return_to_idle(Simulation& sim) {
 RunOutcome run_simulation(Simulation& sim) {
   if (auto refusal = run_refusal(sim)) return {RunEnd::refused, *refusal};
   try {
-    size_world_view(sim);
     start_run(sim);
     create_first_population(sim);
     RunEnd end = play_cycles(sim);
@@ -86,12 +83,11 @@ RunOutcome run_simulation(Simulation& sim) {
     if (sim.stop_requested) end = RunEnd::stopped;
     close_detailed_table(sim);
     if (end != RunEnd::stopped) append_run_summary(sim);
-    return_to_idle(sim);
-    if (sim.params.play_sound) sim.frontend->beep();
+    return_to_idle(sim, end);
     return {end, ""};
   } catch (const TableError& e) {
     abandon_detailed_table(sim);
-    return_to_idle(sim);
+    return_to_idle(sim, RunEnd::io_error);
     return {RunEnd::io_error, e.what()};
   }
 }

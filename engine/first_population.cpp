@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/agent_table.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -79,8 +78,8 @@ void create_first_population(Simulation& sim) {
     draw_founder_genes(sim, agent);
     compute_colors(sim, slot);
   }
-  if (p.show_world) redraw_world(sim);
-  if (p.save_images) sim.frontend->save_world_picture(sim);
+  sim.frontend->first_population_created(sim);
+  if (p.save_images) sim.frontend->world_picture_due(sim);
 }
 
 }  // namespace kivra

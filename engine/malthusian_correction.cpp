@@ -20,7 +20,7 @@ void malthusian_correction(Simulation& sim) {
     remove_agent(sim, x, y);
     p.n_agents = static_cast<int16_t>(p.n_agents - 1);
   }
-  if (p.show_news) sim.frontend->show_news_agents(sim);
+  sim.frontend->population_changed(sim);
 }
 
 }  // namespace kivra

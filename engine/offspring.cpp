@@ -5,7 +5,6 @@
 #include "engine/agent_table.h"
 #include "engine/first_population.h"
 #include "engine/neighbourhood.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -119,7 +118,7 @@ void record_birth(Simulation& sim, int c, int a, int b) {
   child.wealth = 0.0f;
   clear_memory(child);
   p.n_agents = static_cast<int16_t>(p.n_agents + 1);
-  if (p.show_world) draw_agent(sim, c);
+  sim.frontend->agent_born(sim, c);
 }
 
 }  // namespace kivra

@@ -80,7 +80,6 @@ struct TSimParams {
   int8_t image_every = 4;  // pictures per run, the first at the start
   std::string image_name = "world";
   bool show_bold_veng = true;
-  int8_t cell_size = 12;
 };
 
 }  // namespace kivra

@@ -106,7 +106,7 @@ void reproduce(Simulation& sim) {
     reproduce_in_pairs(sim, n, f);
   else
     reproduce_alone(sim, n, f);
-  if (sim.params.show_news) sim.frontend->show_news_agents(sim);
+  sim.frontend->population_changed(sim);
 }
 
 void sort_by_score(ReproCandidate* list, int lo, int hi) {

@@ -12,7 +12,6 @@ void start_run(Simulation& sim) {
   sim.running = true;
   sim.new_agent_mode = false;
   sim.obstacle_mode = false;
-  sim.frontend->run_started(sim);
 
   // These two parameters are overwritten and stay so after the run.
   if (p.die_after_repro) p.age = p.repro_age;
@@ -20,7 +19,6 @@ void start_run(Simulation& sim) {
     p.intentional = false;
     p.move_rand = true;
   }
-  sim.frontend->set_news_layout(p.ca_only);
 
   sim.last_id = 0;
   sim.cycle = 0;
@@ -37,14 +35,9 @@ void start_run(Simulation& sim) {
   }
 
   std::memset(sim.history, 0, sizeof sim.history);
-  sim.frontend->clear_history_chart();
-  sim.frontend->reset_news(sim);
+  sim.frontend->run_started(sim);
 
   open_detailed_table(sim);
-
-  // The world is then drawn once a cycle, not during the turns; the parameter
-  // stays off after the run until the user turns the world view on again.
-  if (p.once_a_cycle) p.show_world = false;
 
   sim.sum_cc = sim.sum_dd = sim.sum_c_ca = 0.0f;
   sim.pd_games = sim.pd_cc = sim.pd_dd = 0;

@@ -98,7 +98,7 @@ struct Simulation {
 
   OutputPlace output;
 
-  Frontend* frontend;  // never null; the headless one unless a window system is attached
+  Frontend* frontend;  // never null; the headless one unless the desktop or kivra-batch attaches its own
   HeadlessFrontend headless;
 
   Simulation();

@@ -4,7 +4,6 @@
 
 #include "engine/agent_table.h"
 #include "engine/first_population.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -12,10 +11,10 @@ void toggle_obstacle(Simulation& sim, int x, int y) {
   int32_t& cell = sim.world[x][y];
   if (cell == 0) {
     cell = 1;
-    paint_obstacle(sim, x, y);
+    sim.frontend->cell_changed(sim, x, y);
   } else if (cell == 1) {
     cell = 0;
-    paint_empty(sim, x, y);
+    sim.frontend->cell_changed(sim, x, y);
   }
 }
 
@@ -85,7 +84,7 @@ int place_new_agent(Simulation& sim, int x, int y, const ChosenTraits& traits) {
   set_both_rows(agent, grat_str, grat_rel, traits.gratefulness);
   set_both_rows(agent, remb_str, remb_rel, traits.remembrance);
   compute_colors(sim, s);
-  draw_agent(sim, s);
+  sim.frontend->cell_changed(sim, x, y);
   p.n_agents = static_cast<int16_t>(p.n_agents + 1);
   return s;
 }

@@ -1,7 +1,5 @@
 #include "settings/start_up.h"
 
-#include "engine/world_drawing.h"
-
 namespace kivra {
 
 StartUpReport apply_settings_at_start_up(Simulation& sim, OptionsModel& dialog, char decimal_separator) {
@@ -21,7 +19,6 @@ StartUpReport apply_settings_at_start_up(Simulation& sim, OptionsModel& dialog, 
       report.notes.push_back(before[i].section + "/" + before[i].key + " is " + before[i].value +
                              " in the settings file and " + after[i].value + " once applied.");
 
-  size_world_view(sim);
   sim.params.show_bold_veng = true;
   return report;
 }

@@ -20,6 +20,7 @@
 #include "ui/world_window.h"
 #include "ui/world_interaction.h"
 #include "ui/world_tools.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui {
 
@@ -41,7 +42,7 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
     : services_(services),
       settings_file_(std::move(settings_file)),
       sim_(make_simulation()),
-      frontend_(*sim_, windows_) {
+      frontend_(*sim_, windows_, services_) {
   QGuiApplication::setApplicationDisplayName("Kivra");
   sim_->frontend = &frontend_;
   sim_->output.decimal_separator = user_decimal_separator();
@@ -127,6 +128,7 @@ void Desktop::load_settings() {
   }
   // The dialog is hidden: a failed check shows its message and nothing more.
   const StartUpReport report = apply_settings_at_start_up(*sim_, options_->model(), sim_->output.decimal_separator);
+  size_world_view(*sim_, windows_);
   options_->show_model();
   options_->act_on(report.apply.effects);
   if (report.apply.failure) services_.show_message(main_.get(), QString::fromStdString(report.apply.failure->message));

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "ui/end_of_run_tone.h"
+
 namespace kivra::ui {
 
 void DesktopServices::show_message(QWidget* parent, const QString& text) {
@@ -23,5 +25,7 @@ bool DesktopServices::open_document(const QString& path) { return QDesktopServic
 bool DesktopServices::start_program(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
 }
+
+void DesktopServices::play_end_of_run_tone() { ui::play_end_of_run_tone(); }
 
 }  // namespace kivra::ui

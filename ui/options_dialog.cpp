@@ -17,7 +17,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "engine/world_drawing.h"
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
 #include "ui/help_browser.h"
@@ -29,6 +28,7 @@
 #include "ui/world_window.h"
 #include "ui/world_interaction.h"
 #include "ui/world_tools.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui {
 
@@ -582,7 +582,7 @@ OkOutcome OptionsDialog::ok_button_click() {
   // world as it is now, as the View menu's World entry does, not the picture
   // of the moment it was turned off.
   if (!world_was_shown && sim_.params.show_world && windows_.world && windows_.world_interaction) {
-    windows_.world->fit_to(sim_.params);
+    windows_.world->fit_to(windows_.world->cell_size(), sim_.params);
     windows_.world_interaction->repaint_world();
   }
   if (outcome.failure) show_failure(*outcome.failure);
@@ -632,7 +632,7 @@ void OptionsDialog::act_on(const WindowEffects& fx) {
   if (fx.dialog_closed && isVisible()) QDialog::done(QDialog::Accepted);
   if (fx.clear_world) {
     clear_world(sim_, windows_);
-    if (fx.size_world_view) size_world_view(sim_);
+    if (fx.size_world_view) size_world_view(sim_, windows_);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/batch/batch_frontend.h"
 
 #include "engine/simulation.h"
+#include "ui/world_geometry.h"
 
 namespace kivra::batch {
 
@@ -18,8 +19,16 @@ void BatchFrontend::cycle_ended(const Simulation& sim) {
   }
 }
 
-void BatchFrontend::run_ended(const Simulation&) {
+void BatchFrontend::run_ended(const Simulation&, RunEnd) {
   if (progress_) *progress_ << "\r" << std::string(60, ' ') << "\r" << std::flush;
+}
+
+// Drawn at the cell size of a screen 768 pixels high, which a world window of
+// the desktop program would have there.
+void BatchFrontend::world_picture_due(const Simulation& sim) {
+  const TSimParams& p = sim.params;
+  pictures_.fit_to(ui::cell_size_for(ui::kScreenHeightWithoutDisplay, p.w_width, p.w_height), p);
+  pictures_.save_world_picture(sim);
 }
 
 }  // namespace kivra::batch

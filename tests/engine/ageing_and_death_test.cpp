@@ -11,7 +11,7 @@ using testing::SmallWorld;
 
 class NewsCount final : public Frontend {
  public:
-  void show_news_agents(const Simulation& sim) override { shown.push_back(sim.params.n_agents); }
+  void population_changed(const Simulation& sim) override { shown.push_back(sim.params.n_agents); }
   std::vector<int> shown;
 };
 

@@ -8,7 +8,6 @@
 #include "engine/cycle_driver.h"
 #include "engine/run_checks.h"
 #include "engine/run_start.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 namespace {
@@ -17,7 +16,6 @@ std::unique_ptr<Simulation> seeded(int seed) {
   auto sim = make_simulation();
   sim->params.choose_seed = true;
   sim->params.seed = seed;
-  sim->params.show_world = false;
   return sim;
 }
 
@@ -103,22 +101,8 @@ TEST(FirstPopulation, ObstaclesStayAndNeverReceiveAnAgent) {
 TEST(FirstPopulation, AClockSeedIsRecordedSoTheSummaryCanReplayIt) {
   auto sim = make_simulation();
   sim->params.choose_seed = false;
-  sim->params.show_world = false;
   start_run(*sim);
   EXPECT_EQ(static_cast<uint32_t>(sim->params.seed), sim->rng.state);
-}
-
-TEST(WorldGeometry, CellSizeIsTheSmallerOfTheWidthAndHeightLookups) {
-  EXPECT_EQ(cell_size_for(768, 50, 20), 10);
-  EXPECT_EQ(world_view_width(10, 50), 506);
-  EXPECT_EQ(world_view_height(10, 20), 225);
-  EXPECT_EQ(cell_size_for(768, 10, 10), 12);
-  EXPECT_EQ(cell_size_for(768, 100, 100), 5);
-  EXPECT_EQ(cell_size_for(480, 22, 22), 10);
-  EXPECT_EQ(cell_size_for(480, 100, 100), 4);
-  EXPECT_EQ(cell_size_for(768, 40, 33), 12);
-  EXPECT_EQ(cell_left(12, 1), 3);
-  EXPECT_EQ(cell_left(12, 10) + 11, 122);
 }
 
 TEST(RunRefusal, NamesTheValueAndChangesNothing) {

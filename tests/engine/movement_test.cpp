@@ -8,7 +8,6 @@
 
 #include "engine/memory.h"
 #include "engine/neighbourhood.h"
-#include "engine/world_drawing.h"
 #include "small_world.h"
 
 namespace kivra {
@@ -197,126 +196,6 @@ TEST(IntentionalRule, WithNoOneToGoToOrAvoidTheRandomRuleDecides) {
     sim.rng.state = testing::state_drawing(9, 4);
     sim.rng.random_int(9);
     EXPECT_EQ(where(t), where(random_target(sim, 5, 5))) << c.what;
-  }
-}
-
-// Records the glide in pixels, the discs drawn in cells and the waits.
-class RecordingFrontend final : public Frontend {
- public:
-  void wait_ms(unsigned ms) override { calls.push_back("wait " + std::to_string(ms)); }
-  void draw_disc_at(int left, int top, int32_t color) override {
-    calls.push_back("at " + std::to_string(left) + "," + std::to_string(top));
-    colors.push_back(color);
-  }
-  void erase_disc_at(int left, int top) override {
-    calls.push_back("erase " + std::to_string(left) + "," + std::to_string(top));
-  }
-  void draw_disc(int x, int y, int32_t) override { calls.push_back("disc " + where(x, y)); }
-  void paint_obstacle(int x, int y) override { calls.push_back("obstacle " + where(x, y)); }
-  void paint_empty(int x, int y) override { calls.push_back("empty " + where(x, y)); }
-  std::vector<std::string> calls;
-  std::vector<int32_t> colors;
-};
-
-std::string px(const char* what, int left, int top) {
-  return std::string(what) + " " + std::to_string(left) + "," + std::to_string(top);
-}
-
-TEST(AnimateMove, AShortDelayJumpsThenRedrawsTheAgentsAroundTheOldCell) {
-  for (int delay : {0, 5, 6, 9}) {
-    testing::SmallWorld w(6, 6);
-    RecordingFrontend screen;
-    w.sim().frontend = &screen;
-    w.sim().params.cell_size = 10;
-    w.sim().params.delay = static_cast<int16_t>(delay);
-    const int s = w.place(3, 3);
-    w.place(2, 2);
-    w.place(5, 5);  // two cells away: not repaired
-    w.sim().world[4][3] = 1;
-    animate_move(w.sim(), s, 3, 4);
-    std::vector<std::string> expected = {px("erase", 23, 23), px("at", 23, 33), "disc (2,2)", "obstacle (4,3)"};
-    if (delay > 5) expected.push_back("wait " + std::to_string(delay));
-    // The move ends on the grid as it is about to be, whatever was repainted
-    // during the wait.
-    expected.push_back("empty (3,3)");
-    expected.push_back("disc (3,4)");
-    EXPECT_EQ(screen.calls, expected) << "delay " << delay;
-  }
-}
-
-TEST(AnimateMove, GlidesOnePixelPerStepAlongEachChangingAxis) {
-  struct Case {
-    int delay;
-    int tx, ty;
-    int dx, dy;
-    unsigned step_wait;
-  } cases[] = {
-      {20, 4, 4, 1, 1, 2},
-      {25, 2, 3, -1, 0, 2},  // 2.5 rounds to 2
-      {35, 3, 2, 0, -1, 4},  // 3.5 rounds to 4
-  };
-  for (const Case& c : cases) {
-    testing::SmallWorld w(6, 6);
-    RecordingFrontend screen;
-    w.sim().frontend = &screen;
-    w.sim().params.cell_size = 6;
-    w.sim().params.delay = static_cast<int16_t>(c.delay);
-    const int s = w.place(3, 3);
-    animate_move(w.sim(), s, c.tx, c.ty);
-    std::vector<std::string> expected;
-    int left = cell_left(6, 3), top = cell_top(6, 3);
-    for (int k = 0; k < 6; ++k) {
-      expected.push_back(px("erase", left, top));
-      left += c.dx;
-      top += c.dy;
-      expected.push_back(px("at", left, top));
-      expected.push_back("wait " + std::to_string(c.step_wait));
-    }
-    expected.push_back("wait " + std::to_string(c.delay));
-    expected.push_back("empty (3,3)");
-    expected.push_back("disc " + where(c.tx, c.ty));
-    EXPECT_EQ(screen.calls, expected) << "delay " << c.delay << " to " << where(c.tx, c.ty);
-    EXPECT_EQ(left, cell_left(6, c.tx));
-    EXPECT_EQ(top, cell_top(6, c.ty));
-    for (int32_t color : screen.colors) EXPECT_EQ(color, w.agent(s).color_bv);
-  }
-}
-
-TEST(AnimateMove, CrossingATorusEdgeGlidesOutOfTheWindowThenLandsOnTheTarget) {
-  struct Case {
-    int x0, y0, tx, ty;
-    int dx, dy;
-  } cases[] = {
-      {5, 3, 1, 3, 1, 0},   // out on the right
-      {1, 3, 5, 2, -1, -1}, // out on the left, moving up
-      {2, 1, 2, 5, 0, -1},  // out at the top
-  };
-  for (const Case& c : cases) {
-    testing::SmallWorld w(5, 5);
-    RecordingFrontend screen;
-    w.sim().frontend = &screen;
-    w.sim().params.cell_size = 4;
-    w.sim().params.delay = 10;
-    const int s = w.place(c.x0, c.y0);
-    animate_move(w.sim(), s, c.tx, c.ty);
-    // Four steps take the disc wholly out of the 4-pixel cells; the fourth
-    // lands on the target instead.
-    std::vector<std::string> expected;
-    int left = cell_left(4, c.x0), top = cell_top(4, c.y0);
-    for (int k = 0; k < 4; ++k) {
-      expected.push_back(px("erase", left, top));
-      left += c.dx;
-      top += c.dy;
-      if (k < 3) {
-        expected.push_back(px("at", left, top));
-        expected.push_back("wait 1");
-      }
-    }
-    expected.push_back(px("at", cell_left(4, c.tx), cell_top(4, c.ty)));
-    expected.push_back("wait 10");
-    expected.push_back("empty " + where(c.x0, c.y0));
-    expected.push_back("disc " + where(c.tx, c.ty));
-    EXPECT_EQ(screen.calls, expected) << where(c.x0, c.y0) << " to " << where(c.tx, c.ty);
   }
 }
 

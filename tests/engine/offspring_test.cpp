@@ -260,34 +260,24 @@ TEST(RecordBirth, DrawsAgesWithinTheirBoundsAndTheDeathAgeIsCutOffAboveOnly) {
   EXPECT_GT(below_mean_minus_std, 0);
 }
 
-class DrawnDiscs final : public Frontend {
+class Births final : public Frontend {
  public:
-  void draw_disc(int x, int y, int32_t color) override { discs.push_back({x, y, color}); }
-  struct Disc {
-    int x, y;
-    int32_t color;
-  };
-  std::vector<Disc> discs;
+  void agent_born(const Simulation& sim, int slot) override {
+    slots.push_back(slot);
+    counted.push_back(sim.params.n_agents);
+  }
+  std::vector<int> slots, counted;
 };
 
-TEST(RecordBirth, DrawsTheNewbornOnlyWhenTheWorldIsShown) {
-  for (bool shown : {true, false}) {
-    SmallWorld w;
-    DrawnDiscs view;
-    w.sim().frontend = &view;
-    w.sim().params.show_world = shown;
-    w.sim().params.show_bold_veng = false;
-    const int parent = w.place(3, 3, {2, 4, 6, 8});
-    const int c = create_offspring_asexual(w.sim(), parent);
-    if (!shown) {
-      EXPECT_TRUE(view.discs.empty());
-      continue;
-    }
-    ASSERT_EQ(view.discs.size(), 1u);
-    EXPECT_EQ(view.discs[0].x, w.agent(c).x);
-    EXPECT_EQ(view.discs[0].y, w.agent(c).y);
-    EXPECT_EQ(view.discs[0].color, w.agent(c).color_rg);
-  }
+TEST(RecordBirth, TellsTheFrontendOfTheNewbornOnceItIsComplete) {
+  SmallWorld w;
+  Births births;
+  w.sim().frontend = &births;
+  const int parent = w.place(3, 3, {2, 4, 6, 8});
+  const int c = create_offspring_asexual(w.sim(), parent);
+  ASSERT_GT(c, 0);
+  EXPECT_EQ(births.slots, std::vector<int>{c});
+  EXPECT_EQ(births.counted, std::vector<int>{2}) << "the newborn already counts";
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ TEST_F(StartUp, WithoutAFileTheDefaultsApplyAndTheDerivedValuesAreSet) {
   EXPECT_EQ(p.n_cycles, 1200);
   EXPECT_EQ(p.malthus_limit, 242);
   EXPECT_EQ(p.mutation_rate, 0.02f);
-  EXPECT_EQ(p.cell_size, 12);  // sized for the world
   EXPECT_TRUE(p.show_bold_veng);
   ASSERT_TRUE(r.apply.effects.texts);
   EXPECT_EQ(r.apply.effects.texts->main_caption, "Kivra");

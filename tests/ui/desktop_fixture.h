@@ -54,6 +54,7 @@ class RecordingServices : public DesktopServices {
     programs << (QStringList{program} + arguments);
     return true;
   }
+  void play_end_of_run_tone() override { ++tones; }
 
   QStringList messages;
   QStringList dialogs;
@@ -62,6 +63,7 @@ class RecordingServices : public DesktopServices {
   QList<QStringList> programs;  // each: the program, then its arguments
   bool documents_open = true;   // false: the desktop has no application for a document
   bool show_dialogs = true;
+  int tones = 0;                // end-of-run tones played
 };
 
 class DesktopTest : public ::testing::Test {

@@ -307,7 +307,7 @@ class SessionUser : public ForwardingFrontend {
   // --- The world view -------------------------------------------------------
 
   QPoint random_cell() { return {between(1, sim_.params.w_width), between(1, sim_.params.w_height)}; }
-  QPoint in_cell(const QPoint& c) const { return c * sim_.params.cell_size; }
+  QPoint in_cell(const QPoint& c) { return c * world().cell_size(); }
   bool world_shown() { return world().isVisible(); }
 
   QPoint empty_cell() {

@@ -15,11 +15,11 @@
 #include "engine/agent_information.h"
 #include "engine/agent_table.h"
 #include "engine/user_edits.h"
-#include "engine/world_drawing.h"
 #include "ui/agent_info_window.h"
 #include "ui/new_agent_chooser.h"
 #include "ui/world_interaction.h"
 #include "ui/world_picture.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -32,7 +32,7 @@ class WorldInteractionTest : public DesktopTest {
     write_settings("[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=100000\n");
     start();
     sim().params.delay = 0;
-    ASSERT_EQ(sim().params.cell_size, 12);
+    ASSERT_EQ(world().cell_size(), 12);
     ASSERT_TRUE(world().isVisible());
   }
 
@@ -335,7 +335,7 @@ TEST_F(WorldInteractionTest, ChooserShowsTheListsOfTheChosenGames) {
 
 TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
   const int slot = put_agent(4, 4, {10, 10, 0, 0});
-  redraw_world(sim());
+  redraw_world(sim(), desktop().windows());
   ASSERT_EQ(pixel_at(4, 4), packed_color(sim().agents[slot].color_bv));
 
   // A right press opens the menu; the run is held until the menu closes.
