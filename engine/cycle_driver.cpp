@@ -32,13 +32,13 @@ CycleEnd play_cycle(Simulation& sim) {
   }
   end_of_cycle(sim);
   reproduce(sim);
-  if (sim.params.n_agents > sim.params.malthus_limit) malthusian_correction(sim);
-  if (sim.params.n_agents <= 2) return CycleEnd::died_out;
+  if (sim.run.n_agents > sim.run.malthus_limit) malthusian_correction(sim);
+  if (sim.run.n_agents <= 2) return CycleEnd::died_out;
   if (!sim.params.die_after_repro) {
     deaths_by_age(sim);
     // Everybody may die of age in one cycle; a next cycle would have no one to
     // share the pool with or to average over.
-    if (sim.params.n_agents == 0) return CycleEnd::died_out;
+    if (sim.run.n_agents == 0) return CycleEnd::died_out;
   }
   sim.frontend->cycle_ended(sim);
   sim.frontend->process_events();
@@ -64,7 +64,6 @@ RunEnd play_cycles(Simulation& sim) {
 void return_to_idle(Simulation& sim, RunEnd end) {
   sim.obstacle_mode = false;
   sim.new_agent_mode = false;
-  sim.params.n_agents = sim.params.ini_n_agents;
   sim.running = false;
   sim.stop_requested = false;
   sim.paused = false;
@@ -98,7 +97,7 @@ int build_turn_order(Simulation& sim) {
   while (r < 1 || r > 20);
   int c = r + 1;  // the first residue class, 2..21
   const int last = last_live_slot_bound(sim);
-  const int wanted = sim.params.n_agents;
+  const int wanted = sim.run.n_agents;
   int count = 0;
   // Twenty classes hold every slot once; stop early when all agents are listed.
   for (int classes = 0; classes < 20 && count < wanted; ++classes) {

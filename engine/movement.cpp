@@ -118,7 +118,7 @@ Target random_target(Simulation& sim, int x0, int y0) {
 Target choose_target(Simulation& sim, int slot) {
   const int x0 = sim.agents[slot].x;
   const int y0 = sim.agents[slot].y;
-  if (sim.params.intentional) {
+  if (moves_intentionally(sim.params)) {
     bool found = false;
     const Target t = intentional_target(sim, slot, x0, y0, found);
     if (found) return t;

@@ -8,17 +8,10 @@
 namespace kivra {
 
 void start_run(Simulation& sim) {
-  TSimParams& p = sim.params;
+  const TSimParams& p = sim.params;
   sim.running = true;
   sim.new_agent_mode = false;
   sim.obstacle_mode = false;
-
-  // These two parameters are overwritten and stay so after the run.
-  if (p.die_after_repro) p.age = p.repro_age;
-  if (p.ca_only) {
-    p.intentional = false;
-    p.move_rand = true;
-  }
 
   sim.last_id = 0;
   sim.cycle = 0;
@@ -31,8 +24,8 @@ void start_run(Simulation& sim) {
     sim.rng.state = static_cast<uint32_t>(p.seed);
   } else {
     sim.rng.randomize();
-    p.seed = static_cast<int32_t>(sim.rng.state);  // recorded by the run summary
   }
+  sim.run.seed = static_cast<int32_t>(sim.rng.state);  // recorded by the run summary
 
   std::memset(sim.history, 0, sizeof sim.history);
   sim.frontend->run_started(sim);
@@ -49,6 +42,7 @@ void start_run(Simulation& sim) {
     for (int y = 1; y <= kMaxSide; ++y)
       if (sim.world[x][y] > 1) sim.world[x][y] = 0;
   for (int s = kFirstSlot; s <= kLastSlot; ++s) clear_agent(sim, s);
+  sim.run.n_agents = p.ini_n_agents;  // the first population, created next
 }
 
 }  // namespace kivra

@@ -1,6 +1,7 @@
 #pragma once
-// All the state of one simulation: parameters, random source, grid, agent
-// table, work lists, counters, flags, statistics and table buffers. It is
+// All the state of one simulation: the settings, the run's own state (its
+// values, random source, grid, agent table, counters, statistics and table
+// buffers), the work lists and the flags that user commands set. It is
 // allocated once (make_simulation) and nothing is allocated while a run goes
 // on; several simulations can live side by side, one per thread.
 
@@ -15,6 +16,7 @@
 #include "engine/frontend.h"
 #include "engine/params.h"
 #include "engine/random_source.h"
+#include "engine/run_state.h"
 #include "stats/statistics_types.h"
 
 namespace kivra {
@@ -44,7 +46,8 @@ struct OutputPlace {
 };
 
 struct Simulation {
-  TSimParams params;
+  TSimParams params;  // the settings; a run never writes them
+  RunState run;
   RandomSource rng;
 
   // The world, indexed [x][y] from 1: 0 empty, 1 obstacle, else a slot number.

@@ -71,9 +71,10 @@ int place_new_agent(Simulation& sim, int x, int y, const ChosenTraits& traits) {
   // bound and no death age would fit; the lower bound then gives way to the
   // upper one, so the draw still ends (such an agent dies after reproducing
   // anyway, and never of age).
-  const long long highest = static_cast<long long>(p.age) + p.age_std;
+  const int age = death_age_mean(p);
+  const long long highest = static_cast<long long>(age) + p.age_std;
   const long long lowest = std::min(agent.repro_age + 1LL, highest);
-  agent.death_age = static_cast<int16_t>(draw_rounded_gauss_in(sim, p.age, p.age_std, lowest, highest));
+  agent.death_age = static_cast<int16_t>(draw_rounded_gauss_in(sim, age, p.age_std, lowest, highest));
 
   clear_memory(agent);
   agent.wealth = 0.0f;
@@ -85,7 +86,7 @@ int place_new_agent(Simulation& sim, int x, int y, const ChosenTraits& traits) {
   set_both_rows(agent, remb_str, remb_rel, traits.remembrance);
   compute_colors(sim, s);
   sim.frontend->cell_changed(sim, x, y);
-  p.n_agents = static_cast<int16_t>(p.n_agents + 1);
+  sim.run.n_agents = static_cast<int16_t>(sim.run.n_agents + 1);
   return s;
 }
 

@@ -7,7 +7,7 @@ StartUpReport apply_settings_at_start_up(Simulation& sim, OptionsModel& dialog, 
   const TSimParams as_read = sim.params;
 
   if (std::optional<std::string> e = dialog.params_to_controls(sim.params)) report.notes.push_back(*e);
-  report.apply = dialog.ok_button_click(sim.params, decimal_separator);
+  report.apply = dialog.ok_button_click(sim.params, sim.run, decimal_separator);
   if (report.apply.failure)
     report.notes.push_back("The settings were not applied: " + report.apply.failure->message);
 

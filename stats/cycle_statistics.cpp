@@ -127,7 +127,7 @@ void end_of_cycle(Simulation& sim) {
 
   TCycleStats& st = sim.cycle_stats;
   st = TCycleStats{};
-  const int n = p.n_agents;
+  const int n = sim.run.n_agents;
   st.cycle = sim.cycle;
   st.n_agents = n;
 

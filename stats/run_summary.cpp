@@ -75,7 +75,7 @@ void write_line(Simulation& sim, TableFile& table) {
   const bool no_rel = !p.recognize_rel;
   TableLine line(table.file(), table.path(), '\t');
 
-  line.field(format_int(p.seed));
+  line.field(format_int(sim.run.seed));
   line.field(format_int(p.ini_n_agents));
   line.field(format_int(p.w_width));
   line.field(format_int(p.w_height));
@@ -98,7 +98,7 @@ void write_line(Simulation& sim, TableFile& table) {
   line.end_group();
   line.field(format_flag(p.recognize_rel));
   line.field(format_flag(p.sexual));
-  line.field(fixed(p.mutation_rate));
+  line.field(fixed(sim.run.mutation_rate));
   line.field(format_int(p.malthus_max));
   line.field(format_int(p.malthus_rate));
   line.end_group();

@@ -575,7 +575,7 @@ void OptionsDialog::showEvent(QShowEvent* event) {
 
 OkOutcome OptionsDialog::ok_button_click() {
   const bool world_was_shown = sim_.params.show_world;
-  OkOutcome outcome = model_.ok_button_click(sim_.params, user_decimal_separator(), sim_.running);
+  OkOutcome outcome = model_.ok_button_click(sim_.params, sim_.run, user_decimal_separator());
   show_model();
   act_on(outcome.effects);
   // Nothing was drawn while the world view was off: turned on, it shows the

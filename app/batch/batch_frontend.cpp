@@ -7,14 +7,14 @@ namespace kivra::batch {
 
 void BatchFrontend::cycle_ended(const Simulation& sim) {
   if (cycle_lines_)
-    *cycle_lines_ << "cycle " << sim.cycle << "\tagents " << sim.params.n_agents << "\tPD games "
+    *cycle_lines_ << "cycle " << sim.cycle << "\tagents " << sim.run.n_agents << "\tPD games "
                   << sim.last_pd_games << "\tCA decisions " << sim.last_ca_games << "\n";
   if (progress_) {
     // A few updates a second are enough for a person watching.
     const auto now = std::chrono::steady_clock::now();
     if (now - last_progress_ < std::chrono::milliseconds(200)) return;
     last_progress_ = now;
-    *progress_ << "\rcycle " << sim.cycle << " of " << sim.params.n_cycles << ", " << sim.params.n_agents
+    *progress_ << "\rcycle " << sim.cycle << " of " << sim.params.n_cycles << ", " << sim.run.n_agents
                << " agents   " << std::flush;
   }
 }

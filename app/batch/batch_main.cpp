@@ -17,12 +17,6 @@ namespace kivra::batch {
 
 namespace {
 
-int live_agents(const Simulation& sim) {
-  int n = 0;
-  for_each_live_agent(sim, [&](int) { ++n; });
-  return n;
-}
-
 int single_run(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
   PreparedRun prepared = prepare_run(options, {{}, options.seed, options.out, false}, env.default_settings,
                                      env.decimal_separator);
@@ -55,8 +49,8 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
       return 1;
     }
   }
-  out << "cycles " << sim.cycle << "\tagents " << live_agents(sim) << "\tseed "
-      << static_cast<uint32_t>(sim.params.seed) << "\n";
+  out << "cycles " << sim.cycle << "\tagents " << sim.run.n_agents << "\tseed "
+      << static_cast<uint32_t>(sim.run.seed) << "\n";
   return 0;
 }
 

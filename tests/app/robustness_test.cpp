@@ -145,8 +145,8 @@ class RunFaults : public ::testing::Test {
   void SetUp() override {
     TSimParams& p = sim_.params;
     p.w_width = p.w_height = 10;
-    p.ini_n_agents = p.n_agents = 20;
-    p.malthus_limit = 50;
+    p.ini_n_agents = 20;
+    sim_.run.malthus_limit = 50;
     p.n_cycles = 30;
     p.show_world = p.show_history = p.show_news = p.play_sound = false;
     p.save_details = p.save_summary = p.save_onecycle = true;
@@ -160,10 +160,12 @@ class RunFaults : public ::testing::Test {
     return run_simulation(sim_);
   }
 
-  // The simulation is idle again, as after any run.
+  // The simulation is idle again, as after any run, and still counts its agents.
   void expect_idle() {
     EXPECT_FALSE(sim_.running);
-    EXPECT_EQ(sim_.params.n_agents, sim_.params.ini_n_agents);
+    int live = 0;
+    for_each_live_agent(sim_, [&](int) { ++live; });
+    EXPECT_EQ(sim_.run.n_agents, live);
     EXPECT_EQ(sim_.detailed_file, nullptr);
   }
 

@@ -112,7 +112,7 @@ TEST(CycleDriver, ZeroCyclesCreatesThePopulationAndEnds) {
   EXPECT_EQ(sim->cycle, 0);
   EXPECT_TRUE(is_live(sim->agents[101]));
   EXPECT_FALSE(sim->running);
-  EXPECT_EQ(sim->params.n_agents, sim->params.ini_n_agents);
+  EXPECT_EQ(sim->run.n_agents, 100) << "after the run the count is still that of the live agents";
   EXPECT_EQ(user.ends, std::vector<RunEnd>{RunEnd::completed});
 }
 

@@ -199,5 +199,19 @@ TEST(IntentionalRule, WithNoOneToGoToOrAvoidTheRandomRuleDecides) {
   }
 }
 
+TEST(IntentionalRule, WithOnlyTheCollectiveActionGameAgentsMoveAtRandomAndTheSettingStays) {
+  const IntentionalCase c{"a best neighbour", 10, 10, false, true, true, 5, 5, {{4, 4, 5}}, ""};
+  for (bool ca_only : {false, true}) {
+    IntentionalWorld w(c);
+    Simulation& sim = w.world->sim();
+    sim.params.ca_only = ca_only;
+    // A start index for the intentional rule and direction 6 (right) for the
+    // random one both come from this draw.
+    sim.rng.state = testing::state_drawing(10, 6);
+    EXPECT_EQ(where(choose_target(sim, w.slot)), ca_only ? where(6, 5) : where(4, 4)) << ca_only;
+    EXPECT_TRUE(sim.params.intentional);
+  }
+}
+
 }  // namespace
 }  // namespace kivra

@@ -119,7 +119,7 @@ TEST_F(PlaceNewAgent, AllChoicesAtThreeInASlotThatHeldAnAgentBefore) {
   dead.memory[0].payoffs[0] = 5;
   dead.memory[0].cycles[0] = 12;
   remove_agent(sim(), 1, 1);
-  sim().params.n_agents = 4;
+  sim().run.n_agents = 4;
   sim().last_id = 20;
 
   ChangedCells view;
@@ -160,7 +160,7 @@ TEST_F(PlaceNewAgent, AllChoicesAtThreeInASlotThatHeldAnAgentBefore) {
   EXPECT_LE(a.repro_age, 30);
   EXPECT_GT(a.death_age, a.repro_age);
   EXPECT_LE(a.death_age, 70);
-  EXPECT_EQ(sim().params.n_agents, 5);
+  EXPECT_EQ(sim().run.n_agents, 5);
   EXPECT_EQ(view.drawn, std::vector<std::string>{"agent 4,2"});
 }
 
@@ -179,13 +179,13 @@ TEST_F(PlaceNewAgent, AnOccupiedCellOrAnObstacleTakesNoAgentAndNoDraw) {
   const int slot = w_.place(2, 2);
   sim().world[3][3] = 1;
   const uint32_t state = sim().rng.state;
-  const int n = sim().params.n_agents;
+  const int n = sim().run.n_agents;
   EXPECT_EQ(place_new_agent(sim(), 2, 2, {3, 3, 3, 3}), 0);
   EXPECT_EQ(place_new_agent(sim(), 3, 3, {3, 3, 3, 3}), 0);
   EXPECT_EQ(sim().world[2][2], slot);
   EXPECT_EQ(sim().world[3][3], 1);
   EXPECT_EQ(sim().rng.state, state);
-  EXPECT_EQ(sim().params.n_agents, n);
+  EXPECT_EQ(sim().run.n_agents, n);
   EXPECT_FALSE(is_live(sim().agents[slot + 1]));
 }
 

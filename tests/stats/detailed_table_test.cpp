@@ -310,7 +310,7 @@ class DetailedTableOfARun : public ::testing::Test {
     TSimParams& p = sim_.params;
     sim_.output.dir = folder_.dir();
     p.w_width = p.w_height = 6;
-    p.ini_n_agents = p.n_agents = 8;
+    p.ini_n_agents = 8;
     p.n_cycles = 3;
     p.show_world = p.show_history = p.show_news = p.play_sound = false;
     p.choose_seed = true;

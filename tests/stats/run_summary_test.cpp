@@ -46,7 +46,7 @@ class RunSummary : public ::testing::Test {
     s.output.dir = folder_.dir();
     TSimParams& p = s.params;
     p.save_summary = true;
-    p.seed = -12345;
+    s.run.seed = -12345;
     p.ini_n_agents = 100;
     p.w_width = 22;
     p.w_height = 21;
@@ -64,7 +64,7 @@ class RunSummary : public ::testing::Test {
     p.repro_std = 5;
     p.recognize_rel = true;
     p.sexual = false;
-    p.mutation_rate = 0.05f;
+    sim_.run.mutation_rate = 0.05f;
     p.malthus_max = 50;
     p.malthus_rate = 20;
     p.trust_game = true;
@@ -277,7 +277,7 @@ class RunEnding : public ::testing::Test {
     TSimParams& p = sim_.params;
     sim_.output.dir = folder_.dir();
     p.w_width = p.w_height = 5;
-    p.ini_n_agents = p.n_agents = 5;
+    p.ini_n_agents = 5;
     p.n_cycles = 2;
     p.show_world = p.show_history = p.show_news = p.play_sound = false;
     p.choose_seed = true;

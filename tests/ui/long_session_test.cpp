@@ -79,7 +79,7 @@ std::string grid_fault(const Simulation& sim) {
         return fault.str();
       }
     }
-  if (live != p.n_agents) fault << "n_agents is " << p.n_agents << " with " << live << " live slots";
+  if (live != sim.run.n_agents) fault << "n_agents is " << sim.run.n_agents << " with " << live << " live slots";
   return fault.str();
 }
 
@@ -224,15 +224,14 @@ class SessionUser : public ForwardingFrontend {
       }
   }
 
-  // Between runs the n_agents counter holds the first population's size; the
-  // grid still agrees with the table.
+  // Between runs the grid still agrees with the table.
   void check_at_rest() {
-    const int n = sim_.params.n_agents;
+    const int n = sim_.run.n_agents;
     int live = 0;
     for (int s = kFirstSlot; s <= kLastSlot; ++s) live += is_live(sim_.agents[s]) ? 1 : 0;
-    sim_.params.n_agents = static_cast<int16_t>(live);
+    sim_.run.n_agents = static_cast<int16_t>(live);
     const std::string fault = grid_fault(sim_);
-    sim_.params.n_agents = static_cast<int16_t>(n);
+    sim_.run.n_agents = static_cast<int16_t>(n);
     EXPECT_EQ(fault, "") << "after the run";
   }
 
@@ -391,15 +390,15 @@ class SessionUser : public ForwardingFrontend {
     if (!sim_.new_agent_mode || !world_shown()) return;
     const QPoint c = chance(0.8) ? empty_cell() : random_cell();
     const bool empty = sim_.world[c.x()][c.y()] == 0;
-    const int before = sim_.params.n_agents;
+    const int before = sim_.run.n_agents;
     const ChosenTraits traits = chooser().chosen();
     gesture(c, c, false);
     if (!empty) {
-      EXPECT_EQ(sim_.params.n_agents, before) << "a taken cell takes no new agent";
+      EXPECT_EQ(sim_.run.n_agents, before) << "a taken cell takes no new agent";
       did("new agent on a taken cell");
       return;
     }
-    EXPECT_EQ(sim_.params.n_agents, before + 1);
+    EXPECT_EQ(sim_.run.n_agents, before + 1);
     const int s = sim_.world[c.x()][c.y()];
     if (s >= kFirstSlot) {
       const TAgent& a = sim_.agents[s];

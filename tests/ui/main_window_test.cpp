@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -106,6 +107,31 @@ TEST_F(MainFormTest, ClosingDuringARunStopsItSavesTheSettingsAndEndsOnceTheRunHa
   EXPECT_FALSE(main_window().isVisible());
 }
 
+// A run reads the settings and writes none: one of only the Collective Action
+// game (where agents move at random) whose agents die right after reproducing
+// (at their reproduction age) leaves the death age and the movement rule as
+// the user set them, in the dialog and in the file saved at the close.
+class RunLeavesTheSettings : public DesktopTest {};
+
+TEST_F(RunLeavesTheSettings, TheDeathAgeAndTheMovementRuleAreSavedAsTheUserSetThem) {
+  write_settings("[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\ndelay=0\nplay_sound=0\n"
+                 "ca_only=1\ndie_after_repro=1\nage=60\nrepro_age=25\n[pd]\nintentional=1\nmove_rand=0\n");
+  start();
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+  ASSERT_FALSE(sim().running);
+  ASSERT_GT(sim().cycle, 0);
+  EXPECT_EQ(sim().params.age, 60);
+  EXPECT_TRUE(sim().params.intentional);
+  QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
+  QTest::mouseClick(options().findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+  EXPECT_EQ(options().field(OptionsField::age)->text(), "60") << "the dialog shows the parameters again";
+  main_window().close();
+  const std::string saved = settings_text();
+  EXPECT_NE(saved.find("\nage=60\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nintentional=1\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nmove_rand=0\n"), std::string::npos) << saved;
+}
+
 TEST_F(MainFormTest, ARefusedRunIsReportedAndTheProgramStaysIdle) {
   for (int x = 1; x <= 22; ++x)
     for (int y = 1; y <= 22; ++y) sim().world[x][y] = 1;  // no free cell for the first population
@@ -186,7 +212,7 @@ TEST_F(MainFormTest, WorldTurnedOffDuringARunStopsDrawingAndTurnedOnRedrawsAtOnc
           const QRect r = desktop().world_window().picture().cell_rect(a.x, a.y);
           if (img.pixelColor(r.center()) != QColor(Qt::black)) ++discs;
         });
-        EXPECT_EQ(discs, sim().params.n_agents);
+        EXPECT_EQ(discs, sim().run.n_agents);
         click(main_window().options_button());
       });
   user.arm();

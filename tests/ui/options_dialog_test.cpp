@@ -229,7 +229,7 @@ TEST_F(OptionsDialogTest, MutationRateWithADecimalCommaIsReadWithThePoint) {
   EXPECT_TRUE(services_.messages.isEmpty());
   EXPECT_FALSE(options().isVisible());
   EXPECT_EQ(sim().params.mutation, "0.05");
-  EXPECT_FLOAT_EQ(sim().params.mutation_rate, 0.05f);
+  EXPECT_FLOAT_EQ(sim().run.mutation_rate, 0.05f);
   EXPECT_EQ(field(F::mutation)->text(), "0.05");
 }
 
@@ -249,7 +249,7 @@ TEST_F(OptionsDialogTest, OkAppliesTheGameChoiceToTheCaptionsAndANewSizeClearsTh
   EXPECT_EQ(sim().params.w_height, 15);
   EXPECT_EQ(sim().world[3][3], 0);
   EXPECT_EQ(desktop().world_window().size(), QSize(12 * 22 + 6, 12 * 15 + 25));
-  EXPECT_EQ(sim().params.malthus_limit, 165);
+  EXPECT_EQ(sim().run.malthus_limit, 165);
 }
 
 // During a run the world keeps its size and the live count stays the run's.
@@ -266,18 +266,17 @@ TEST_F(OptionsDialogTest, OkDuringARunLeavesTheWorldsSizeAndTheLiveCountToTheRun
         for (QWidget* w : {static_cast<QWidget*>(field(F::w_height)), static_cast<QWidget*>(field(F::w_width)),
                            static_cast<QWidget*>(d.height_slider()), static_cast<QWidget*>(d.width_slider())})
           EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-        live_before = sim().params.n_agents;
+        live_before = sim().run.n_agents;
         type_into(F::ini_n_agents, "50");
         ok();
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(sim().params.ini_n_agents, 50);
-        EXPECT_EQ(sim().params.n_agents, live_before) << "the turn order counts the live agents";
+        EXPECT_EQ(sim().run.n_agents, live_before) << "the turn order counts the live agents";
         QTest::mouseClick(main_window().options_button(), Qt::LeftButton);  // stop
       });
   user.arm();
   QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
   ASSERT_EQ(user.steps_done(), 2);
-  EXPECT_EQ(sim().params.n_agents, 50);
   int agents_on_grid = 0;
   for (int x = 1; x <= 22; ++x)
     for (int y = 1; y <= 22; ++y) agents_on_grid += sim().world[x][y] > 1;
@@ -286,6 +285,10 @@ TEST_F(OptionsDialogTest, OkDuringARunLeavesTheWorldsSizeAndTheLiveCountToTheRun
   open();
   EXPECT_TRUE(field(F::w_height)->isEnabled());
   EXPECT_TRUE(options().width_slider()->isEnabled());
+  options().reject();
+  sim().params.n_cycles = 0;
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+  EXPECT_EQ(sim().run.n_agents, 50) << "the next run starts with the new count";
 }
 
 }  // namespace

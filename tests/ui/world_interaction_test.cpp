@@ -274,11 +274,11 @@ TEST_F(WorldInteractionTest, ANewAgentIsPlacedWithTheChosenTraitsDuringARun) {
           for (int cy = 1; cy <= 10 && !x; ++cy)
             if (sim().world[cx][cy] == 0) x = cx, y = cy;
         ASSERT_GT(x, 0);
-        agents_before = sim().params.n_agents;
+        agents_before = sim().run.n_agents;
         click_cell(x, y);
         placed = sim().world[x][y];
         ASSERT_GE(placed, kFirstSlot);
-        EXPECT_EQ(sim().params.n_agents, agents_before + 1);
+        EXPECT_EQ(sim().run.n_agents, agents_before + 1);
         // As placed, before the run goes on: it has not played yet.
         const TAgent& a = sim().agents[placed];
         EXPECT_EQ(a.id, sim().last_id);
