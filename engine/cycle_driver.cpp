@@ -7,10 +7,10 @@
 #include "engine/reproduction.h"
 #include "engine/run_checks.h"
 #include "engine/run_start.h"
-#include "stats/cycle_statistics.h"
-#include "stats/detailed_table.h"
-#include "stats/run_summary.h"
-#include "stats/table_error.h"
+#include "engine/cycle_statistics.h"
+#include "engine/detailed_table.h"
+#include "engine/run_summary.h"
+#include "engine/table_error.h"
 
 namespace kivra {
 

@@ -6,7 +6,7 @@
 #include "engine/agent_table.h"
 #include "engine/ageing_and_death.h"
 #include "engine/offspring.h"
-#include "stats/cycle_statistics.h"
+#include "engine/cycle_statistics.h"
 
 namespace kivra {
 

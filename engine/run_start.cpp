@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/agent_table.h"
-#include "stats/detailed_table.h"
+#include "engine/detailed_table.h"
 
 namespace kivra {
 

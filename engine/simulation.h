@@ -17,7 +17,7 @@
 #include "engine/params.h"
 #include "engine/random_source.h"
 #include "engine/run_state.h"
-#include "stats/statistics_types.h"
+#include "engine/statistics_types.h"
 
 namespace kivra {
 

@@ -1,4 +1,4 @@
-#include "stats/run_summary.h"
+#include "engine/run_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/cycle_driver.h"
-#include "stats/table_error.h"
+#include "engine/table_error.h"
 #include "table_folder.h"
 
 namespace kivra {

@@ -1,4 +1,4 @@
-#include "stats/cycle_statistics.h"
+#include "engine/cycle_statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/small_world.h"
-#include "stats/one_cycle_table.h"
+#include "small_world.h"
+#include "engine/one_cycle_table.h"
 #include "table_folder.h"
 
 namespace kivra {

@@ -1,4 +1,4 @@
-#include "stats/run_summary.h"
+#include "engine/run_summary.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "stats/number_format.h"
-#include "stats/table_error.h"
-#include "stats/table_file.h"
+#include "engine/number_format.h"
+#include "engine/table_error.h"
+#include "engine/table_file.h"
 
 namespace kivra {
 

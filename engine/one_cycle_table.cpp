@@ -1,12 +1,12 @@
-#include "stats/one_cycle_table.h"
+#include "engine/one_cycle_table.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "engine/agent_table.h"
-#include "stats/number_format.h"
-#include "stats/table_file.h"
+#include "engine/number_format.h"
+#include "engine/table_file.h"
 
 namespace kivra {
 

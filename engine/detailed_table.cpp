@@ -1,11 +1,11 @@
-#include "stats/detailed_table.h"
+#include "engine/detailed_table.h"
 
 #include <array>
 #include <cstring>
 #include <stdio_ext.h>
 
-#include "stats/number_format.h"
-#include "stats/table_file.h"
+#include "engine/number_format.h"
+#include "engine/table_file.h"
 
 namespace kivra {
 

@@ -1,4 +1,4 @@
-#include "stats/one_cycle_table.h"
+#include "engine/one_cycle_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../engine/small_world.h"
+#include "small_world.h"
 #include "engine/agent_table.h"
-#include "stats/table_error.h"
+#include "engine/table_error.h"
 #include "table_folder.h"
 
 namespace kivra {

@@ -1,9 +1,9 @@
-#include "stats/table_file.h"
+#include "engine/table_file.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "stats/table_error.h"
+#include "engine/table_error.h"
 
 namespace kivra {
 

@@ -1,4 +1,4 @@
-#include "stats/cycle_statistics.h"
+#include "engine/cycle_statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "engine/agent_table.h"
 #include "engine/collective_action.h"
-#include "stats/detailed_table.h"
-#include "stats/one_cycle_table.h"
+#include "engine/detailed_table.h"
+#include "engine/one_cycle_table.h"
 
 namespace kivra {
 

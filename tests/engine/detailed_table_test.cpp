@@ -1,4 +1,4 @@
-#include "stats/detailed_table.h"
+#include "engine/detailed_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/cycle_driver.h"
-#include "stats/table_error.h"
+#include "engine/table_error.h"
 #include "table_folder.h"
 
 namespace kivra {
