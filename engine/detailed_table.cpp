@@ -1,6 +1,5 @@
 #include "engine/detailed_table.h"
 
-#include <array>
 #include <cstring>
 #include <stdio_ext.h>
 
@@ -12,16 +11,6 @@ namespace kivra {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
-
-constexpr const char* kHeader[51] = {
-    "cycle",    "n_agents", "n_games",  "av_wealt", "st_wealt", "c_in_CA",  "CC",       "DD",
-    "b_str",    "v_str",    "g_str",    "r_str",    "b_rel",    "v_rel",    "g_rel",    "r_rel",
-    "std_b_st", "std_v_st", "std_g_st", "std_r_st", "std_b_rl", "std_v_rl", "std_g_rl", "std_r_rl",
-    "n_g1_ags", "n_g2_ags", "n_g3_ags", "g1_b_str", "g1_v_str", "g1_g_str", "g1_r_str", "g1_b_rel",
-    "g1_v_rel", "g1_g_rel", "g1_r_rel", "g2_b_str", "g2_v_str", "g2_g_str", "g2_r_str", "g2_b_rel",
-    "g2_v_rel", "g2_g_rel", "g2_r_rel", "g3_b_str", "g3_v_str", "g3_g_str", "g3_r_str", "g3_b_rel",
-    "g3_v_rel", "g3_g_rel", "g3_r_rel",
-};
 
 // Which of the eight trait columns (b, v, g, r towards strangers, then towards
 // relatives) the run's games leave empty: vengefulness plays no part with only
@@ -39,52 +28,111 @@ TraitBlanks trait_blanks(const TSimParams& p) {
   return {{false, no_veng, no_pd, no_pd, no_rel, no_rel || no_veng, no_rel || no_pd, no_rel || no_pd}};
 }
 
-using TraitValues = std::array<float, 8>;
+// One buffered row and what decides its empty fields, read when it is written.
+struct Row {
+  const TCycleStats& s;
+  TraitBlanks blank;
+  bool pd_only, ca_only;
+  char sep;
+};
 
-// Trait columns from..to-1 of the eight, each with its value or empty.
-void trait_fields(TableLine& line, const TraitValues& v, const TraitBlanks& blank, int from, int to, char sep) {
-  for (int k = from; k < to; ++k) line.field(blank.column[k] ? "" : format_fixed3(v[k], sep));
+template <int32_t TCycleStats::*F>
+std::string count(const Row& r) {
+  return format_int(r.s.*F);
 }
 
-TraitValues group_means(const float (&g)[8]) { return {g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]}; }
+template <float TCycleStats::*F>
+std::string fixed(const Row& r) {
+  return format_fixed3(r.s.*F, r.sep);
+}
+
+// A mean or a deviation of trait T (0..7 in the order above).
+template <float TCycleStats::*F, int T>
+std::string trait(const Row& r) {
+  return r.blank.column[T] ? std::string() : format_fixed3(r.s.*F, r.sep);
+}
+
+// The mean of trait T in fitness group G.
+template <float (TCycleStats::*G)[8], int T>
+std::string group_trait(const Row& r) {
+  return r.blank.column[T] ? std::string() : format_fixed3((r.s.*G)[T], r.sep);
+}
+
+struct Column {
+  TableColumn about;
+  std::string (*field)(const Row&);
+  bool flush_after = false;  // the line is flushed after each group of fields
+};
+constexpr bool kFlush = true;
+
+using S = TCycleStats;
+
+// The columns in file order; the syntax file's name for column 28 differs.
+const Column kColumns[] = {
+    {{"cycle", "F2.2", "Cycle"}, count<&S::cycle>},
+    {{"n_agents", "F2.2", "Number of Agents"}, count<&S::n_agents>},
+    {{"n_games", "F4.2", "Number of games in Prisoner's Dilemma"}, count<&S::n_games>},
+    {{"av_wealt", "F7.2", "Average Wealth"}, fixed<&S::av_wealt>},
+    {{"st_wealt", "F7.2", "Std. Dev. of Wealth"}, fixed<&S::st_wealt>, kFlush},
+    {{"c_in_CA", "F5.2", "Proportion of cooperation in Collective Action"},
+     [](const Row& r) { return r.pd_only ? std::string() : format_fixed3(r.s.c_in_CA, r.sep); }, kFlush},
+    {{"CC", "F5.2", "Proportion of CC in Prisoner's Dilemma"},
+     [](const Row& r) { return r.ca_only ? std::string() : format_fixed3(r.s.CC, r.sep); }},
+    {{"DD", "F5.2", "Proportion of DD in Prisoner's Dilemma"},
+     [](const Row& r) { return r.ca_only ? std::string() : format_fixed3(r.s.DD, r.sep); }, kFlush},
+    {{"b_str", "F5.2", "Average Boldness towards strangers"}, trait<&S::b_str, 0>},
+    {{"v_str", "F5.2", "Average Vengefulness towards strangers"}, trait<&S::v_str, 1>},
+    {{"g_str", "F5.2", "Average Gratefulneess towards strangers"}, trait<&S::g_str, 2>},
+    {{"r_str", "F5.2", "Average Remembrance towards strangers"}, trait<&S::r_str, 3>, kFlush},
+    {{"b_rel", "F5.2", "Average Boldness towards relatives"}, trait<&S::b_rel, 4>},
+    {{"v_rel", "F5.2", "Average Vengefulness towards relatives"}, trait<&S::v_rel, 5>},
+    {{"g_rel", "F5.2", "Average Gratefulness towards relatives"}, trait<&S::g_rel, 6>},
+    {{"r_rel", "F5.2", "Average Remembrance towards relatives"}, trait<&S::r_rel, 7>, kFlush},
+    {{"std_b_st", "F5.2", "Std. Dev. of Average Boldness t. str."}, trait<&S::std_b_st, 0>},
+    {{"std_v_st", "F5.2", "Std. Dev. of Average Vengefulness t. str."}, trait<&S::std_v_st, 1>},
+    {{"std_g_st", "F5.2", "Std. Dev. of Average Gratefulness t. str."}, trait<&S::std_g_st, 2>},
+    {{"std_r_st", "F5.2", "Std. Dev. of Average Remembrance t. str."}, trait<&S::std_r_st, 3>, kFlush},
+    {{"std_b_rl", "F5.2", "Std. Dev. of Average Boldness t. rel."}, trait<&S::std_b_rl, 4>},
+    {{"std_v_rl", "F5.2", "Std. Dev. of Average Vengefulness t. rel."}, trait<&S::std_v_rl, 5>},
+    {{"std_g_rl", "F5.2", "Std. Dev. of Average Gratefulness t. rel."}, trait<&S::std_g_rl, 6>},
+    {{"std_r_rl", "F5.2", "Std. Dev. of Average Remembrance t. rel."}, trait<&S::std_r_rl, 7>, kFlush},
+    {{"n_g1_ags", "F2.2", "Number of agents in fitness group 1"}, fixed<&S::n_g1_ags>},
+    {{"n_g2_ags", "F2.2", "Number of agents in fitness group 2"}, fixed<&S::n_g2_ags>},
+    {{"n_g3_ags", "F2.2", "Number of agents in fitness group 3"}, fixed<&S::n_g3_ags>, kFlush},
+    {{"g1_b_str", "F5.2", "Average Boldness t. str. of group 1"}, group_trait<&S::g1, 0>},
+    {{"g1_v_str", "F5.2", "Average Vengefulness t. str. of group 1"}, group_trait<&S::g1, 1>},
+    {{"g1_g_str", "F5.2", "Average Gratefulness t. str. of group 1"}, group_trait<&S::g1, 2>},
+    {{"g1_r_str", "F5.2", "Average Remembrance t. str. of group 1"}, group_trait<&S::g1, 3>},
+    {{"g1_b_rel", "F5.2", "Average Boldness t. rel. of group 1"}, group_trait<&S::g1, 4>},
+    {{"g1_v_rel", "F5.2", "Average Vengefulness t. rel. of group 1"}, group_trait<&S::g1, 5>},
+    {{"g1_g_rel", "F5.2", "Average Gratefulness t. rel. of group 1"}, group_trait<&S::g1, 6>},
+    {{"g1_r_rel", "F5.2", "Average Remembrance t. rel. of group 1"}, group_trait<&S::g1, 7>, kFlush},
+    {{"g2_b_str", "F5.2", "Average Boldness t. str. of group 2"}, group_trait<&S::g2, 0>},
+    {{"g2_v_str", "F5.2", "Average Vengefulness t. str. of group 2"}, group_trait<&S::g2, 1>},
+    {{"g2_g_str", "F5.2", "Average Gratefulness t. str. of group 2"}, group_trait<&S::g2, 2>},
+    {{"g2_r_str", "F5.2", "Average Remembrance t. str. of group 2"}, group_trait<&S::g2, 3>},
+    {{"g2_b_rel", "F5.2", "Average Boldness t. rel. of group 2"}, group_trait<&S::g2, 4>},
+    {{"g2_v_rel", "F5.2", "Average Vengefulness t. rel. of group 2"}, group_trait<&S::g2, 5>},
+    {{"g2_g_rel", "F5.2", "Average Gratefulness t. rel. of group 2"}, group_trait<&S::g2, 6>},
+    {{"g2_r_rel", "F5.2", "Average Remembrance t. rel. of group 2"}, group_trait<&S::g2, 7>, kFlush},
+    {{"g3_b_str", "F5.2", "Average Boldness t. str. of group 3"}, group_trait<&S::g3, 0>},
+    {{"g3_v_str", "F5.2", "Average Vengefulness t. str. of group 3"}, group_trait<&S::g3, 1>},
+    {{"g3_g_str", "F5.2", "Average Gratefulness t. str. of group 3"}, group_trait<&S::g3, 2>},
+    {{"g3_r_str", "F5.2", "Average Remembrance t. str. of group 3"}, group_trait<&S::g3, 3>},
+    {{"g3_b_rel", "F5.2", "Average Boldness t. rel. of group 3"}, group_trait<&S::g3, 4>},
+    {{"g3_v_rel", "F5.2", "Average Vengefulness t. rel. of group 3"}, group_trait<&S::g3, 5>},
+    {{"g3_g_rel", "F5.2", "Average Gratefulness t. rel. of group 3"}, group_trait<&S::g3, 6>},
+    {{"g3_r_rel", "F5.2", "Average Remembrance t. rel. of group 3"}, group_trait<&S::g3, 7>},
+};
 
 void write_row(Simulation& sim, const TCycleStats& s) {
   const TSimParams& p = sim.params;
-  const char sep = sim.output.decimal_separator;
-  const TraitBlanks blank = trait_blanks(p);
-  const TraitValues means = {s.b_str, s.v_str, s.g_str, s.r_str, s.b_rel, s.v_rel, s.g_rel, s.r_rel};
-  const TraitValues deviations = {s.std_b_st, s.std_v_st, s.std_g_st, s.std_r_st,
-                             s.std_b_rl, s.std_v_rl, s.std_g_rl, s.std_r_rl};
+  const Row row{s, trait_blanks(p), p.pd_only, p.ca_only, sim.output.decimal_separator};
   TableLine line(sim.detailed_file, sim.detailed_path, '\t');
-
-  line.field(format_int(s.cycle));
-  line.field(format_int(s.n_agents));
-  line.field(format_int(s.n_games));
-  line.field(format_fixed3(s.av_wealt, sep));
-  line.field(format_fixed3(s.st_wealt, sep));
-  line.end_group();
-  line.field(p.pd_only ? "" : format_fixed3(s.c_in_CA, sep));
-  line.end_group();
-  line.field(p.ca_only ? "" : format_fixed3(s.CC, sep));
-  line.field(p.ca_only ? "" : format_fixed3(s.DD, sep));
-  line.end_group();
-  trait_fields(line, means, blank, 0, 4, sep);
-  line.end_group();
-  trait_fields(line, means, blank, 4, 8, sep);
-  line.end_group();
-  trait_fields(line, deviations, blank, 0, 4, sep);
-  line.end_group();
-  trait_fields(line, deviations, blank, 4, 8, sep);
-  line.end_group();
-  line.field(format_fixed3(s.n_g1_ags, sep));
-  line.field(format_fixed3(s.n_g2_ags, sep));
-  line.field(format_fixed3(s.n_g3_ags, sep));
-  line.end_group();
-  trait_fields(line, group_means(s.g1), blank, 0, 8, sep);
-  line.end_group();
-  trait_fields(line, group_means(s.g2), blank, 0, 8, sep);
-  line.end_group();
-  trait_fields(line, group_means(s.g3), blank, 0, 8, sep);
+  for (const Column& c : kColumns) {
+    line.field(c.field(row));
+    if (c.flush_after) line.end_group();
+  }
   line.end_line(kLineEnd);
 }
 
@@ -95,6 +143,11 @@ void zero_buffer(Simulation& sim) {
 
 }  // namespace
 
+const std::vector<TableColumn>& detailed_table_columns() {
+  static const std::vector<TableColumn> columns = descriptions(kColumns);
+  return columns;
+}
+
 void open_detailed_table(Simulation& sim) {
   // A file left open by an earlier run that did not end through the driver.
   abandon_detailed_table(sim);
@@ -104,7 +157,7 @@ void open_detailed_table(Simulation& sim) {
   sim.detailed_path = table_path(sim.output, kDetailedTableName);
   sim.detailed_file = create_table(sim.detailed_path);
   TableLine header(sim.detailed_file, sim.detailed_path, '\t');
-  for (const char* name : kHeader) header.field(name);
+  for (const Column& c : kColumns) header.field(c.about.name);
   header.end_line(kLineEnd);
 }
 

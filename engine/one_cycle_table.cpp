@@ -13,10 +13,44 @@ namespace kivra {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
-constexpr const char* kHeader = "agent;age;wealth;bold_str;bold_rel;veng_str;veng_rel;grat_str;grat_rel;remb_str;remb_rel";
-constexpr GeneRow kColumnRows[8] = {bold_str, bold_rel, veng_str, veng_rel, grat_str, grat_rel, remb_str, remb_rel};
+
+// One live agent, numbered from 1 in slot order.
+struct Row {
+  int64_t number;
+  const TAgent& agent;
+};
+
+template <GeneRow R>
+std::string trait(const Row& r) {
+  return format_int(trait_count(r.agent, R));
+}
+
+struct Column {
+  TableColumn about;
+  std::string (*field)(const Row&);
+};
+
+// The columns in file order.
+const Column kColumns[] = {
+    {{"agent", "F2.2", "Agent number"}, [](const Row& r) { return format_int(r.number); }},
+    {{"age", "F2.2", "Age"}, [](const Row& r) { return format_int(r.agent.age); }},
+    {{"wealth", "F8.2", "Wealth"}, [](const Row& r) { return format_int(wealth_in_table(r.agent.wealth)); }},
+    {{"bold_str", "F1.2", "Boldness towards strangers"}, trait<bold_str>},
+    {{"bold_rel", "F1.2", "Boldness towards relatives"}, trait<bold_rel>},
+    {{"veng_str", "F1.2", "Vengefulness towards strangers"}, trait<veng_str>},
+    {{"veng_rel", "F1.2", "Vengefulness towards relatives"}, trait<veng_rel>},
+    {{"grat_str", "F1.2", "Gratefulness towards strangers"}, trait<grat_str>},
+    {{"grat_rel", "F1.2", "Gratefulness towards relatives"}, trait<grat_rel>},
+    {{"remb_str", "F1.2", "Remembrance towards strangers"}, trait<remb_str>},
+    {{"remb_rel", "F1.2", "Remembrance towards relatives"}, trait<remb_rel>},
+};
 
 }  // namespace
+
+const std::vector<TableColumn>& one_cycle_table_columns() {
+  static const std::vector<TableColumn> columns = descriptions(kColumns);
+  return columns;
+}
 
 int64_t wealth_in_table(float wealth) {
   const double scaled = double(wealth) * 100000.0;
@@ -31,16 +65,14 @@ int64_t wealth_in_table(float wealth) {
 void write_one_cycle_table(Simulation& sim) {
   const std::string path = table_path(sim.output, kOneCycleTableName);
   TableFile table(create_table(path), path);
-  table.put(kHeader);
+  TableLine header(table.file(), table.path(), ';');
+  for (const Column& c : kColumns) header.field(c.about.name);
   table.put(kLineEnd);
   int64_t number = 0;
   for_each_live_agent(sim, [&](int slot) {
-    const TAgent& a = sim.agents[slot];
+    const Row row{++number, sim.agents[slot]};
     TableLine line(table.file(), table.path(), ';');
-    line.field(format_int(++number));
-    line.field(format_int(a.age));
-    line.field(format_int(wealth_in_table(a.wealth)));
-    for (GeneRow row : kColumnRows) line.field(format_int(trait_count(a, row)));
+    for (const Column& c : kColumns) line.field(c.field(row));
     table.put(kLineEnd);
   });
   table.close();

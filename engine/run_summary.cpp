@@ -16,16 +16,6 @@ namespace {
 
 constexpr const char* kLineEnd = "\n";
 
-constexpr const char* kHeader[51] = {
-    "r_seed",   "n_agents", "w_width",  "w_height", "n_cycles", "flat",     "pd_game",  "ca_game",
-    "bold",     "veng",     "grat",     "remb",     "die_af_r", "age",      "age_std",  "repro",
-    "repr_std", "rec_rel",  "sexual",   "mutation", "malthus1", "malthus2", "trust",    "move_rd",
-    "best_ngb", "DC",       "CC",       "DD",       "CD",       "cost_c",   "soc_gain", "norms",
-    "metanorm", "vsion_ca", "cost_pun", "cost_bp",  "inh_rel",  "inh_soc",  "av_wealt", "std_weal",
-    "av_bld_s", "av_vg_s",  "av_gt_s",  "av_rb_s",  "av_bld_r", "av_vg_r",  "av_gt_r",  "av_rb_r",
-    "CC_in_PD", "DD_in_PD", "C_in_CA",
-};
-
 // The file opened for appending, and whether this call created it. Creating
 // with O_EXCL decides "new file" and creates it in one step, so an existing
 // file (even an empty one) never gets a second header.
@@ -65,81 +55,130 @@ std::string expected_count(int percent) { return format_int(static_cast<int64_t>
 // The mean over the last 20 cycles, whatever number of cycles was added.
 float last_twenty_mean(float sum) { return float(double(sum) / 20.0); }
 
+// The run and what decides its empty fields: a column of a game, a trait or a
+// rule the run did not use is left empty.
+struct Row {
+  const Simulation& sim;
+  const TSimParams& p;
+  const TCycleStats& s;  // the last cycle's
+  char sep;
+  bool no_veng;         // vengefulness plays no part: only the Collective Action game, without norms
+  bool no_enforcement;  // nobody punishes: no Collective Action game, or no norms
+  bool no_rel;          // relatives are not recognised
+
+  std::string fixed(float v) const { return format_fixed3(v, sep); }
+};
+
+struct Column {
+  TableColumn about;
+  std::string (*field)(const Row&);
+  bool flush_after = false;  // the line is flushed after each group of fields
+};
+constexpr bool kFlush = true;
+
+// The columns in file order.
+const Column kColumns[] = {
+    {{"r_seed", "F8.2", "Random Seed"}, [](const Row& r) { return format_int(r.sim.run.seed); }},
+    {{"n_agents", "F4.2", "Initial number of agents"}, [](const Row& r) { return format_int(r.p.ini_n_agents); }},
+    {{"w_width", "F2.2", "World width"}, [](const Row& r) { return format_int(r.p.w_width); }},
+    {{"w_height", "F2.2", "World height"}, [](const Row& r) { return format_int(r.p.w_height); }},
+    // The last cycle run: less than n_cycles when the population died out.
+    {{"n_cycles", "F3.2", "Number of cycles"}, [](const Row& r) { return format_int(r.sim.cycle); }, kFlush},
+    {{"flat", "F1.2", "Flat world"}, [](const Row& r) { return format_flag(r.p.flat); }},
+    {{"pd_game", "F1.2", "Prisoner's Dilemma"}, [](const Row& r) { return format_flag(!r.p.ca_only); }},
+    {{"ca_game", "F1.2", "Collective Action"}, [](const Row& r) { return format_flag(!r.p.pd_only); }, kFlush},
+    {{"bold", "F2.2", "Average Boldness in first population"}, [](const Row& r) { return expected_count(r.p.bold); }},
+    {{"veng", "F2.2", "Average Vengefulness in first population"},
+     [](const Row& r) { return r.no_veng ? std::string() : expected_count(r.p.veng); }},
+    {{"grat", "F2.2", "Average Gratefulness in first population"},
+     [](const Row& r) { return r.p.ca_only ? std::string() : expected_count(r.p.grat); }},
+    {{"remb", "F2.2", "Average Remembrance in first population"},
+     [](const Row& r) { return r.p.ca_only ? std::string() : expected_count(r.p.remb); }, kFlush},
+    {{"die_af_r", "F2.2", "Die after reproducing"}, [](const Row& r) { return format_flag(r.p.die_after_repro); }},
+    {{"age", "F2.2", "Average Age of Death"},
+     [](const Row& r) { return r.p.die_after_repro ? std::string() : format_int(r.p.age); }},
+    {{"age_std", "F1.2", "Std. Dev. of Age of Death"},
+     [](const Row& r) { return r.p.die_after_repro ? std::string() : format_int(r.p.age_std); }},
+    {{"repro", "F2.2", "Average Age of Reproduction"}, [](const Row& r) { return format_int(r.p.repro_age); }},
+    {{"repr_std", "F2.2", "Std. Dev. of Age of Reproduction"},
+     [](const Row& r) { return format_int(r.p.repro_std); }, kFlush},
+    {{"rec_rel", "F1.2", "Recognize Relatives"}, [](const Row& r) { return format_flag(r.p.recognize_rel); }},
+    {{"sexual", "F1.2", "Sexual Reproduction"}, [](const Row& r) { return format_flag(r.p.sexual); }},
+    {{"mutation", "F2.2", "Mutation Rate"}, [](const Row& r) { return r.fixed(r.sim.run.mutation_rate); }},
+    {{"malthus1", "F2.2", "Maximum percentage of occupied cells"},
+     [](const Row& r) { return format_int(r.p.malthus_max); }},
+    {{"malthus2", "F2.2", "Percentage of mortality during Malthusian correction"},
+     [](const Row& r) { return format_int(r.p.malthus_rate); }, kFlush},
+    {{"trust", "F3.2", "Trust Game"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_flag(r.p.trust_game); }},
+    {{"move_rd", "F3.2", "Move randomly"},
+     [](const Row& r) { return r.p.ca_only ? std::string() : format_flag(r.p.move_rand); }},
+    {{"best_ngb", "F3.2", "Towards the best neighbor"},
+     [](const Row& r) { return r.p.ca_only || r.p.move_rand ? std::string() : format_flag(r.p.t_best); }},
+    {{"DC", "F3.2", "Payoff for DC"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.DC); }},
+    {{"CC", "F3.2", "Payoff for CC"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.CC); }},
+    {{"DD", "F3.2", "Payoff for DD"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.DD); }},
+    {{"CD", "F3.2", "Payoff for CD"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.CD); },
+     kFlush},
+    {{"cost_c", "F3.2", "Cost of cooperation"},
+     [](const Row& r) { return r.p.pd_only ? std::string() : format_int(r.p.cost_coop); }},
+    {{"soc_gain", "F3.2", "Society gain with cooperation"},
+     [](const Row& r) { return r.p.pd_only ? std::string() : format_int(r.p.socty_gain); }},
+    {{"norms", "F3.2", "Norms Game"}, [](const Row& r) { return r.p.pd_only ? std::string() : format_flag(r.p.norms); }},
+    {{"metanorm", "F3.2", "Metanorms Game"},
+     [](const Row& r) { return r.p.pd_only ? std::string() : format_flag(r.p.metanorms); }},
+    {{"vsion_ca", "F3.2", "Vision Range of Vigilant Agents in Collective Action"},
+     [](const Row& r) { return r.no_enforcement ? std::string() : format_int(r.p.v_vr); }},
+    {{"cost_pun", "F3.2", "Cost of Punishing a defector"},
+     [](const Row& r) { return r.no_enforcement ? std::string() : format_int(r.p.enf_c); }},
+    {{"cost_bp", "F3.2", "Cost of Being punished for defection"},
+     [](const Row& r) { return r.no_enforcement ? std::string() : format_int(r.p.punishment); }, kFlush},
+    {{"inh_rel", "F3.2", "Percentage of Wealth to Relatives"},
+     [](const Row& r) { return r.no_rel ? std::string() : format_int(r.p.wealth_to_rel); }},
+    {{"inh_soc", "F3.2", "Percentage of Wealth to the whole society"},
+     [](const Row& r) { return r.no_rel ? std::string() : format_int(r.p.wealth_to_socty); }, kFlush},
+    {{"av_wealt", "F7.2", "Average Wealth"}, [](const Row& r) { return r.fixed(r.s.av_wealt); }},
+    {{"std_weal", "F6.2", "Std. Dev. from Average Wealth"}, [](const Row& r) { return r.fixed(r.s.st_wealt); }},
+    {{"av_bld_s", "F5.2", "Average Boldness towards strangers"}, [](const Row& r) { return r.fixed(r.s.b_str); }},
+    {{"av_vg_s", "F5.2", "Average Vengefulness towards strangers"},
+     [](const Row& r) { return r.no_veng ? std::string() : r.fixed(r.s.v_str); }},
+    {{"av_gt_s", "F5.2", "Average Gratefulness towards strangers"},
+     [](const Row& r) { return r.p.ca_only ? std::string() : r.fixed(r.s.g_str); }},
+    {{"av_rb_s", "F5.2", "Average Remembrance towards strangers"},
+     [](const Row& r) { return r.p.ca_only ? std::string() : r.fixed(r.s.r_str); }, kFlush},
+    {{"av_bld_r", "F5.2", "Average Boldness towards relatives"},
+     [](const Row& r) { return r.no_rel ? std::string() : r.fixed(r.s.b_rel); }},
+    {{"av_vg_r", "F5.2", "Average Vengefulness towards relatives"},
+     [](const Row& r) { return r.no_rel || r.no_veng ? std::string() : r.fixed(r.s.v_rel); }},
+    {{"av_gt_r", "F5.2", "Average Gratefulness towards relatives"},
+     [](const Row& r) { return r.no_rel || r.p.ca_only ? std::string() : r.fixed(r.s.g_rel); }},
+    {{"av_rb_r", "F5.2", "Average Remembrance towards relatives"},
+     [](const Row& r) { return r.no_rel || r.p.ca_only ? std::string() : r.fixed(r.s.r_rel); }, kFlush},
+    {{"CC_in_PD", "F5.2", "Proportion of CC in Prisoner's Dilemma"},
+     [](const Row& r) { return r.p.ca_only ? std::string() : r.fixed(last_twenty_mean(r.sim.sum_cc)); }},
+    {{"DD_in_PD", "F5.2", "Proportion of DD in Prisoner's Dilemma"},
+     [](const Row& r) { return r.p.ca_only ? std::string() : r.fixed(last_twenty_mean(r.sim.sum_dd)); }},
+    {{"C_in_CA", "F5.2", "Proportion of Cooperation in Collective Action"},
+     [](const Row& r) { return r.p.pd_only ? std::string() : r.fixed(last_twenty_mean(r.sim.sum_c_ca)); }},
+};
+
 void write_line(Simulation& sim, TableFile& table) {
   const TSimParams& p = sim.params;
-  const TCycleStats& s = sim.cycle_stats;
-  const char sep = sim.output.decimal_separator;
-  auto fixed = [sep](float v) { return format_fixed3(v, sep); };
-  const bool no_veng = p.ca_only && !p.norms;
-  const bool no_enforcement = p.pd_only || !p.norms;
-  const bool no_rel = !p.recognize_rel;
+  const Row row{sim, p, sim.cycle_stats, sim.output.decimal_separator, p.ca_only && !p.norms,
+                p.pd_only || !p.norms, !p.recognize_rel};
   TableLine line(table.file(), table.path(), '\t');
-
-  line.field(format_int(sim.run.seed));
-  line.field(format_int(p.ini_n_agents));
-  line.field(format_int(p.w_width));
-  line.field(format_int(p.w_height));
-  line.field(format_int(sim.cycle));  // the last cycle run, less than n_cycles when the population died out
-  line.end_group();
-  line.field(format_flag(p.flat));
-  line.field(format_flag(!p.ca_only));
-  line.field(format_flag(!p.pd_only));
-  line.end_group();
-  line.field(expected_count(p.bold));
-  line.field(no_veng ? "" : expected_count(p.veng));
-  line.field(p.ca_only ? "" : expected_count(p.grat));
-  line.field(p.ca_only ? "" : expected_count(p.remb));
-  line.end_group();
-  line.field(format_flag(p.die_after_repro));
-  line.field(p.die_after_repro ? "" : format_int(p.age));
-  line.field(p.die_after_repro ? "" : format_int(p.age_std));
-  line.field(format_int(p.repro_age));
-  line.field(format_int(p.repro_std));
-  line.end_group();
-  line.field(format_flag(p.recognize_rel));
-  line.field(format_flag(p.sexual));
-  line.field(fixed(sim.run.mutation_rate));
-  line.field(format_int(p.malthus_max));
-  line.field(format_int(p.malthus_rate));
-  line.end_group();
-  line.field(p.ca_only ? "" : format_flag(p.trust_game));
-  line.field(p.ca_only ? "" : format_flag(p.move_rand));
-  line.field(p.ca_only || p.move_rand ? "" : format_flag(p.t_best));
-  line.field(p.ca_only ? "" : format_int(p.DC));
-  line.field(p.ca_only ? "" : format_int(p.CC));
-  line.field(p.ca_only ? "" : format_int(p.DD));
-  line.field(p.ca_only ? "" : format_int(p.CD));
-  line.end_group();
-  line.field(p.pd_only ? "" : format_int(p.cost_coop));
-  line.field(p.pd_only ? "" : format_int(p.socty_gain));
-  line.field(p.pd_only ? "" : format_flag(p.norms));
-  line.field(p.pd_only ? "" : format_flag(p.metanorms));
-  line.field(no_enforcement ? "" : format_int(p.v_vr));
-  line.field(no_enforcement ? "" : format_int(p.enf_c));
-  line.field(no_enforcement ? "" : format_int(p.punishment));
-  line.end_group();
-  line.field(no_rel ? "" : format_int(p.wealth_to_rel));
-  line.field(no_rel ? "" : format_int(p.wealth_to_socty));
-  line.end_group();
-  line.field(fixed(s.av_wealt));
-  line.field(fixed(s.st_wealt));
-  line.field(fixed(s.b_str));
-  line.field(no_veng ? "" : fixed(s.v_str));
-  line.field(p.ca_only ? "" : fixed(s.g_str));
-  line.field(p.ca_only ? "" : fixed(s.r_str));
-  line.end_group();
-  line.field(no_rel ? "" : fixed(s.b_rel));
-  line.field(no_rel || no_veng ? "" : fixed(s.v_rel));
-  line.field(no_rel || p.ca_only ? "" : fixed(s.g_rel));
-  line.field(no_rel || p.ca_only ? "" : fixed(s.r_rel));
-  line.end_group();
-  line.field(p.ca_only ? "" : fixed(last_twenty_mean(sim.sum_cc)));
-  line.field(p.ca_only ? "" : fixed(last_twenty_mean(sim.sum_dd)));
-  line.field(p.pd_only ? "" : fixed(last_twenty_mean(sim.sum_c_ca)));
+  for (const Column& c : kColumns) {
+    line.field(c.field(row));
+    if (c.flush_after) line.end_group();
+  }
   line.end_line(kLineEnd);
 }
 
 }  // namespace
+
+const std::vector<TableColumn>& run_summary_columns() {
+  static const std::vector<TableColumn> columns = descriptions(kColumns);
+  return columns;
+}
 
 void append_run_summary(Simulation& sim) {
   if (!sim.params.save_summary || sim.stop_requested) return;
@@ -148,7 +187,7 @@ void append_run_summary(Simulation& sim) {
   TableFile table(opened.f, path);
   if (opened.created) {
     TableLine header(table.file(), table.path(), '\t');
-    for (const char* name : kHeader) header.field(name);
+    for (const Column& c : kColumns) header.field(c.about.name);
     header.end_line(kLineEnd);
   }
   write_line(sim, table);

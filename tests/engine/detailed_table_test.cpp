@@ -17,17 +17,8 @@ namespace {
 
 using testing::split_fields;
 using testing::split_lines;
+using testing::recorded_header;
 using testing::TableFolder;
-
-const char* const kHeaderNames[51] = {
-    "cycle",    "n_agents", "n_games",  "av_wealt", "st_wealt", "c_in_CA",  "CC",       "DD",
-    "b_str",    "v_str",    "g_str",    "r_str",    "b_rel",    "v_rel",    "g_rel",    "r_rel",
-    "std_b_st", "std_v_st", "std_g_st", "std_r_st", "std_b_rl", "std_v_rl", "std_g_rl", "std_r_rl",
-    "n_g1_ags", "n_g2_ags", "n_g3_ags", "g1_b_str", "g1_v_str", "g1_g_str", "g1_r_str", "g1_b_rel",
-    "g1_v_rel", "g1_g_rel", "g1_r_rel", "g2_b_str", "g2_v_str", "g2_g_str", "g2_r_str", "g2_b_rel",
-    "g2_v_rel", "g2_g_rel", "g2_r_rel", "g3_b_str", "g3_v_str", "g3_g_str", "g3_r_str", "g3_b_rel",
-    "g3_v_rel", "g3_g_rel", "g3_r_rel",
-};
 
 // Statistics whose column k (from 4 on) holds k + 0.25, so that every value
 // shows where it was written: "k.250".
@@ -87,7 +78,7 @@ TEST_F(DetailedTable, WritesTheHeaderAndOneTabSeparatedLinePerCycleEndingInCrLf)
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
   const std::vector<std::string> all = lines();
   ASSERT_EQ(all.size(), 3u);
-  EXPECT_EQ(split_fields(all[0], '\t'), std::vector<std::string>(std::begin(kHeaderNames), std::end(kHeaderNames)));
+  EXPECT_EQ(all[0], recorded_header(kDetailedTableName, "\r\n"));
   for (int row = 1; row <= 2; ++row) {
     const std::vector<std::string> fields = split_fields(all[row], '\t');
     ASSERT_EQ(fields.size(), 51u);

@@ -20,7 +20,6 @@ namespace {
 using testing::split_lines;
 using testing::TableFolder;
 
-constexpr const char* kHeader = "agent;age;wealth;bold_str;bold_rel;veng_str;veng_rel;grat_str;grat_rel;remb_str;remb_rel";
 
 class OneCycleTable : public ::testing::Test {
  protected:
@@ -55,7 +54,7 @@ TEST_F(OneCycleTable, WritesOneSemicolonLinePerLiveAgentNumberedInSlotOrder) {
   const std::string text = folder_.read(kOneCycleTableName);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   EXPECT_EQ(lines(), (std::vector<std::string>{
-                         kHeader,
+                         testing::recorded_header(kOneCycleTableName, "\r\n"),
                          "1;5;1250000;1;2;3;4;5;6;7;8",
                          "2;7;-300000;2;3;4;5;6;7;8;9",
                      }));

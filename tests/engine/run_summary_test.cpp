@@ -20,23 +20,12 @@ using testing::split_fields;
 using testing::split_lines;
 using testing::TableFolder;
 
-const char* const kHeaderNames[51] = {
-    "r_seed",   "n_agents", "w_width",  "w_height", "n_cycles", "flat",     "pd_game",  "ca_game",
-    "bold",     "veng",     "grat",     "remb",     "die_af_r", "age",      "age_std",  "repro",
-    "repr_std", "rec_rel",  "sexual",   "mutation", "malthus1", "malthus2", "trust",    "move_rd",
-    "best_ngb", "DC",       "CC",       "DD",       "CD",       "cost_c",   "soc_gain", "norms",
-    "metanorm", "vsion_ca", "cost_pun", "cost_bp",  "inh_rel",  "inh_soc",  "av_wealt", "std_weal",
-    "av_bld_s", "av_vg_s",  "av_gt_s",  "av_rb_s",  "av_bld_r", "av_vg_r",  "av_gt_r",  "av_rb_r",
-    "CC_in_PD", "DD_in_PD", "C_in_CA",
-};
+std::string header_line() { return testing::recorded_header(kRunSummaryName, "\n"); }
 
-std::string header_line() {
-  std::string line;
-  for (const char* name : kHeaderNames) {
-    if (!line.empty()) line += '\t';
-    line += name;
-  }
-  return line;
+// The column names, as the recorded runs' header line gives them.
+const std::vector<std::string>& column_names() {
+  static const std::vector<std::string> names = split_fields(header_line(), '\t');
+  return names;
 }
 
 class RunSummary : public ::testing::Test {
@@ -107,7 +96,7 @@ class RunSummary : public ::testing::Test {
     const std::vector<std::string> fields = split_fields(lines().back(), '\t');
     EXPECT_EQ(fields.size(), 51u);
     std::map<std::string, std::string> named;
-    for (size_t k = 0; k < fields.size() && k < 51; ++k) named[kHeaderNames[k]] = fields[k];
+    for (size_t k = 0; k < fields.size() && k < column_names().size(); ++k) named[column_names()[k]] = fields[k];
     return named;
   }
 
@@ -215,10 +204,10 @@ TEST_F(RunSummary, LeavesEmptyTheColumnsOfWhatTheRunDidNotUse) {
     ASSERT_EQ(fields.size(), 51u);
     std::set<std::string> empty;
     for (size_t k = 0; k < 51; ++k)
-      if (fields[k].empty()) empty.insert(kHeaderNames[k]);
+      if (fields[k].empty()) empty.insert(column_names()[k]);
     EXPECT_EQ(empty, c.empty);
     for (const auto& [name, text] : c.shown) {
-      const auto at = std::find(std::begin(kHeaderNames), std::end(kHeaderNames), name) - std::begin(kHeaderNames);
+      const auto at = std::find(column_names().begin(), column_names().end(), name) - column_names().begin();
       EXPECT_EQ(fields[at], text) << name;
     }
   }

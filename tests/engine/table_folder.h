@@ -63,6 +63,19 @@ inline std::vector<std::string> split_lines(const std::string& text, const std::
   return lines;
 }
 
+// The header line of a table as a recorded run wrote it (tests/golden): the
+// tests of the tables lean on it rather than restate the column lists.
+inline std::string recorded_header(const std::string& table, const std::string& line_end) {
+  const std::filesystem::path file =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / "both_games" / table;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  if (all.empty()) ADD_FAILURE() << "no recorded table " << file;
+  return all.substr(0, all.find(line_end));
+}
+
 inline std::vector<std::string> split_fields(const std::string& line, char separator) {
   std::vector<std::string> fields;
   size_t from = 0;

@@ -1,11 +1,11 @@
-#include "settings/syntax_files.h"
+#include "engine/syntax_files.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "settings/temp_folder.h"
 
 namespace kivra {
 namespace {
