@@ -110,8 +110,10 @@ struct Simulation {
   Simulation& operator=(const Simulation&) = delete;
 
   // A simulation takes some 8 MB in one piece. It asks the system for huge
-  // pages, which spares the two thousand page faults of small ones (on a
-  // virtual machine about 20 ms for every simulation a batch of runs creates).
+  // pages, which spares the two thousand page faults of small ones: on a
+  // virtual machine the first simulation of a process takes 1 to 5 ms to make
+  // instead of 30 to 65, and a kivra-batch run of 150 cycles 55 ms instead of
+  // 89. A cycle runs no faster or slower either way.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, std::align_val_t alignment);
   static void operator delete(void* p);
