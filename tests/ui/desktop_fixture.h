@@ -8,7 +8,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QFile>
 #include <QObject>
 #include <QStringList>
@@ -87,6 +91,21 @@ class DesktopTest : public ::testing::Test {
     desktop_ = std::make_unique<Desktop>(services_, settings_path());
     desktop_->start();
     return *desktop_;
+  }
+
+  // The run's seed, chosen in the options dialog as a user chooses it.
+  void choose_seed(int seed) {
+    QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
+    auto* choose = options().findChild<QRadioButton*>("RadioButton4");
+    options().pages()->setCurrentWidget(options().page(OptionsPage::general_1));
+    QTest::mouseClick(choose, Qt::LeftButton, {}, QPoint(4, choose->height() / 2));
+    QLineEdit* e = options().field(OptionsField::seed);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, QString::number(seed));
+    QTest::mouseClick(options().findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    ASSERT_TRUE(sim().params.choose_seed);
+    ASSERT_EQ(sim().params.seed, seed);
   }
 
   Desktop& desktop() { return *desktop_; }

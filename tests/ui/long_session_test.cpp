@@ -701,23 +701,7 @@ class SessionUser : public ForwardingFrontend {
   QStringList expected_messages_;
 };
 
-class LongSessionTest : public DesktopTest {
- protected:
-  // The run's seed, chosen in the options dialog as a user chooses it.
-  void choose_seed(int seed) {
-    QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
-    auto* choose = options().findChild<QRadioButton*>("RadioButton4");
-    options().pages()->setCurrentWidget(options().page(OptionsPage::general_1));
-    QTest::mouseClick(choose, Qt::LeftButton, {}, QPoint(4, choose->height() / 2));
-    QLineEdit* e = options().field(OptionsField::seed);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, QString::number(seed));
-    QTest::mouseClick(options().findChild<QPushButton*>("OKButton"), Qt::LeftButton);
-    ASSERT_TRUE(sim().params.choose_seed);
-    ASSERT_EQ(sim().params.seed, seed);
-  }
-};
+class LongSessionTest : public DesktopTest {};
 
 // Runs of 250 cycles one after the other until a thousand cycles have run,
 // the user acting during the runs and between them.
