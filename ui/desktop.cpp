@@ -88,7 +88,7 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
 }
 
 Desktop::~Desktop() {
-  // The engine outlives the windows; it must not draw on them as they go.
+  // The simulation outlives the windows; its events must not reach them as they go.
   sim_->frontend = &sim_->headless;
 }
 

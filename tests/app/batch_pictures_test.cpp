@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/batch/batch_main.h"
+#include "temp_folder.h"
 #include "app/batch/run_setup.h"
 #include "engine/first_population.h"
 #include "engine/run_start.h"
@@ -24,12 +25,9 @@ namespace fs = std::filesystem;
 class BatchPictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/kivra-pictures-XXXXXX";
-    dir_ = ::mkdtemp(name);
     settings_ = dir_ / "kivraopt.ini";
     std::ofstream(settings_) << "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=1200\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int batch(std::vector<std::string> args, std::string* err_text = nullptr) {
     args.insert(args.begin(), {"--settings", settings_.string(), "--seed", "7"});
@@ -48,7 +46,8 @@ class BatchPictures : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_, settings_;
+  testing::TempFolder dir_{"kivra-pictures"};
+  fs::path settings_;
 };
 
 TEST_F(BatchPictures, FourPicturesOf1200CyclesShowTheWorldAsTheWorldViewDrawsIt) {

@@ -8,7 +8,8 @@
 
 #include "small_world.h"
 #include "engine/one_cycle_table.h"
-#include "table_folder.h"
+#include "table_lines.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
@@ -348,7 +349,7 @@ TEST(CycleStatistics, AreReportedOnceACycleWithTheFitnessGroupsFormed) {
 TEST(CycleStatistics, TheTablesReceiveTheCycleWhenTheRunWritesThem) {
   for (bool details : {true, false}) {
     ThreeAgents t;
-    testing::TableFolder folder;
+    testing::TempFolder folder;
     Simulation& sim = t.w.sim();
     sim.output.dir = folder.dir();
     sim.details_this_run = details;

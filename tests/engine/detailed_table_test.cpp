@@ -10,7 +10,8 @@
 
 #include "engine/cycle_driver.h"
 #include "engine/table_error.h"
-#include "table_folder.h"
+#include "table_lines.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using testing::split_fields;
 using testing::split_lines;
 using testing::recorded_header;
-using testing::TableFolder;
+using testing::TempFolder;
 
 // Statistics whose column k (from 4 on) holds k + 0.25, so that every value
 // shows where it was written: "k.250".
@@ -64,7 +65,7 @@ class DetailedTable : public ::testing::Test {
     return sim_.detail_row_count == 0;
   }
 
-  TableFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
 };
@@ -208,7 +209,7 @@ TEST_F(DetailedTable, SwitchingTheOptionDuringARunChangesNothingUntilTheNextRun)
   EXPECT_EQ(sim_.detailed_file, nullptr);
 
   // Switched on after a run started without it: no file is written and nothing stays buffered.
-  TableFolder other;
+  TempFolder other;
   sim_.output.dir = other.dir();
   open_detailed_table(sim_);
   sim_.params.save_details = true;
@@ -220,19 +221,19 @@ TEST_F(DetailedTable, SwitchingTheOptionDuringARunChangesNothingUntilTheNextRun)
 
 struct IoFault {
   const char* what;
-  void (*prepare)(const TableFolder&, Simulation&);
+  void (*prepare)(const TempFolder&, Simulation&);
   int reason;
 };
 
 TEST_F(DetailedTable, AnInputOutputFaultNamesTheFileAndTheReason) {
   const IoFault faults[] = {
-      {"disk full", [](const TableFolder& f, Simulation&) { f.point_to_full_disk(kDetailedTableName); }, ENOSPC},
-      {"a folder in its place", [](const TableFolder& f, Simulation&) { f.make_folder(kDetailedTableName); }, EISDIR},
-      {"no such folder", [](const TableFolder& f, Simulation& s) { s.output.dir = f.path("missing"); }, ENOENT},
+      {"disk full", [](const TempFolder& f, Simulation&) { testing::point_to_full_disk(f / kDetailedTableName); }, ENOSPC},
+      {"a folder in its place", [](const TempFolder& f, Simulation&) { testing::put_folder_in_place(f / kDetailedTableName); }, EISDIR},
+      {"no such folder", [](const TempFolder& f, Simulation& s) { s.output.dir = (f / "missing").string(); }, ENOENT},
   };
   for (const IoFault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    TableFolder folder;
+    TempFolder folder;
     sim_.output.dir = folder.dir();
     fault.prepare(folder, sim_);
     const std::string path = sim_.output.dir + "/" + kDetailedTableName;
@@ -314,7 +315,7 @@ class DetailedTableOfARun : public ::testing::Test {
     return cycles;
   }
 
-  TableFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
   UserFlipsSaveDetails user_{sim_};

@@ -62,25 +62,31 @@ TEST(RandomRule, StepsInTheDrawnDirectionWrappingOnATorusAndStoppingAtAFlatEdge)
   }
 }
 
+// A state from which the next draws of random_int(n) are `values`, in order.
+uint32_t state_drawing_in_turn(int n, const std::vector<int>& values) {
+  RandomSource probe;
+  for (uint32_t s = 0;; ++s) {
+    probe.state = s;
+    bool all = true;
+    for (int v : values) all = all && probe.random_int(n) == v;
+    if (all) return s;
+  }
+}
+
 TEST(RandomRule, DrawsAgainUntilTheDirectionLiesInOneToEight) {
-  for (int rejected : {0, 9}) {
+  // From (3, 3): direction 4 is up and left, 8 down and right.
+  struct Case {
+    std::vector<int> draws;
+    std::string target;
+  } cases[] = {{{9, 4}, where(2, 2)}, {{0, 0, 8}, where(4, 4)}, {{9, 0, 9, 1}, where(3, 2)}};
+  for (const Case& c : cases) {
     testing::SmallWorld w;
     w.sim().params.intentional = false;
     const int s = w.place(3, 3);
-    w.sim().rng.state = testing::state_drawing(10, rejected);
-    RandomSource after = w.sim().rng;
-    after.random_int(10);
-    int d;
-    do d = after.random_int(10);
-    while (d < 1 || d > 8);
-    const uint32_t redrawn = after.state;
-    // The same world from the state where the accepted draw comes first.
-    testing::SmallWorld v;
-    v.sim().params.intentional = false;
-    v.place(3, 3);
-    v.sim().rng.state = testing::state_drawing(10, d);
-    EXPECT_EQ(where(choose_target(w.sim(), s)), where(choose_target(v.sim(), s))) << "first draw " << rejected;
-    EXPECT_EQ(w.sim().rng.state, redrawn);
+    w.sim().rng.state = state_drawing_in_turn(10, c.draws);
+    const uint64_t before = w.sim().rng.draw_count;
+    EXPECT_EQ(where(choose_target(w.sim(), s)), c.target) << c.draws.size() << " draws";
+    EXPECT_EQ(w.sim().rng.draw_count - before, c.draws.size()) << "the accepted draw is the last";
   }
 }
 

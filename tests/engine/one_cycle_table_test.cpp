@@ -12,13 +12,14 @@
 #include "small_world.h"
 #include "engine/agent_table.h"
 #include "engine/table_error.h"
-#include "table_folder.h"
+#include "table_lines.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
 
 using testing::split_lines;
-using testing::TableFolder;
+using testing::TempFolder;
 
 
 class OneCycleTable : public ::testing::Test {
@@ -36,7 +37,7 @@ class OneCycleTable : public ::testing::Test {
   }
   std::vector<std::string> lines() const { return split_lines(folder_.read(kOneCycleTableName), "\r\n"); }
 
-  TableFolder folder_;
+  TempFolder folder_;
   testing::SmallWorld world_;
 };
 
@@ -100,17 +101,17 @@ TEST(WealthInTable, IsHundredThousandthsRoundedHalfToEvenAndStaysInRange) {
 TEST_F(OneCycleTable, AnInputOutputFaultNamesTheFileAndTheReason) {
   struct Fault {
     const char* what;
-    void (*prepare)(const TableFolder&, Simulation&);
+    void (*prepare)(const TempFolder&, Simulation&);
     int reason;
   } faults[] = {
-      {"disk full", [](const TableFolder& f, Simulation&) { f.point_to_full_disk(kOneCycleTableName); }, ENOSPC},
-      {"a folder in its place", [](const TableFolder& f, Simulation&) { f.make_folder(kOneCycleTableName); }, EISDIR},
-      {"no such folder", [](const TableFolder& f, Simulation& s) { s.output.dir = f.path("missing"); }, ENOENT},
+      {"disk full", [](const TempFolder& f, Simulation&) { testing::point_to_full_disk(f / kOneCycleTableName); }, ENOSPC},
+      {"a folder in its place", [](const TempFolder& f, Simulation&) { testing::put_folder_in_place(f / kOneCycleTableName); }, EISDIR},
+      {"no such folder", [](const TempFolder& f, Simulation& s) { s.output.dir = (f / "missing").string(); }, ENOENT},
   };
   place(1, 1, 5, 1.0f, 0);
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    TableFolder folder;
+    TempFolder folder;
     world_.sim().output.dir = folder.dir();
     fault.prepare(folder, world_.sim());
     try {

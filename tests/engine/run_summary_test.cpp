@@ -11,14 +11,15 @@
 
 #include "engine/cycle_driver.h"
 #include "engine/table_error.h"
-#include "table_folder.h"
+#include "table_lines.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
 
 using testing::split_fields;
 using testing::split_lines;
-using testing::TableFolder;
+using testing::TempFolder;
 
 std::string header_line() { return testing::recorded_header(kRunSummaryName, "\n"); }
 
@@ -100,7 +101,7 @@ class RunSummary : public ::testing::Test {
     return named;
   }
 
-  TableFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
 };
@@ -193,7 +194,7 @@ TEST_F(RunSummary, LeavesEmptyTheColumnsOfWhatTheRunDidNotUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    TableFolder folder;
+    TempFolder folder;
     sim_.output.dir = folder.dir();
     const TSimParams saved = sim_.params;
     c.set(sim_.params);
@@ -227,16 +228,16 @@ TEST_F(RunSummary, WritesDecimalsWithTheLocalesSeparator) {
 TEST_F(RunSummary, AnInputOutputFaultNamesTheFileAndTheReason) {
   struct Fault {
     const char* what;
-    void (*prepare)(const TableFolder&, Simulation&);
+    void (*prepare)(const TempFolder&, Simulation&);
     int reason;
   } faults[] = {
-      {"disk full", [](const TableFolder& f, Simulation&) { f.point_to_full_disk(kRunSummaryName); }, ENOSPC},
-      {"a folder in its place", [](const TableFolder& f, Simulation&) { f.make_folder(kRunSummaryName); }, EISDIR},
-      {"no such folder", [](const TableFolder& f, Simulation& s) { s.output.dir = f.path("missing"); }, ENOENT},
+      {"disk full", [](const TempFolder& f, Simulation&) { testing::point_to_full_disk(f / kRunSummaryName); }, ENOSPC},
+      {"a folder in its place", [](const TempFolder& f, Simulation&) { testing::put_folder_in_place(f / kRunSummaryName); }, EISDIR},
+      {"no such folder", [](const TempFolder& f, Simulation& s) { s.output.dir = (f / "missing").string(); }, ENOENT},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    TableFolder folder;
+    TempFolder folder;
     sim_.output.dir = folder.dir();
     fault.prepare(folder, sim_);
     try {
@@ -274,7 +275,7 @@ class RunEnding : public ::testing::Test {
     p.save_summary = true;
   }
 
-  TableFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
 };
@@ -304,10 +305,10 @@ TEST_F(RunEnding, ACompletedRunAppendsItsLineAndAStoppedOneDoesNot) {
 
 TEST_F(RunEnding, ATableThatCannotBeWrittenEndsTheRunNamingTheFile) {
   sim_.params.save_details = true;
-  sim_.output.dir = folder_.path("missing");
+  sim_.output.dir = (folder_ / "missing").string();
   const RunOutcome outcome = run_simulation(sim_);
   EXPECT_EQ(outcome.end, RunEnd::io_error);
-  EXPECT_NE(outcome.message.find(folder_.path("missing") + "/kivradet.dat"), std::string::npos);
+  EXPECT_NE(outcome.message.find((folder_ / "missing").string() + "/kivradet.dat"), std::string::npos);
   EXPECT_NE(outcome.message.find(std::strerror(ENOENT)), std::string::npos);
   EXPECT_FALSE(sim_.running);
   EXPECT_EQ(sim_.detailed_file, nullptr);

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "settings/temp_folder.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
+
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
 
 // The expected files, line by line as the statistics package reads them.
 

@@ -12,6 +12,10 @@
 namespace kivra {
 namespace {
 
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
 class SettingsFile : public ::testing::Test {
  protected:
   std::filesystem::path ini() const { return folder_ / "kivraopt.ini"; }

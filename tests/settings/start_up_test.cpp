@@ -10,6 +10,9 @@
 namespace kivra {
 namespace {
 
+using testing::TempFolder;
+using testing::write_file;
+
 class StartUp : public ::testing::Test {
  protected:
   StartUpReport start(const std::string& file, char separator = '.') {

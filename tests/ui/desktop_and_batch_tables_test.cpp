@@ -37,7 +37,7 @@ TEST_P(DesktopAndBatchTables, TheSameSettingsAndSeedWriteTheSameTables) {
   write_settings(std::string("[general]\nn_cycles=120\ndelay=0\nplay_sound=0\nsave_details=1\nsave_summary=1\n"
                              "save_onecycle=1\ncycletosave=40\n") +
                  c.settings);
-  const fs::path dir = dir_.path().toStdString();
+  const fs::path& dir = dir_.path();
 
   start();
   choose_seed(c.seed);

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QObject>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include <ostream>
 #include <string>
 
+#include "temp_folder.h"
 #include "ui/about_box.h"
 #include "ui/desktop.h"
 #include "ui/desktop_services.h"
@@ -38,6 +38,8 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace kivra::ui::testing {
+
+using kivra::testing::TempFolder;
 
 class RecordingServices : public DesktopServices {
  public:
@@ -72,7 +74,7 @@ class RecordingServices : public DesktopServices {
 
 class DesktopTest : public ::testing::Test {
  protected:
-  std::filesystem::path settings_path() const { return std::filesystem::path(dir_.path().toStdString()) / "kivraopt.ini"; }
+  std::filesystem::path settings_path() const { return dir_ / "kivraopt.ini"; }
 
   // A settings file of a program that has run before, with these lines added.
   void write_settings(const std::string& lines) {
@@ -113,7 +115,7 @@ class DesktopTest : public ::testing::Test {
   OptionsDialog& options() { return desktop_->options_dialog(); }
   Simulation& sim() { return desktop_->sim(); }
 
-  QTemporaryDir dir_;
+  TempFolder dir_{"kivra-desktop"};
   RecordingServices services_;
   std::unique_ptr<Desktop> desktop_;
 };

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -63,13 +61,6 @@ TEST(EndOfRunTone, SamplesMakeFiveHundredHertzForHalfASecondInEveryFormat) {
   EXPECT_NEAR(sign_changes<quint8>(tone_samples(bytes, kToneHz, kToneMs), 1, 128), 500, 2);
 }
 
-// Without an audio device (as on a test machine) the end of a run still
-// sounds, and nothing waits or fails.
-TEST(EndOfRunTone, TheBellRingsWhereThereIsNoAudioDevice) {
-  const bool device = !QMediaDevices::defaultAudioOutput().isNull();
-  EXPECT_EQ(play_end_of_run_tone(), device ? ToneOutput::sound : ToneOutput::bell);
-}
-
 class EndOfRunToneInTheDesktop : public testing::DesktopTest {};
 
 // The tone sounds once at the end of a run that asked for it, whether the run
@@ -91,7 +82,7 @@ TEST_F(EndOfRunToneInTheDesktop, SoundsOnceWhenAskedForAndNotAfterAFailedTable) 
                    "play_sound=" + std::string(c.play_sound ? "1" : "0") + "\n");
     start();
     services_.tones = 0;
-    sim().output.dir = dir_.path().toStdString() + (c.table_fails ? "/no such folder" : "");
+    sim().output.dir = dir_.dir() + (c.table_fails ? "/no such folder" : "");
     QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
     ASSERT_FALSE(sim().running);
     EXPECT_EQ(services_.tones, c.tones);

@@ -709,7 +709,7 @@ TEST_F(LongSessionTest, AThousandCyclesWithAUserActingAllTheWhileKeepTheGridTheA
   constexpr int kCycles = 1000;
   write_settings("[general]\nw_width=20\nw_height=20\nini_n_agents=60\nn_cycles=250\ndelay=0\nplay_sound=0\n");
   start();
-  sim().output.dir = dir_.path().toStdString();  // in case the user's edits ask for tables
+  sim().output.dir = dir_.dir();  // in case the user's edits ask for tables
   choose_seed(4711);
 
   OffscreenNotesMuted quiet;

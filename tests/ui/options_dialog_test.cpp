@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "desktop_fixture.h"
-#include "ui/length_limit.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -64,7 +63,7 @@ class OptionsDialogTest : public DesktopTest {
   QString current_page() { return options().pages()->tabText(options().pages()->currentIndex()); }
 };
 
-TEST_F(OptionsDialogTest, HasItsFourPagesAndTheControlsOfEachWithTheirLimitsAndEntries) {
+TEST_F(OptionsDialogTest, HasItsFourPagesAndTheFieldsTakeAsMuchAsTheirValuesNeed) {
   OptionsDialog& d = open();
   EXPECT_EQ(d.windowTitle(), "Options");
   EXPECT_EQ(current_page(), "Prisoner's Dilemma") << "the first opening shows this page";
@@ -72,26 +71,29 @@ TEST_F(OptionsDialogTest, HasItsFourPagesAndTheControlsOfEachWithTheirLimitsAndE
   for (int i = 0; i < d.pages()->count(); ++i) titles << d.pages()->tabText(i);
   EXPECT_EQ(titles, QStringList({"General Options I", "General Options II", "Prisoner's Dilemma", "Collective Action"}));
 
+  // Typing stops at each field's limit; a field without one takes any length.
   const struct {
-    const char* name;
-    int max_length;
-  } limits[] = {{"Edit3", 4},  {"Edit1", 3},  {"Edit2", 3},  {"Edit18", 7}, {"Edit11", 2}, {"Edit12", 2},
-                {"Edit19", 5}, {"Edit9", 3},  {"Edit10", 3}, {"Edit13", 3}, {"Edit14", 3}, {"Edit15", 3},
-                {"Edit16", 3}, {"Edit7", 2},  {"Edit21", 2}, {"Edit22", 2}, {"Edit23", 2}};
-  for (const auto& l : limits) {
-    auto* e = d.findChild<QLineEdit*>(l.name);
-    ASSERT_NE(e, nullptr) << l.name;
-    EXPECT_EQ(length_limit(e), l.max_length) << l.name;
+    F field;
+    const char* typed;
+  } fields[] = {{F::n_cycles, "1234567"}, {F::malthus_max, "12"}, {F::malthus_rate, "12"}, {F::mutation, "12345"},
+                {F::DC, "123"},           {F::CC, "123"},          {F::DD, "123"},           {F::CD, "123"},
+                {F::cost_coop, "12"},     {F::socty_gain, "12"},   {F::punishment, "12"},    {F::enf_c, "12"},
+                {F::age, "123456789012"}};
+  for (const auto& f : fields) {
+    ASSERT_TRUE(field(f.field)->isEnabled()) << f.typed;
+    type_into(f.field, "123456789012");
+    EXPECT_EQ(field(f.field)->text(), f.typed);
   }
-  type_into(F::n_cycles, "123456789");
-  EXPECT_EQ(field(F::n_cycles)->text(), "1234567") << "typing stops at the limit";
 
-  QStringList delays;
-  for (int i = 0; i < d.list(L::delay)->count(); ++i) delays << d.list(L::delay)->itemText(i);
-  EXPECT_EQ(delays, QStringList({"0", "10", "20", "50", "100", "200", "300", "600", "1000"}));
-  for (const char* name : {"ComboBox3", "ComboBox2", "ComboBox7", "ComboBox4", "ComboBox6", "ComboBox5"})
-    EXPECT_EQ(d.findChild<QComboBox*>(name)->count(), 11) << name;
-  EXPECT_EQ(d.findChild<QComboBox*>("ComboBox14")->count(), 5);
+  auto entries = [&](L l) {
+    QStringList texts;
+    for (int i = 0; i < d.list(l)->count(); ++i) texts << d.list(l)->itemText(i);
+    return texts;
+  };
+  EXPECT_EQ(entries(L::delay), QStringList({"0", "10", "20", "50", "100", "200", "300", "600", "1000"}));
+  for (L l : {L::bold, L::veng, L::grat, L::remb})
+    EXPECT_EQ(entries(l), QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  EXPECT_EQ(entries(L::v_vr), QStringList({"0", "1", "2", "3", "4"}));
   EXPECT_EQ(field(F::w_height)->toolTip(), "Maximum: 100");
   EXPECT_EQ(d.height_slider()->maximum(), 100);
 
