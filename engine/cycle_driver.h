@@ -31,7 +31,9 @@ int build_turn_order(Simulation& sim);
 void toggle_pause(Simulation& sim);
 void request_stop(Simulation& sim);
 
-// Lets pending user events through until at least ms milliseconds have passed.
+// Lets pending user events through the simulation's frontend until at least
+// ms milliseconds have passed: the pause loop's wait, and the desktop's
+// drawing delays, which a frontend placed in front of the desktop's sees too.
 void wait_ms(Simulation& sim, unsigned ms);
 
 }  // namespace kivra
