@@ -16,7 +16,9 @@ PACKAGES := g++ make cmake pkg-config \
             libsimpleini-dev libcli11-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth parallel \
-            clang libclang-rt-dev
+            openbox x11-utils xdotool fonts-dejavu-core xdg-utils \
+            clang libclang-rt-dev \
+            zlib1g-dev slurm-wlm munge locales
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -60,9 +62,10 @@ run: build
 bench: build
 	./$(BUILD)/bench/kivra-bench
 
-# The README's pictures, from the program running on a virtual display.
+# The README's pictures, from the program running on a virtual display with
+# the openbox window manager, so that they show the windows' frames.
 screenshots: build
-	xvfb-run -a -s "-screen 0 1024x768x24" ./$(BUILD)/app/kivra-screenshots docs
+	KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh ./$(BUILD)/app/kivra-screenshots docs
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

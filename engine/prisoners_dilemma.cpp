@@ -1,5 +1,7 @@
 #include "engine/prisoners_dilemma.h"
 
+#include <limits>
+
 #include "engine/agent_table.h"
 #include "engine/kinship.h"
 #include "engine/memory.h"
@@ -40,11 +42,15 @@ float defect_probability(const Simulation& sim, int owner, int partner, double b
   const int k = find_memory(me, sim.agents[partner].id);
   int n_dc = 0, n_dd = 0, n_cc = 0, n_cd = 0, total = 0;
   if (k >= 0) {
+    // An empty place matches none of the payoffs. The four of the game lie
+    // above its mark (the options refuse lower ones), but ref_pay may be set
+    // to the mark itself: it is then compared as a value that no place holds.
+    const int ref_pay = p.ref_pay == kNoPayoff ? std::numeric_limits<int>::min() : p.ref_pay;
     const int places = remb < kMemoryDepth ? remb : kMemoryDepth;
     for (int i = 0; i < places; ++i) {
       const int v = me.memory[k].payoffs[i];
       // Counted without branches: the remembered payoffs follow no pattern.
-      const int dc = v == p.DC, dd = (v == p.DD) | (v == p.ref_pay), cc = v == p.CC, cd = v == p.CD;
+      const int dc = v == p.DC, dd = (v == p.DD) | (v == ref_pay), cc = v == p.CC, cd = v == p.CD;
       n_dc += dc;
       n_dd += dd;
       n_cc += cc;

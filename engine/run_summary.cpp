@@ -1,10 +1,15 @@
 #include "engine/run_summary.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <new>
 
 #include "engine/number_format.h"
 #include "engine/table_error.h"
@@ -16,37 +21,122 @@ namespace {
 
 constexpr const char* kLineEnd = "\n";
 
-// The file opened for appending, and whether this call created it. Creating
-// with O_EXCL decides "new file" and creates it in one step, so an existing
-// file (even an empty one) never gets a second header.
-struct SummaryFile {
-  std::FILE* f;
-  bool created;
-};
-
 [[noreturn]] void fail(const std::string& path) {
   const int e = errno != 0 ? errno : EIO;
   throw TableError(path, std::strerror(e));
 }
 
-SummaryFile open_summary(const std::string& path) {
-  bool created = true;
-  errno = 0;
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    errno = 0;
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+// The lines are made in memory and leave in one write.
+class LineBuffer {
+ public:
+  LineBuffer() : f_(::open_memstream(&data_, &size_)) {
+    if (!f_) throw std::bad_alloc();
   }
-  if (fd < 0) fail(path);
-  std::FILE* f = ::fdopen(fd, "ab");
-  if (!f) {
-    const int e = errno;
-    ::close(fd);
+  ~LineBuffer() {
+    if (f_) std::fclose(f_);
+    std::free(data_);
+  }
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  std::FILE* file() const { return f_; }
+  std::string text() {
+    std::fflush(f_);
+    return std::string(data_, size_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* f_;
+};
+
+// Closes the descriptor when it goes out of scope.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Writes the header into a new file, or fails naming the file and the reason.
+void write_header_into(int fd, const std::string& path) {
+  const std::string header = run_summary_header();
+  errno = 0;
+  if (::write(fd, header.data(), header.size()) != static_cast<ssize_t>(header.size())) {
+    if (errno == 0) errno = ENOSPC;
+    fail(path);
+  }
+}
+
+// A new file holding the header appears under its name in one step (made
+// beside it and linked there), so that no other process can append to it
+// before the header is in. An existing file, even an empty one, is left as it
+// is. File systems without links (FAT) get the file made in place instead.
+void create_with_header(const std::string& path) {
+  std::string fresh;
+  {
+    Descriptor d{create_unpredictable_file(path, fresh)};
+    if (d.fd < 0) fail(path);
+    try {
+      write_header_into(d.fd, path);
+    } catch (const TableError&) {
+      ::unlink(fresh.c_str());
+      throw;
+    }
+  }
+  const int linked = ::link(fresh.c_str(), path.c_str());
+  const int e = errno;
+  ::unlink(fresh.c_str());
+  if (linked == 0 || e == EEXIST) return;  // made here, or by another process first
+  if (e != EPERM && e != EOPNOTSUPP && e != ENOSYS) {
     errno = e;
     fail(path);
   }
-  return {f, created};
+  errno = 0;
+  Descriptor d{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+  if (d.fd < 0 && errno == EEXIST) return;
+  if (d.fd < 0) fail(path);
+  write_header_into(d.fd, path);
+}
+
+// Appends the run's line to the file at `path` as run_summary.h describes.
+void append_whole_line(const std::string& path, const std::string& line) {
+  errno = 0;
+  Descriptor d{::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
+  if (d.fd < 0 && errno == ENOENT) {
+    create_with_header(path);
+    d.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  }
+  if (d.fd < 0) fail(path);
+  while (::flock(d.fd, LOCK_EX) != 0)
+    if (errno != EINTR) fail(path);
+  struct stat st {};
+  if (::fstat(d.fd, &st) != 0) fail(path);
+  std::string text;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    char last = '\n';
+    const int rd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (rd >= 0 && ::pread(rd, &last, 1, st.st_size - 1) != 1) last = '\n';
+    if (rd >= 0) ::close(rd);
+    if (last != '\n') text.push_back('\n');
+  }
+  text += line;
+  // One write puts the whole line in; should the disk fill part-way, the
+  // rest is tried for the system's reason, and what went out is taken back,
+  // so that no half line stays (the lock keeps other writers away meanwhile).
+  for (std::size_t done = 0; done < text.size();) {
+    errno = 0;
+    const ssize_t n = ::write(d.fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int e = n < 0 ? errno : ENOSPC;
+    if (done > 0 && S_ISREG(st.st_mode)) (void)!::ftruncate(d.fd, st.st_size);
+    errno = e;
+    fail(path);
+  }
 }
 
 // A percentage of loci set to 1 as the expected trait count, 0..10.
@@ -161,16 +251,22 @@ const Column kColumns[] = {
      [](const Row& r) { return r.p.pd_only ? std::string() : r.fixed(last_twenty_mean(r.sim.sum_c_ca)); }},
 };
 
-void write_line(Simulation& sim, TableFile& table) {
+void write_line(Simulation& sim, std::FILE* f, const std::string& path) {
   const TSimParams& p = sim.params;
   const Row row{sim, p, sim.cycle_stats, sim.output.decimal_separator, p.ca_only && !p.norms,
                 p.pd_only || !p.norms, !p.recognize_rel};
-  TableLine line(table.file(), table.path(), '\t');
+  TableLine line(f, path, '\t');
   for (const Column& c : kColumns) {
     line.field(c.field(row));
     if (c.flush_after) line.end_group();
   }
   line.end_line(kLineEnd);
+}
+
+void write_header(std::FILE* f, const std::string& path) {
+  TableLine header(f, path, '\t');
+  for (const Column& c : kColumns) header.field(c.about.name);
+  header.end_line(kLineEnd);
 }
 
 }  // namespace
@@ -180,18 +276,18 @@ const std::vector<TableColumn>& run_summary_columns() {
   return columns;
 }
 
+std::string run_summary_header() {
+  LineBuffer buffer;
+  write_header(buffer.file(), kRunSummaryName);
+  return buffer.text();
+}
+
 void append_run_summary(Simulation& sim) {
   if (!sim.params.save_summary || sim.stop_requested) return;
   const std::string path = table_path(sim.output, kRunSummaryName);
-  const SummaryFile opened = open_summary(path);
-  TableFile table(opened.f, path);
-  if (opened.created) {
-    TableLine header(table.file(), table.path(), '\t');
-    for (const Column& c : kColumns) header.field(c.about.name);
-    header.end_line(kLineEnd);
-  }
-  write_line(sim, table);
-  table.close();
+  LineBuffer buffer;
+  write_line(sim, buffer.file(), path);
+  append_whole_line(path, buffer.text());
 }
 
 }  // namespace kivra

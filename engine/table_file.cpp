@@ -1,5 +1,9 @@
 #include "engine/table_file.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +24,28 @@ std::string table_path(const OutputPlace& output, const char* file_name) {
   if (output.dir.empty()) return file_name;
   if (output.dir.back() == '/') return output.dir + file_name;
   return output.dir + '/' + file_name;
+}
+
+int create_unpredictable_file(const std::string& path, std::string& created) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  static const char digits[] = "0123456789abcdef";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char bytes[8];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    created = folder + kTemporaryPrefix + name + "-";
+    for (unsigned char b : bytes) {
+      created += digits[b >> 4];
+      created += digits[b & 15];
+    }
+    const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 std::FILE* create_table(const std::string& path) {

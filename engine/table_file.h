@@ -15,6 +15,15 @@ namespace kivra {
 // The table's place in the run's output folder.
 std::string table_path(const OutputPlace& output, const char* file_name);
 
+// Temporary files that become a table or a file of an output folder begin
+// with this, so that whoever cleans up after a killed process knows them.
+inline constexpr const char* kTemporaryPrefix = ".kivra-tmp-";
+
+// Creates a new file beside `path` under a name nobody can guess in advance
+// (exclusively, never through a symbolic link) for writing; returns its
+// descriptor, or -1 with errno set. Its name goes to `created`.
+int create_unpredictable_file(const std::string& path, std::string& created);
+
 // Creates the file, or empties it if it exists.
 std::FILE* create_table(const std::string& path);
 void put_text(std::FILE* f, const std::string& path, std::string_view text);

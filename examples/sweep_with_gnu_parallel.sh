@@ -6,17 +6,22 @@
 #
 #   examples/sweep_with_gnu_parallel.sh [kivra-batch options...]
 #
-# Environment: KIVRA_BATCH (default: kivra-batch on the PATH), OUT (default:
-# sweep), SHARDS (default: 4), SWEEP (the sweep; default below).
-set -eu
-KIVRA_BATCH=${KIVRA_BATCH:-kivra-batch}
-OUT=${OUT:-sweep}
-SHARDS=${SHARDS:-4}
-SWEEP=${SWEEP:---sweep pd.DC=5,6,7 --sweep ca.v_vr=1,2 --replicates 5 --seed 1000}
+# The study comes from the environment:
+#   KIVRA_SETTINGS  settings file (default: the desktop program's)
+#   KIVRA_OUT       the output folder (default: sweep)
+#   KIVRA_SWEEP     the sweep, replicate and seed arguments (default below)
+#   KIVRA_SHARDS    the number of shards (default: 4)
+# kivra-batch is found on the PATH.
+set -euf  # -f: the words of KIVRA_SWEEP are never taken for file patterns
+KIVRA_OUT=${KIVRA_OUT:-sweep}
+KIVRA_SHARDS=${KIVRA_SHARDS:-4}
+KIVRA_SWEEP=${KIVRA_SWEEP:---sweep pd.DC=5,6,7 --sweep ca.v_vr=1,2 --replicates 5 --seed 1000}
+if [ -n "${KIVRA_SETTINGS:-}" ]; then set -- --settings "$KIVRA_SETTINGS" "$@"; fi
 
 # -q quotes every word, so no argument is ever read by a shell twice.
+# KIVRA_SWEEP is a list of arguments, split at blanks.
 # shellcheck disable=SC2086
-seq 0 $((SHARDS - 1)) | parallel --will-cite -q --halt now,fail=1 \
-  "$KIVRA_BATCH" "$@" $SWEEP --jobs 1 --shard "{}/$SHARDS" --out "$OUT"
+seq 0 $((KIVRA_SHARDS - 1)) | parallel --will-cite -q --halt now,fail=1 \
+  kivra-batch "$@" $KIVRA_SWEEP --jobs 1 --shard "{}/$KIVRA_SHARDS" --out "$KIVRA_OUT"
 
-"$KIVRA_BATCH" --collect "$OUT"
+kivra-batch --collect "$KIVRA_OUT"

@@ -16,6 +16,8 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include "settings/ini_lines.h"
+
 namespace kivra {
 
 namespace {
@@ -155,19 +157,30 @@ std::string replace_file(const fs::path& target, const std::string& text) {
 
 }  // namespace
 
+// The text is what is saved: SimpleIni writes a file anew from what it
+// parsed, which would lose the lines it skips, merge sections and duplicate
+// keys and change spacing and line ends. It only reads the text here, again
+// after every write, so that a value read is the value the saved file holds.
 struct IniFile::Data {
+  std::string text;
   CSimpleIniA ini;  // names compared without regard to case
+
+  Data() {
+    ini.SetUnicode(false);   // plain 8-bit text, bytes kept as they are
+    ini.SetMultiKey(false);  // of a key given twice the last value counts
+  }
+  bool parse() {
+    ini.Reset();
+    return ini.LoadData(text) >= 0;
+  }
 };
 
-IniFile::IniFile() : data_(std::make_unique<Data>()) {
-  data_->ini.SetUnicode(false);   // plain 8-bit text, bytes kept as they are
-  data_->ini.SetMultiKey(false);  // a written key replaces its value in place
-  data_->ini.SetSpaces(false);    // "key=value"
-}
+IniFile::IniFile() : data_(std::make_unique<Data>()) {}
 
 IniFile::~IniFile() = default;
 
 bool IniFile::load(const std::filesystem::path& path) {
+  data_->text.clear();
   data_->ini.Reset();
   read_error_.clear();
   std::string text, why;
@@ -182,7 +195,9 @@ bool IniFile::load(const std::filesystem::path& path) {
     read_error_ = kNotText;
     return false;
   }
-  if (data_->ini.LoadData(text) < 0) {
+  data_->text = std::move(text);
+  if (!data_->parse()) {
+    data_->text.clear();
     data_->ini.Reset();
     read_error_ = "not a settings file";
     return false;
@@ -197,13 +212,12 @@ std::optional<std::string> IniFile::value(const std::string& section, const std:
 }
 
 void IniFile::set_value(const std::string& section, const std::string& key, const std::string& value) {
-  data_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+  data_->text = with_key_line(data_->text, section, key, value);
+  data_->parse();
 }
 
 std::string IniFile::save(const std::filesystem::path& path) const {
-  std::string text;
-  if (data_->ini.Save(text, false) < 0) return path.string() + ": the settings could not be turned into text";
-  const std::string why = replace_file(link_target(path), text);
+  const std::string why = replace_file(link_target(path), data_->text);
   return why.empty() ? "" : path.string() + ": " + why;
 }
 

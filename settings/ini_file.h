@@ -1,8 +1,10 @@
 #pragma once
 // An INI text file held in memory: section and key names match without regard
-// to letter case, values are trimmed text, and saving keeps every section, key
-// and comment that was read, replacing a written key's value in place and
-// adding a key that was not there at the end of its section.
+// to letter case, values are trimmed text, and of a key given twice in a
+// section the last value counts. Writing a key changes only its line, or adds
+// a line at the end of its section (a new section at the end of the file), so
+// a save keeps every other byte of the file as it was read: comments, lines
+// that are no setting, unknown keys and sections, spacing and line ends.
 
 #include <filesystem>
 #include <memory>
@@ -33,9 +35,13 @@ class IniFile {
   // The value of a key, nothing when the section or the key is missing.
   std::optional<std::string> value(const std::string& section, const std::string& key) const;
 
+  // Replaces the line of the key (the one whose value is read) with
+  // "key=value", the key spelled as the file has it; adds a line at the end of
+  // its section when the key is missing. A value is one line: what follows a
+  // line break in it is not written.
   void set_value(const std::string& section, const std::string& key, const std::string& value);
 
-  // Writes the whole file, with no blanks around "=". The text goes to a new
+  // Writes the text as read with the keys' lines set. The text goes to a new
   // file in the same folder, which then takes the old one's place (a symbolic
   // link is followed and its target replaced), so a failed save leaves the
   // old file as it was. Returns the file and the system's reason when it

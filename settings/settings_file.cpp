@@ -97,21 +97,24 @@ constexpr const char* kNewAgentKeys[4] = {"bold", "veng", "grat", "remb"};
 constexpr std::size_t kLongestText = 2047;
 
 // A decimal integer, or hexadecimal after "0x" (either case) when the value is
-// longer than two characters; 32-bit, as the file has always been read.
+// longer than two characters; 32-bit, as the file has always been read. Leading
+// zeros count for nothing in either form; a hexadecimal number of up to eight
+// digits is a 32-bit pattern ("0xFFFFFFFF" is -1), a longer one is refused as
+// a decimal number beyond 32 bits is.
 std::optional<long long> file_integer(const std::string& v) {
   if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
-    if (v.size() > 10) return std::nullopt;
-    unsigned long long u = 0;
+    uint32_t u = 0;
     for (std::size_t i = 2; i < v.size(); ++i) {
       const char c = v[i];
-      int d;
+      uint32_t d;
       if (c >= '0' && c <= '9') d = c - '0';
       else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
       else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
       else return std::nullopt;
+      if (u > 0x0FFFFFFFu) return std::nullopt;  // a ninth digit after the leading zeros
       u = u * 16 + d;
     }
-    return static_cast<int32_t>(static_cast<uint32_t>(u));
+    return static_cast<int32_t>(u);
   }
   return to_integer(v);
 }
@@ -205,7 +208,11 @@ std::optional<std::string> setting_value_refusal(const std::string& section, con
                                                  const std::string& value) {
   for (const Key& k : keys()) {
     if (strcasecmp(section.c_str(), k.section) != 0 || strcasecmp(key.c_str(), k.name) != 0) continue;
-    if (std::holds_alternative<std::string TSimParams::*>(k.field)) return std::nullopt;
+    if (std::holds_alternative<std::string TSimParams::*>(k.field)) {
+      // The file holds a value on one line; what followed a line break would be lost.
+      if (value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos) return std::nullopt;
+      return section + "." + key + " is one line of text, not '" + value + "'";
+    }
     const std::optional<long long> v = file_integer(value);
     if (!v) return not_an_integer_message(value);
     return std::visit(

@@ -3,7 +3,8 @@
 // start-up and written when the program closes. Keys missing from the file,
 // and int or bool values that are not integers, take the key's default; an
 // integer is stored with its field's width, so 200 in an 8-bit field wraps to
-// -56. Sections and keys that the program does not know are kept on save.
+// -56. A save changes only the lines of the keys it writes and adds the
+// missing ones; every other line of the file stays as it was.
 
 #include <array>
 #include <filesystem>
@@ -49,15 +50,18 @@ bool is_settings_key(const std::string& section, const std::string& key);
 // Why a value given outside the file (a command line) cannot be stored by its
 // key as given, where the file would quietly take the default or wrap the
 // number: a text that is not an integer for an int or bool key, or a number
-// that the key's field cannot hold. Nothing when it can; any text suits a
-// text key.
+// that the key's field cannot hold, or a text of more than one line for a
+// text key (the file keeps a value on one line). Nothing when it can.
 std::optional<std::string> setting_value_refusal(const std::string& section, const std::string& key,
                                                  const std::string& value);
 
 // Writes first_time as 0 and every key in its order: the parameters, except
 // ini_n_agents from the "Number of Agents:" field, delay from the number shown
 // in the delay list and mutation from the "Mutation Rate:" text, and the
-// new-agent lists' positions. A field that is not a number stops the save at
+// new-agent lists' positions. Each key replaces its line in its section (of a
+// key given twice, the line whose value is read), or is added at the end of
+// its section, a missing section at the end of the file, in the order written;
+// comments, unknown keys and sections, spacing and line ends stay as they are. A field that is not a number stops the save at
 // its key; the keys before it are written. Creates the file's folder when
 // needed. The new file is written beside the old one and then replaces it, so
 // a failed save leaves the old file as it was; a file that exists but cannot

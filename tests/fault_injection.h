@@ -96,11 +96,10 @@ inline bool write_proc_file(const char* path, const std::string& text) {
 
 }  // namespace detail
 
-// The fault of a read-only folder, which chmod cannot give as root: the child
-// takes a mount namespace of its own (inside a user namespace when it is not
-// privileged) and mounts the folder over itself read-only. Any other process
-// still sees the folder writable.
-inline std::string make_read_only(const std::filesystem::path& folder) {
+// A mount namespace of this process's own (inside a user namespace when it is
+// not privileged), in which mounts are private: what the child mounts, no
+// other process sees.
+inline std::string enter_private_mounts() {
   if (::unshare(CLONE_NEWNS) != 0) {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
@@ -113,11 +112,19 @@ inline std::string make_read_only(const std::filesystem::path& folder) {
   }
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return std::string("mount --make-rprivate /: ") + std::strerror(errno);
+  return "";
+}
+
+// The fault of a read-only folder, which chmod cannot give as root: the child
+// mounts the folder over itself read-only in its private mounts. Any other
+// process still sees the folder writable.
+inline std::string make_read_only(const std::filesystem::path& folder) {
+  if (std::string why = enter_private_mounts(); !why.empty()) return why;
   if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
     return std::string("mount --bind: ") + std::strerror(errno);
   if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
     return std::string("mount -o remount,ro: ") + std::strerror(errno);
-  // Make sure: a file cannot be created there now.
+// Make sure: a file cannot be created there now.
   const std::filesystem::path probe = folder / ".probe";
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd >= 0) {
@@ -125,6 +132,25 @@ inline std::string make_read_only(const std::filesystem::path& folder) {
     ::unlink(probe.c_str());
     return "the folder stayed writable";
   }
+  return "";
+}
+
+// The fault of a disk that fills up for real (ENOSPC): the child mounts a
+// file system in memory of `bytes` bytes over the folder in its private
+// mounts. What it writes there vanishes with the child.
+inline std::string mount_small_disk(const std::filesystem::path& folder, std::size_t bytes) {
+  if (std::string why = enter_private_mounts(); !why.empty()) return why;
+  const std::string size = "size=" + std::to_string(bytes);
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
+    return std::string("mount -t tmpfs: ") + std::strerror(errno);
+  return "";
+}
+
+// Gives the small disk more room, as a user who frees space.
+inline std::string resize_small_disk(const std::filesystem::path& folder, std::size_t bytes) {
+  const std::string size = "size=" + std::to_string(bytes);
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT, size.c_str()) != 0)
+    return std::string("mount -o remount: ") + std::strerror(errno);
   return "";
 }
 

@@ -1,11 +1,10 @@
 #include "ui/agent_info_window.h"
 
 #include <QPushButton>
-#include <QShowEvent>
+#include <QHideEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "ui/beside_world_window.h"
 
 namespace kivra::ui {
 
@@ -39,10 +38,9 @@ QTextCharFormat format_of(const InfoRun& run, const QFont& base) {
 
 }  // namespace
 
-AgentInfoWindow::AgentInfoWindow(const Windows& windows)
+AgentInfoWindow::AgentInfoWindow()
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      windows_(windows) {
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("PopUpForm");
   setWindowTitle("Agent's information");
   setFixedSize(kWidth, kHeight);
@@ -85,11 +83,6 @@ void AgentInfoWindow::show_lines(const std::vector<InfoLine>& lines) {
     for (const InfoRun& run : line.runs) cursor.insertText(QString::fromStdString(run.text), format_of(run, base));
   }
   text_box_->moveCursor(QTextCursor::Start);
-}
-
-void AgentInfoWindow::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) place_beside_world_window(*this, windows_);
-  QWidget::showEvent(event);
 }
 
 void AgentInfoWindow::hideEvent(QHideEvent* event) {

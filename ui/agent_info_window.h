@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/agent_information.h"
-#include "ui/windows.h"
 
 class QPushButton;
 class QTextEdit;
@@ -18,7 +17,7 @@ class AgentInfoWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit AgentInfoWindow(const Windows& windows);
+  AgentInfoWindow();
 
   // Shows the window if hidden, gives its text box the focus, empties it and
   // writes the lines with their styles.
@@ -29,11 +28,9 @@ class AgentInfoWindow : public QWidget {
   QPushButton* close_button() const { return close_button_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
-  const Windows& windows_;
   QTextEdit* text_box_;
   QPushButton* close_button_;
 };

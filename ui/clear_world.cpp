@@ -14,6 +14,8 @@ void clear_world(Simulation& sim, Windows& windows) {
     windows.world->update();
   }
   std::memset(sim.world, 0, sizeof sim.world);
+  // The agent shown there is no longer in the world.
+  if (windows.agent_info) windows.agent_info->hide();
 }
 
 }  // namespace kivra::ui

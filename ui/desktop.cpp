@@ -19,6 +19,7 @@
 #include "ui/world_picture_writer.h"
 #include "ui/world_window.h"
 #include "ui/world_interaction.h"
+#include "ui/window_layout.h"
 #include "ui/world_tools.h"
 #include "ui/world_view.h"
 
@@ -38,6 +39,8 @@ std::string settings_not_saved_message(const std::string& error) {
 
 }  // namespace
 
+QString first_start_message() { return QString(kFirstTimeMessage) + "\n\n" + kFullSpeedHint; }
+
 Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
     : services_(services),
       settings_file_(std::move(settings_file)),
@@ -54,9 +57,9 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
   windows_.about = about_.get();
   history_ = std::make_unique<HistoryWindow>(*sim_);
   windows_.history = history_.get();
-  world_ = std::make_unique<WorldWindow>(main_.get());
+  world_ = std::make_unique<WorldWindow>();
   windows_.world = world_.get();
-  agent_info_ = std::make_unique<AgentInfoWindow>(windows_);
+  agent_info_ = std::make_unique<AgentInfoWindow>();
   windows_.agent_info = agent_info_.get();
   news_ = std::make_unique<NewsWindow>(*sim_);
   windows_.news = news_.get();
@@ -85,9 +88,14 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
   QObject::connect(world_.get(), &WorldWindow::closed_by_user, main_.get(),
                    [this] { world_window_closed(*sim_, windows_); });
   main_->set_settings_saver([this] { save_settings(); });
+  main_->follow_window_visibility();
+  services_.set_main_window(main_.get());
+  layout_ = std::make_unique<WindowLayout>(windows_);
+  windows_.layout = layout_.get();
 }
 
 Desktop::~Desktop() {
+  windows_.layout = nullptr;
   // The simulation outlives the windows; its events must not reach them as they go.
   sim_->frontend = &sim_->headless;
 }
@@ -100,13 +108,8 @@ void Desktop::start() {
 }
 
 void Desktop::place_windows() {
-  const QRect main = main_->frameGeometry();
-  main_->move(0, 0);
-  news_->move(0, main.height());
-  history_->move(news_->frameGeometry().width(),
-                 main.height() + news_->frameGeometry().height() - history_->frameGeometry().height());
-  world_->move(main.width(), 0);
   agent_info_->setFixedHeight(440);
+  layout_->place_all();
 }
 
 void Desktop::load_settings() {
@@ -124,13 +127,18 @@ void Desktop::load_settings() {
   new_agent_->set_positions(loaded.new_agent);
   if (loaded.first_time) {
     services_.exec_modal(*about_);
-    services_.show_message(main_.get(), kFirstTimeMessage);
+    services_.show_message(main_.get(), first_start_message());
   }
   // The dialog is hidden: a failed check shows its message and nothing more.
   const StartUpReport report = apply_settings_at_start_up(*sim_, options_->model(), sim_->output.decimal_separator);
   size_world_view(*sim_, windows_);
   options_->show_model();
   options_->act_on(report.apply.effects);
+  // An apply stopped by a failed check has not shown every window; the View
+  // menu's marks tell what is on screen, not what was meant to be.
+  main_->set_world_checked(world_->isVisible());
+  main_->set_news_checked(news_->isVisible());
+  main_->set_history_checked(history_->isVisible());
   if (report.apply.failure) services_.show_message(main_.get(), QString::fromStdString(report.apply.failure->message));
 }
 

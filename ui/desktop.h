@@ -4,6 +4,7 @@
 // with the settings file, and the save when the main window closes.
 
 #include <filesystem>
+#include <QString>
 #include <memory>
 
 #include "engine/simulation.h"
@@ -20,6 +21,17 @@ class HistoryWindow;
 class NewsWindow;
 class NewAgentChooser;
 class AgentInfoWindow;
+class WindowLayout;
+
+// How to run at full speed, told after the hint about F1 at the first start.
+inline constexpr const char* kFullSpeedHint =
+    "A run shows every encounter for a while (the delay, 300 ms at first), so a first run looks slow. "
+    "To run at full speed, click the progress bar under the Run button (a second click brings the delay "
+    "back), or choose 0 in the Delay list of the Options or of the world's right-click menu.";
+
+// The first start's hint: the F1 key, and how to run without the delay that
+// shows each encounter (a newcomer's first run otherwise looks frozen).
+QString first_start_message();
 
 class Desktop {
  public:
@@ -43,6 +55,7 @@ class Desktop {
   Windows& windows() { return windows_; }
   MainWindow& main_window() { return *windows_.main; }
   OptionsDialog& options_dialog() { return *windows_.options; }
+  WindowLayout& layout() { return *layout_; }
   WorldWindow& world_window() { return *windows_.world; }
 
  private:
@@ -64,6 +77,7 @@ class Desktop {
   std::unique_ptr<OptionsDialog> options_;
   std::unique_ptr<HelpBrowser> help_;
   std::unique_ptr<HelpKey> help_key_;  // F1 in any window
+  std::unique_ptr<WindowLayout> layout_;
 };
 
 }  // namespace kivra::ui

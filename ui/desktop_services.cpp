@@ -1,26 +1,86 @@
 #include "ui/desktop_services.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
+#include <QWindow>
 
 #include "ui/end_of_run_tone.h"
 
 namespace kivra::ui {
 
+namespace {
+
+bool on_screen(const QWidget* w) { return w && w->isVisible(); }
+
+// A box or dialog without an owner on screen is a window of its own to the
+// window manager, which may put it under the program's windows that stay on
+// top; one transient for a window of the program is kept above that window.
+void belong_to(QWidget& box, QWidget* owner) {
+  if (!owner || owner == &box) return;
+  box.winId();  // the box's window exists from here on
+  if (QWindow* handle = box.windowHandle()) handle->setTransientParent(owner->windowHandle());
+}
+
+}  // namespace
+
+QWidget* DesktopServices::owner_for(const QWidget* asked) const {
+  if (QWidget* modal = QApplication::activeModalWidget(); on_screen(modal)) return modal;
+  if (asked && on_screen(asked->window())) return asked->window();
+  if (on_screen(main_window_)) return main_window_;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (on_screen(w) && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) return w;
+  return nullptr;
+}
+
 void DesktopServices::show_message(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                  owner_for(parent));
   box.exec();
 }
 
-int DesktopServices::exec_modal(QDialog& dialog) { return dialog.exec(); }
+int DesktopServices::exec_modal(QDialog& dialog) {
+  QWidget* owner = owner_for(nullptr);
+  // The dialogs open in the middle of the screen the first time, not over
+  // the window they belong to; later where the user last left them.
+  if (!dialog.testAttribute(Qt::WA_Moved)) {
+    dialog.adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QMargins frame = owner && owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins();
+    if (screen) dialog.move(screen->availableGeometry().center() - QRect(QPoint(), dialog.size().grownBy(frame)).center());
+  }
+  belong_to(dialog, owner);
+  return dialog.exec();
+}
 
 void DesktopServices::open_url(const QUrl& url) { QDesktopServices::openUrl(url); }
 
-bool DesktopServices::open_document(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void DesktopServices::open_document(const QString& path, std::function<void()> unopened) {
+  // The desktop's opener tells by its exit status whether an application
+  // took the file; Qt's own request says only whether it was handed on.
+  const QString opener = QStandardPaths::findExecutable("xdg-open");
+  if (opener.isEmpty()) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) unopened();
+    return;
+  }
+  auto* process = new QProcess(qApp);
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  QObject::connect(process, &QProcess::finished, process, [process, unopened](int code, QProcess::ExitStatus status) {
+    process->deleteLater();
+    if (status != QProcess::NormalExit || code != 0) unopened();
+  });
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, unopened](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    process->deleteLater();
+    unopened();
+  });
+  process->start(opener, {path});
+}
 
 bool DesktopServices::start_program(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);

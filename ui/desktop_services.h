@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QDialog;
 class QUrl;
@@ -15,19 +16,31 @@ namespace kivra::ui {
 class DesktopServices {
  public:
   virtual ~DesktopServices() = default;
+  // The window that owns the boxes and dialogs that no other window on
+  // screen owns: the main window.
+  void set_main_window(QWidget* main_window) { main_window_ = main_window; }
   // An information box with one OK button; returns once the user closed it.
   virtual void show_message(QWidget* parent, const QString& text);
   // Shows the dialog modally and returns its result.
   virtual int exec_modal(QDialog& dialog);
   virtual void open_url(const QUrl& url);
-  // Opens a file with the desktop's default application for it; false when
-  // the desktop could not hand it to one.
-  virtual bool open_document(const QString& path);
+  // Opens a file with the desktop's default application for it; `unopened`
+  // runs, perhaps later, when the desktop could not hand it to one.
+  virtual void open_document(const QString& path, std::function<void()> unopened);
   // Starts a program with these arguments, never through a shell; false when
   // it did not start.
   virtual bool start_program(const QString& program, const QStringList& arguments);
   // The 500 Hz tone of the end of a run (or the system bell); returns at once.
   virtual void play_end_of_run_tone();
+
+  // The window a box or dialog belongs to, so that the window manager keeps
+  // it above the program's windows and it keeps the keyboard: the modal
+  // dialog open now, else the window asked for when it is on screen, else
+  // the main window, else any window of the program on screen.
+  QWidget* owner_for(const QWidget* asked) const;
+
+ private:
+  QWidget* main_window_ = nullptr;
 };
 
 }  // namespace kivra::ui

@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "ui/help_topics.h"
@@ -146,12 +147,17 @@ void HelpBrowser::show_page(const QUrl& page) {
 }
 
 void HelpBrowser::present() {
-  // Help asked for from a modal dialog must not be blocked by that dialog: it
-  // then comes up modal itself, over the dialog, until it is closed.
-  const Qt::WindowModality wanted = QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal;
-  if (windowModality() != wanted) {
+  // Help asked for from a modal dialog belongs to that dialog: the dialog
+  // does not block it, the window manager keeps it above the dialog, and
+  // either takes the keyboard when the user clicks it. Help asked for
+  // elsewhere belongs to no window.
+  QWidget* modal = QApplication::activeModalWidget();
+  winId();  // the help's window exists from here on
+  QWindow* owner = modal && modal != this ? modal->windowHandle() : nullptr;
+  if (windowHandle()->transientParent() != owner) {
+    // Whether a window is blocked is settled when it is shown.
     hide();
-    setWindowModality(wanted);
+    windowHandle()->setTransientParent(owner);
   }
   show();
   raise();

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kivra::ui {
 
@@ -16,19 +17,26 @@ QFont small_font(QFont f) {
   return f;
 }
 
-// Fonts differ in width from one desktop to another; a caption that would run
-// into its neighbour is set narrower, then smaller, until it fits its room.
-void fit_to_width(QWidget* w, int room) {
-  QFont f = w->font();
-  for (int size = 11; size >= 8 && w->sizeHint().width() > room; --size) {
-    f.setStretch(QFont::Condensed);
-    f.setPixelSize(size);
-    w->setFont(f);
-  }
-}
-
 // The room of a series' caption: up to the next column, or to the button.
 int room_of(const SeriesLook& look) { return look.left == 8 ? 158 : look.left == 168 ? 174 : 86; }
+
+// Fonts differ in width from one desktop to another. The series' captions
+// share one font: the largest, down to 8 pixels, in which every caption fits
+// its room, so that no caption runs into its neighbour and all read alike.
+QFont series_font(const QFont& base, const std::array<QCheckBox*, kHistorySeriesCount>& boxes) {
+  QFont f = base;
+  for (int size = 11; size >= 8; --size) {
+    f.setPixelSize(size);
+    bool all_fit = true;
+    for (const SeriesLook& look : history_series()) {
+      QCheckBox* box = boxes[static_cast<int>(look.series)];
+      box->setFont(f);
+      all_fit = all_fit && box->sizeHint().width() <= room_of(look);
+    }
+    if (all_fit) break;
+  }
+  return f;
+}
 
 }  // namespace
 
@@ -54,10 +62,14 @@ HistoryWindow::HistoryWindow(Simulation& sim)
     QPalette colour = box->palette();
     colour.setColor(QPalette::WindowText, QColor(look.red, look.green, look.blue));
     box->setPalette(colour);
-    fit_to_width(box, room_of(look));
-    box->adjustSize();
     box->move(look.left, look.top);
     boxes_[static_cast<int>(look.series)] = box;
+  }
+  const QFont captions = series_font(font(), boxes_);
+  // The rows lie 16 pixels apart.
+  for (QCheckBox* box : boxes_) {
+    box->setFont(captions);
+    box->resize(box->sizeHint().width(), 16);
   }
 
   see_history_button_ = new QPushButton("Plot History Again", this);
@@ -66,7 +78,8 @@ HistoryWindow::HistoryWindow(Simulation& sim)
   see_history_button_->setAutoFillBackground(true);
   see_history_button_->setPalette(QPalette());  // the standard button colours, not the window's
   see_history_button_->setFont(small_font(see_history_button_->font()));
-  fit_to_width(see_history_button_, 98);
+  // Wider where this desktop's font needs it, into the room on its right.
+  see_history_button_->setFixedWidth(std::clamp(see_history_button_->sizeHint().width(), 98, width() - 4 - 432));
   see_history_button_->setEnabled(false);
   connect(see_history_button_, &QPushButton::clicked, this, &HistoryWindow::see_history_button_click);
 

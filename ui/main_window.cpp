@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -10,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/cycle_driver.h"
 #include "settings/option_checks.h"
@@ -128,6 +131,15 @@ void MainWindow::build_menus() {
   help->addSeparator();
   connect(menu_item(help, "&About...", "AboutMenu", "Show program information"), &QAction::triggered, this,
           &MainWindow::about_menu_click);
+
+  seed_label_ = new QLabel(menuBar());
+  seed_label_->setObjectName("SeedLabel");
+  seed_label_->setToolTip("The seed of this run: choose it in Options, General Options II, to run it again.");
+  seed_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // Room for the longest seed from the start: the menu bar places its corner
+  // once, and a seed must never be cut.
+  seed_label_->setFixedWidth(seed_label_->fontMetrics().horizontalAdvance("Seed -2147483648") + 8);
+  menuBar()->setCornerWidget(seed_label_, Qt::TopRightCorner);
 }
 
 void MainWindow::build_strip() {
@@ -158,9 +170,30 @@ void MainWindow::build_strip() {
     w->setAutoFillBackground(true);
     w->setPalette(style()->standardPalette());
   }
-  // Narrow command buttons leave the tool buttons room for their captions.
-  run_button_->setFixedWidth(62);
-  options_button_->setFixedWidth(70);
+  // Each button as wide as the longest caption it takes, in this desktop's
+  // font; the new-agent button reads "Clear" between runs and shows only its
+  // picture during one, and keeps the size of the wider. All four share one
+  // height, so that nothing on the strip moves when a run starts or ends.
+  const QFontMetrics bold_text(run_button_->font());
+  const auto caption_width = [&bold_text](std::initializer_list<const char*> captions) {
+    int widest = 0;
+    for (const char* c : captions) widest = std::max(widest, bold_text.horizontalAdvance(c));
+    return widest + 16;
+  };
+  run_button_->setFixedWidth(caption_width({"Run", "Pause", "Resume"}));
+  options_button_->setFixedWidth(caption_width({"Options", "Stop"}));
+  new_agent_button_->setText("Clear");
+  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  QSize clear_size = new_agent_button_->sizeHint();
+  new_agent_button_->setText(QString());
+  new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  clear_size = clear_size.expandedTo(new_agent_button_->sizeHint());
+  const int height = std::max({run_button_->sizeHint().height(), obstacles_button_->sizeHint().height(),
+                               clear_size.height()});
+  for (QWidget* b : {static_cast<QWidget*>(run_button_), static_cast<QWidget*>(options_button_)})
+    b->setFixedHeight(height);
+  obstacles_button_->setFixedSize(obstacles_button_->sizeHint().width(), height);
+  new_agent_button_->setFixedSize(clear_size.width(), height);
   row->addWidget(run_button_);
   row->addWidget(options_button_);
   row->addWidget(obstacles_button_);
@@ -212,10 +245,13 @@ void MainWindow::show_outcome_of_run(int end, const std::string& message) {
 }
 
 void MainWindow::options_button_click() {
-  if (sim_.running)
+  if (sim_.running) {
     request_stop(sim_);
-  else
-    open_options_dialog();
+    since_stop_.start();
+    return;
+  }
+  if (since_stop_.isValid() && since_stop_.elapsed() < QApplication::doubleClickInterval()) return;
+  open_options_dialog();
 }
 
 void MainWindow::options_menu_click() { open_options_dialog(); }
@@ -234,6 +270,8 @@ void MainWindow::progress_bar_mouse_up() {
     p.delay = static_cast<int16_t>(windows_.options ? windows_.options->listed_delay() : 0);
   else
     p.delay = 0;
+  // The delay list goes on showing the number to switch back to.
+  if (windows_.options) windows_.options->set_delay_switched_off(p.delay == 0);
 }
 
 void MainWindow::history_menu_click() {
@@ -273,6 +311,23 @@ void MainWindow::about_menu_click() {
 }
 
 void MainWindow::set_world_checked(bool on) { world_action_->setChecked(on); }
+
+void MainWindow::follow_window_visibility() {
+  for (QWidget* w : {static_cast<QWidget*>(windows_.world), static_cast<QWidget*>(windows_.news),
+                     static_cast<QWidget*>(windows_.history)})
+    if (w) w->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A window minimised by the window manager hides spontaneously; it is
+  // still one the user has on screen.
+  const bool shown = event->type() == QEvent::Show, hidden = event->type() == QEvent::Hide;
+  if ((!shown && !hidden) || event->spontaneous()) return false;
+  if (watched == windows_.world) world_action_->setChecked(shown);
+  if (watched == windows_.news) news_action_->setChecked(shown);
+  if (watched == windows_.history) history_action_->setChecked(shown);
+  return false;
+}
 void MainWindow::set_news_checked(bool on) { news_action_->setChecked(on); }
 void MainWindow::set_history_checked(bool on) { history_action_->setChecked(on); }
 
@@ -312,13 +367,17 @@ void MainWindow::show_run_ended() {
   run_button_->setVisible(true);
   run_button_->setText("Run");
   new_agent_button_->setText("Clear");
-  new_agent_button_->setIcon(clear_world_icon());
-  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   hide_if_there(windows_.new_agent);
   hide_if_there(windows_.agent_info);
   if (windows_.world) windows_.world->setCursor(Qt::CrossCursor);
   obstacles_button_->setChecked(false);
   new_agent_button_->setChecked(false);
+}
+
+void MainWindow::show_run_seed(int32_t seed) {
+  run_seed_ = seed;
+  seed_label_->setText(QString("Seed %1").arg(seed));
 }
 
 void MainWindow::set_progress(int samples) { progress_bar_->setValue(samples); }

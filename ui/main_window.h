@@ -5,14 +5,18 @@
 // A run executes inside the Run handler; the commands that arrive while it
 // goes on act between turns.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/simulation.h"
 #include "ui/windows.h"
 
 class QAction;
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -66,6 +70,16 @@ class MainWindow : public QMainWindow {
   void set_world_checked(bool on);
   void set_news_checked(bool on);
   void set_history_checked(bool on);
+  // From now on the View menu's marks follow the World, News and History
+  // windows whatever shows or hides them, so they always tell what is on screen.
+  void follow_window_visibility();
+
+  // The seed of the run in progress, else of the last run; none before the
+  // first run. Shown beside the menus, so that a run seen on screen can be
+  // replayed with the options' "Choose" seed.
+  std::optional<int32_t> run_seed() const { return run_seed_; }
+  void show_run_seed(int32_t seed);
+  QLabel* seed_label() const { return seed_label_; }
 
   QPushButton* run_button() const { return run_button_; }
   QPushButton* options_button() const { return options_button_; }
@@ -83,6 +97,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build_menus();
@@ -103,6 +118,11 @@ class MainWindow : public QMainWindow {
   QAction* world_action_ = nullptr;
   QAction* news_action_ = nullptr;
   QAction* history_action_ = nullptr;
+  QLabel* seed_label_ = nullptr;
+  std::optional<int32_t> run_seed_;
+  // Since the Stop click: a second click of a double click that lands on the
+  // same button, by then "Options" again, is not a click of its own.
+  QElapsedTimer since_stop_;
 
   bool in_run_handler_ = false;
   bool close_after_run_ = false;

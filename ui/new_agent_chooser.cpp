@@ -3,9 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
+#include <algorithm>
 
-#include "ui/beside_world_window.h"
 #include "ui/world_tools.h"
 
 namespace kivra::ui {
@@ -29,15 +28,24 @@ NewAgentChooser::NewAgentChooser(Simulation& sim, Windows& windows)
   setWindowTitle("New Agent");
   const char* captions[] = {"Boldness", "Vengefulness", "Gratefulness", "Remembrance"};
   const char* names[] = {"BoldnessList", "VengefulnessList", "GratefulnessList", "RemembranceList"};
+  // The lists start right of the widest caption in this desktop's font.
+  int captions_right = 0;
   for (int i = 0; i < 4; ++i) {
     labels_[i] = new QLabel(captions[i], this);
-    labels_[i]->setGeometry(8, kRowTop + kRowStep * i + 3, 82, 16);
+    labels_[i]->adjustSize();
+    captions_right = std::max(captions_right, 8 + labels_[i]->width());
+  }
+  const int lists_left = std::max(92, captions_right + 4);
+  for (int i = 0; i < 4; ++i) {
+    labels_[i]->setGeometry(8, kRowTop + kRowStep * i, lists_left - 12, 22);
+    labels_[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lists_[i] = new QComboBox(this);
     lists_[i]->setObjectName(names[i]);
     for (int v = 0; v <= 10; ++v) lists_[i]->addItem(QString::number(v));
-    lists_[i]->setGeometry(92, kRowTop + kRowStep * i, 56, 22);
+    lists_[i]->setGeometry(lists_left, kRowTop + kRowStep * i, std::max(56, lists_[i]->sizeHint().width()), 22);
     labels_[i]->setBuddy(lists_[i]);
   }
+  width_ = std::max(kWidth, lists_[0]->geometry().right() + 13);
   set_positions({5, 5, 5, 5});
 
   done_button_ = new QPushButton("Done", this);
@@ -51,8 +59,8 @@ NewAgentChooser::NewAgentChooser(Simulation& sim, Windows& windows)
 
 // Done stays the same distance above the bottom whatever lists are shown.
 void NewAgentChooser::set_client_height(int height) {
-  setFixedSize(kWidth, height);
-  done_button_->setGeometry(40, height - kDoneAboveBottom, 75, 25);
+  setFixedSize(width_, height);
+  done_button_->setGeometry((width_ - 75) / 2 - 2, height - kDoneAboveBottom, 75, 25);
 }
 
 ChosenTraits NewAgentChooser::chosen() const {
@@ -83,10 +91,5 @@ void NewAgentChooser::set_layout(const NewAgentLayout& layout) {
 }
 
 void NewAgentChooser::done_button_click() { new_agent_done(sim_, windows_); }
-
-void NewAgentChooser::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) place_beside_world_window(*this, windows_);
-  QWidget::showEvent(event);
-}
 
 }  // namespace kivra::ui

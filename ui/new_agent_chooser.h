@@ -39,9 +39,6 @@ class NewAgentChooser : public QWidget {
   QLabel* label(int i) const { return labels_[i]; }
   QPushButton* done_button() const { return done_button_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void set_client_height(int height);
 
@@ -50,6 +47,7 @@ class NewAgentChooser : public QWidget {
   std::array<QComboBox*, 4> lists_{};
   std::array<QLabel*, 4> labels_{};
   QPushButton* done_button_;
+  int width_ = 0;  // as the captions and lists need, at least the usual 160
 };
 
 }  // namespace kivra::ui

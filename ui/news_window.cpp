@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kivra::ui {
 
@@ -24,6 +25,22 @@ QFont small_font(QFont f, bool bold = false) {
   return f;
 }
 
+// The largest values the fields show: the most agents a world holds and the
+// longest run the options' cycles field takes (seven digits).
+constexpr const char* kWidestAgents = "10000";
+constexpr const char* kWidestCycle = "9999999";
+constexpr int kTopRow = 5;        // the agents and cycle row
+constexpr int kTopRowHeight = 21;
+constexpr int kLegendLeft = 56;   // the legend picture, 100 x 100
+constexpr int kLegendTop = 304;
+constexpr int kLegendSize = 100;
+
+// A label of one line whose right edge stays at `right`.
+void align_right(QLabel* l, int right, int top) { l->move(right - l->width(), top); }
+
+// A label of one line centred on `centre`.
+void centre_on(QLabel* l, int centre, int top) { l->move(centre - l->width() / 2, top); }
+
 }  // namespace
 
 NewsWindow::NewsWindow(Simulation& sim)
@@ -33,14 +50,24 @@ NewsWindow::NewsWindow(Simulation& sim)
       squares_(palette().color(QPalette::Button)) {
   setObjectName("NewsForm");
   setWindowTitle("News");
-  setFixedSize(NewsSquares::kWidth, NewsSquares::kHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFont(small_font(font()));
 
-  add_label("Label8", "Agents:", 8, 5, true);
-  agents_ = add_field("Edit1", 54, 5, 36, 21);
-  add_label("Label9", "Cycle:", 104, 6, true);
-  cycle_ = add_field("Edit2", 142, 6, 33, 21);
+  // The agents and the cycle in one row, each field wide enough for the
+  // largest value it can show, the labels level with the fields' text.
+  QLabel* agents_label = add_label("Label8", "Agents:", 8, kTopRow, true);
+  const QFontMetrics digits(font());
+  const auto field_width = [&digits](const char* widest) { return digits.horizontalAdvance(widest) + 6; };
+  agents_ = add_field("Edit1", agents_label->geometry().right() + 3, kTopRow, field_width(kWidestAgents), kTopRowHeight);
+  QLabel* cycle_label = add_label("Label9", "Cycle:", agents_->geometry().right() + 8, kTopRow, true);
+  cycle_ = add_field("Edit2", cycle_label->geometry().right() + 3, kTopRow, field_width(kWidestCycle), kTopRowHeight);
+  for (QLabel* l : {agents_label, cycle_label}) {
+    l->setFixedHeight(kTopRowHeight);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  // The window is as wide as the client area the squares are laid out in,
+  // or wider where the fonts of this desktop need it for the top row.
+  setFixedSize(std::max(NewsSquares::kWidth, cycle_->geometry().right() + 3), NewsSquares::kHeight);
   add_label("Label20", "Color according", 46, 32, true);
   add_label("Label21", "to fitness", 65, 48, true);
   add_label("Label15", "Boldness & Vengef.", 45, 64);
@@ -57,19 +84,30 @@ NewsWindow::NewsWindow(Simulation& sim)
 
   auto* legend = new QLabel(this);
   legend->setObjectName("Image1");
-  legend->setGeometry(56, 304, 100, 100);
+  legend->setGeometry(kLegendLeft, kLegendTop, kLegendSize, kLegendSize);
   legend->setPixmap(QPixmap::fromImage(news_legend()));
 
-  add_label("Label6", "10", 40, 302);
-  add_label("Label33", "0", 46, 399);
-  add_label("Label2", "Bold-", 24, 320);
-  add_label("Label14", "ness", 24, 334);
-  add_label("Label16", "(Re-", 24, 352);
-  add_label("Label3", "mem-", 24, 368);
-  add_label("Label17", "brance)", 16, 382);
-  add_label("Label10", "10", 144, 404);
-  add_label("Label1", "Vengefulness", 74, 408);
-  add_label("Label30", "(Gratefulness)", 74, 424);
+  // The axes' ends and names around the legend, none of them over it or
+  // over each other, whatever the width of this desktop's font: the
+  // vertical axis ends right of the picture's left edge, the horizontal
+  // one's name centred below the picture, under its ends "0" and "10".
+  const int axis_right = kLegendLeft - 3;
+  align_right(add_label("Label6", "10", 0, 0), axis_right, 298);
+  align_right(add_label("Label33", "0", 0, 0), axis_right, 395);
+  const struct {
+    const char* name;
+    const char* text;
+    int top;
+  } vertical_name[] = {{"Label2", "Bold-", 318}, {"Label14", "ness", 332}, {"Label16", "(Re-", 350},
+                       {"Label3", "mem-", 364}, {"Label17", "brance)", 378}};
+  for (const auto& line : vertical_name) align_right(add_label(line.name, line.text, 0, 0), axis_right, line.top);
+  const int legend_bottom = kLegendTop + kLegendSize;
+  QLabel* right_end = add_label("Label10", "10", 0, 0);
+  align_right(right_end, kLegendLeft + kLegendSize, legend_bottom);
+  QLabel* name = add_label("Label1", "Vengefulness", 0, 0);
+  centre_on(name, kLegendLeft + kLegendSize / 2, right_end->geometry().bottom() + 1);
+  QLabel* second = add_label("Label30", "(Gratefulness)", 0, 0);
+  centre_on(second, kLegendLeft + kLegendSize / 2, name->geometry().bottom() + 1);
 
   help_button_ = new QPushButton("Help", this);
   help_button_->setObjectName("HelpButton");
@@ -141,7 +179,11 @@ void NewsWindow::draw_news() {
 
 void NewsWindow::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.drawImage(event->rect(), squares_.image(), event->rect());
+  // Beyond the squares' picture (a window widened for this desktop's fonts)
+  // lies the window's plain colour.
+  p.fillRect(event->rect(), squares_.button_face());
+  const QRect r = event->rect() & squares_.image().rect();
+  p.drawImage(r, squares_.image(), r);
 }
 
 void NewsWindow::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
@@ -617,6 +618,10 @@ void OptionsDialog::act_on(const WindowEffects& fx) {
   if (fx.texts) {
     QGuiApplication::setApplicationDisplayName(QString::fromStdString(fx.texts->application_title));
     if (main) main->setWindowTitle(QString::fromStdString(fx.texts->main_caption));
+    // The title bars carry the application's title after the window's own;
+    // the windows already made take the new one at once.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (QWindow* handle = w->windowHandle()) handle->setTitle(w->windowTitle());
   }
   if (fx.news_window_shown) {
     if (windows_.news) windows_.news->setVisible(*fx.news_window_shown);
@@ -646,7 +651,9 @@ void OptionsDialog::done(int result) {
 }
 
 void OptionsDialog::params_to_controls() {
+  const int listed = model_.position(L::delay);
   const std::optional<std::string> error = model_.params_to_controls(sim_.params);
+  if (delay_switched_off_ && sim_.params.delay == 0 && listed >= 0) model_.select(L::delay, listed);
   show_model();
   report(error);
 }

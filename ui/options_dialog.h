@@ -50,6 +50,10 @@ class OptionsDialog : public QDialog {
 
   // The number shown in the delay list (the delay the progress bar switches back to).
   int listed_delay() const;
+  // The progress bar has switched the delay off (or on again). While it is
+  // off, the list keeps showing the number chosen in it, not the 0 in force,
+  // so that the bar can switch it back on and the settings keep it.
+  void set_delay_switched_off(bool off) { delay_switched_off_ = off; }
   // The View menu's entries check and clear these boxes.
   void set_show_world_box(bool on);
   void set_show_news_box(bool on);
@@ -130,6 +134,7 @@ class OptionsDialog : public QDialog {
   QPushButton* cancel_button_ = nullptr;
   QPushButton* help_button_ = nullptr;
   bool showing_model_ = false;
+  bool delay_switched_off_ = false;
 };
 
 }  // namespace kivra::ui

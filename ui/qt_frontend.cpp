@@ -36,6 +36,8 @@ void QtFrontend::run_started(const Simulation&) {
   if (windows_.news) windows_.news->set_news_layout(sim_.params.ca_only);
   if (windows_.history) windows_.history->clear_history_chart();
   if (windows_.news) windows_.news->reset_news();
+  // The run has fixed its seed by now, chosen or from the clock.
+  if (windows_.main) windows_.main->show_run_seed(sim_.run.seed);
 }
 
 void QtFrontend::first_population_created(const Simulation&) {

@@ -9,6 +9,7 @@
 
 #include "engine/syntax_files.h"
 
+class QString;
 class QWidget;
 
 namespace kivra::ui {
@@ -19,6 +20,10 @@ class DesktopServices;
 // the data file's path follows as one more argument.
 inline constexpr const char* kSpreadsheetProgram = "libreoffice";
 inline constexpr const char* kSpreadsheetOption = "--calc";
+
+// What the user is told when neither the syntax file nor, in the spreadsheet
+// program, the table could be opened.
+QString no_application_message(const std::filesystem::path& syntax_file, const std::filesystem::path& data_file);
 
 // `folder` is where the run writes its tables. Messages (a missing data file,
 // a syntax file that cannot be written) go to a message box over `parent`.

@@ -21,23 +21,6 @@ QIcon place_agent_icon() {
   return QIcon(pm);
 }
 
-QIcon clear_world_icon() {
-  QPixmap pm(20, 20);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setPen(Qt::gray);
-  p.setBrush(Qt::black);
-  p.drawRect(1, 1, 17, 17);
-  for (int i = 7; i < 18; i += 6) {
-    p.drawLine(i, 1, i, 18);
-    p.drawLine(1, i, 18, i);
-  }
-  p.setPen(QPen(Qt::white, 2));
-  p.drawLine(4, 4, 16, 16);
-  p.drawLine(16, 4, 4, 16);
-  return QIcon(pm);
-}
-
 QPixmap about_picture() {
   constexpr int kCell = 12, kSide = 5;
   QPixmap pm(kCell * kSide + 6, kCell * kSide + 6);

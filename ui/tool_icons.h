@@ -9,8 +9,6 @@ namespace kivra::ui {
 
 // The new-agent tool button during a run: a disc with a plus.
 QIcon place_agent_icon();
-// The same button between runs: an emptied grid.
-QIcon clear_world_icon();
 // The about box's picture: a few agents on a patch of the world.
 QPixmap about_picture();
 

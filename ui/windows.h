@@ -15,6 +15,7 @@ class NewsWindow;
 class HelpBrowser;
 class WorldPictureWriter;
 class WorldInteraction;
+class WindowLayout;
 
 struct Windows {
   MainWindow* main = nullptr;
@@ -29,6 +30,8 @@ struct Windows {
   HelpBrowser* help = nullptr;  // the help pages, reached from every window
   // The world window's mouse and pop-up menu.
   WorldInteraction* world_interaction = nullptr;
+  // Where the windows go on the screen.
+  WindowLayout* layout = nullptr;
 };
 
 }  // namespace kivra::ui

@@ -17,10 +17,9 @@ namespace {
 constexpr int kStatusBarHeight = 19;  // inside the 22 pixels below the cells
 }
 
-WorldWindow::WorldWindow(QWidget* main_window)
+WorldWindow::WorldWindow()
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
-      main_window_(main_window) {
+                           Qt::WindowCloseButtonHint | Qt::WindowTitleHint) {
   setObjectName("WorldForm");
   setWindowTitle("The World");
   QPalette pal = palette();
@@ -40,6 +39,8 @@ WorldWindow::WorldWindow(QWidget* main_window)
 
 void WorldWindow::fit_to(int cell_size, const TSimParams& p) {
   picture_.fit_to(cell_size, p);
+  // A cell named in the status bar may be outside the world of the new size.
+  if (size() != picture_.image().size()) status_panel_->clear();
   setFixedSize(picture_.image().size());
   update();
 }
@@ -55,11 +56,6 @@ void WorldWindow::paintEvent(QPaintEvent* event) {
   p.drawImage(event->rect(), picture_.image(), event->rect());
 }
 
-void WorldWindow::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) place_beside_main_window();
-  QWidget::showEvent(event);
-}
-
 void WorldWindow::resizeEvent(QResizeEvent* event) {
   status_bar_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
   QWidget::resizeEvent(event);
@@ -69,19 +65,6 @@ void WorldWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // The program itself only hides this window; a close comes from the user.
   if (event->isAccepted()) emit closed_by_user();
-}
-
-void WorldWindow::place_beside_main_window() {
-  const QScreen* screen = main_window_ && main_window_->screen() ? main_window_->screen()
-                                                                 : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect screen_rect = screen->geometry();
-  int left = pos().x();  // the frame's left edge, as move() takes it
-  if (main_window_) {
-    const int main_right = main_window_->frameGeometry().right() + 1;
-    if (frameGeometry().width() < screen_rect.right() + 1 - main_right) left = main_right;
-  }
-  move(left, screen_rect.top());
 }
 
 }  // namespace kivra::ui

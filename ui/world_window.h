@@ -19,7 +19,7 @@ class WorldWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit WorldWindow(QWidget* main_window);
+  WorldWindow();
 
   WorldPicture& picture() { return picture_; }
   const WorldPicture& picture() const { return picture_; }
@@ -39,15 +39,10 @@ class WorldWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Right of the main window when there is room for it, at the top of the screen.
-  void place_beside_main_window();
-
-  QWidget* main_window_;
   WorldPicture picture_;
   QStatusBar* status_bar_;
   QLabel* status_panel_;

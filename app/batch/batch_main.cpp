@@ -1,25 +1,51 @@
 #include "app/batch/batch_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <optional>
 #include <system_error>
 
 #include "app/batch/batch_frontend.h"
 #include "app/batch/batch_options.h"
+#include "app/batch/fd_output.h"
 #include "app/batch/history_png.h"
-#include "app/batch/run_plan.h"
 #include "app/batch/run_setup.h"
 #include "app/batch/summary_collection.h"
 #include "app/batch/sweep.h"
 #include "engine/cycle_driver.h"
+#include "engine/run_summary.h"
+#include "engine/table_file.h"
 
 namespace kivra::batch {
 
 namespace {
 
+// Whether the summary that a run appends to ends in the middle of a line (a
+// run killed while writing it by an earlier version, or an edit).
+bool summary_ends_mid_line(const Simulation& sim) {
+  const std::string path = table_path(sim.output, kRunSummaryName);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  char last = '\n';
+  if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
+  ::close(fd);
+  return last != '\n';
+}
+
 int single_run(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
-  PreparedRun prepared = prepare_run(options, {{}, options.seed, options.out, false}, env.default_settings,
-                                     env.decimal_separator);
+  // The summary's r_seed column holds a signed 32-bit number.
+  if (options.seed && *options.seed > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    err << "kivra-batch: --seed " << *options.seed << " is more than " << std::numeric_limits<int32_t>::max()
+        << ", the largest the summary's r_seed column holds\n";
+    return 2;
+  }
+  PreparedRun prepared = prepare_run(options, {{}, options.seed, options.out, false},
+                                     settings_source(options, env.default_settings), env.decimal_separator);
   for (const std::string& note : prepared.notes) err << "kivra-batch: " << note << "\n";
   if (prepared.refusal) {
     err << "kivra-batch: " << *prepared.refusal << "\n";
@@ -32,6 +58,9 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
     return 1;
   }
   Simulation& sim = *prepared.sim;
+  if (sim.params.save_summary && summary_ends_mid_line(sim))
+    err << "kivra-batch: " << table_path(sim.output, kRunSummaryName)
+        << " ends in the middle of a line; that line is left as it is and this run's line starts on a new one\n";
   BatchFrontend frontend(options.cycle_lines ? &out : nullptr, env.stderr_is_terminal ? &err : nullptr);
   sim.frontend = &frontend;
   const RunOutcome outcome = run_simulation(sim);
@@ -54,36 +83,26 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
   return 0;
 }
 
-int collect(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  const Collection c = collect_summaries(dir);
-  if (!c.error.empty()) {
-    err << "kivra-batch: " << c.error << "\n";
-    return 1;
-  }
-  if (c.runs == 0) {
-    err << "kivra-batch: " << (dir / "runs.tsv").string() << " lists no runs\n";
-    return 2;
-  }
-  for (int i : c.incomplete) err << "kivra-batch: " << (dir / run_folder_name(i)).string() << " is not complete\n";
-  out << "collected " << c.runs - static_cast<int>(c.incomplete.size()) << " of " << c.runs << " runs\n";
-  return c.incomplete.empty() ? 0 : 1;
+int collect(const std::filesystem::path& dir, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
+  const Collection c = collect_summaries(dir, err, env.stderr_is_terminal ? &err : nullptr);
+  if (c.code == 2) return 2;
+  out << "collected " << c.verified << " of " << c.runs << " runs\n";
+  return c.code;
 }
 
-}  // namespace
-
-int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const BatchEnvironment& env) {
+int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const BatchEnvironment& env) {
   ParsedOptions parsed = parse_batch_options(args, out, err);
   if (!parsed.options) return parsed.exit_code;
   const BatchOptions& options = *parsed.options;
-  if (options.collect) return collect(*options.collect, out, err);
+  if (options.collect) return collect(*options.collect, env, out, err);
   std::optional<ChartDrawing> chart_drawing;  // until every run has ended
   if (options.chart) chart_drawing.emplace();
 
   // One run writes its tables straight into --out; more runs, or a shard of
   // them, get a folder each.
-  // A plan of more runs than anyone could wait for would only fill the memory
-  // (and its count could overflow); it is refused before anything is planned.
+  // A plan of more runs than anyone could wait for is refused before
+  // anything is planned (its count could overflow).
   constexpr std::size_t kMostRuns = 1000000;
   std::size_t runs = static_cast<std::size_t>(options.replicates);
   for (const Sweep& s : options.sweeps) runs = std::min(runs * s.values.size(), kMostRuns + 1);
@@ -92,16 +111,26 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 2;
   }
   if (runs == 1 && options.shard.count == 1) return single_run(options, env, out, err);
-  // Without --seed every run of a sweep derives its seed from one clock seed.
-  uint32_t first_seed;
-  if (options.seed) {
-    first_seed = *options.seed;
-  } else {
-    RandomSource clock;
-    clock.randomize();
-    first_seed = clock.state;
+  return run_sweep(options, env, out, err);
+}
+
+}  // namespace
+
+int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const BatchEnvironment& env) {
+  int code;
+  try {
+    code = run_batch(args, out, err, env);
+  } catch (const std::bad_alloc&) {
+    err << "kivra-batch: out of memory\n";
+    code = 1;
   }
-  return run_sweep(options, first_seed, env, out, err);
+  // Lines that never reached standard output are a failure, not a success.
+  if (const std::string why = output_failure(out); !why.empty()) {
+    err << "kivra-batch: standard output: " << why << "\n";
+    if (code == 0) code = 1;
+  }
+  return code;
 }
 
 }  // namespace kivra::batch

@@ -1,8 +1,11 @@
 #include "app/batch/batch_options.h"
 
+#include <strings.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <thread>
 
 #include "settings/settings_file.h"
@@ -36,6 +39,29 @@ std::vector<std::string> split_values(const std::string& text) {
   }
 }
 
+// A decimal number within [low, high]: leading zeros are zeros ("010" is
+// ten), never an octal or hexadecimal prefix; no sign, blank or other text.
+template <typename T>
+std::string read_decimal(const std::string& option, const std::string& text, T low, T high, T& value) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  const auto r = std::from_chars(b, e, value, 10);
+  if (text.empty() || text[0] == '-' || text[0] == '+' || r.ptr != e || r.ec == std::errc::invalid_argument)
+    return option + ": '" + text + "' is not a decimal number";
+  if (r.ec == std::errc::result_out_of_range || value < low || value > high)
+    return option + ": " + text + " is not in " + std::to_string(low) + " to " + std::to_string(high);
+  return "";
+}
+
+// Tabs and line ends would split a line of runs.tsv or of the plan.
+bool has_control_character(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
+bool same_key(const std::string& s1, const std::string& k1, const std::string& s2, const std::string& k2) {
+  return ::strcasecmp(s1.c_str(), s2.c_str()) == 0 && ::strcasecmp(k1.c_str(), k2.c_str()) == 0;
+}
+
 bool parse_shard(const std::string& text, Shard& shard) {
   const auto slash = text.find('/');
   if (slash == std::string::npos) return false;
@@ -57,9 +83,8 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   BatchOptions o;
   std::string settings, shard, collect, out_dir = ".";
   std::vector<std::string> sets, sweeps;
-  int64_t seed = -1;
-  int32_t cycles = 0;
-  int images = 0;
+  // Numbers are taken as text and read as decimal below.
+  std::string seed, cycles, replicates, jobs, images;
   std::string image_name;
   // An empty name (an unset shell variable, say) would quietly mean the default.
   const CLI::Validator named([](std::string& v) { return v.empty() ? std::string("needs a name, not an empty text") : ""; },
@@ -70,20 +95,19 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
       ->allow_extra_args(false);
   app.add_option("--sweep", sweeps, "SECTION.KEY=V1,V2,...: one run per value (repeatable; first outermost)")
       ->allow_extra_args(false);
-  app.add_option("--replicates", o.replicates, "runs per combination of swept values (default 1)")
-      ->check(CLI::Range(1, 1000000));
-  app.add_option("--seed", seed, "seed of the first run; run i uses seed + i (default: a clock seed)")
-      ->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
-  app.add_option("--cycles", cycles, "number of cycles of each run")->check(CLI::Range(0, 2147483647));
+  app.add_option("--replicates", replicates, "runs per combination of swept values (default 1)");
+  app.add_option("--seed", seed,
+                 "seed of the first run, 0 to 2147483647; run i uses seed + i (default: a clock seed, or the one "
+                 "a sweep's folder records)");
+  app.add_option("--cycles", cycles, "number of cycles of each run");
   app.add_option("--out", out_dir, "folder of the tables (created if missing; default: the working folder)")
       ->check(named);
-  app.add_option("--jobs", o.jobs, "runs at a time (default: one per core)")->check(CLI::Range(1, 4096));
+  app.add_option("--jobs", jobs, "runs at a time (default: one per core)");
   app.add_option("--shard", shard, "I/N: run only the runs whose index modulo N is I")->check(named);
   app.add_flag("--chart", o.chart, "also write each run's history chart as history.png");
   app.add_option("--collect", collect, "rebuild DIR/kivramr.dat from DIR's run folders, in run order")
       ->check(named);
-  app.add_option("--images", images, "pictures of the world per run, the first at the start")
-      ->check(CLI::Range(1, 127));
+  app.add_option("--images", images, "pictures of the world per run, the first at the start");
   app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
   app.add_flag("--cycle-lines", o.cycle_lines, "print one line per cycle of a single run");
 
@@ -101,17 +125,46 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   if (!settings.empty()) o.settings_file = settings;
   o.out = out_dir;
   if (!collect.empty()) o.collect = collect;
-  if (seed >= 0) o.seed = static_cast<uint32_t>(seed);
-  if (app.count("--cycles")) o.cycles = cycles;
-  if (app.count("--images")) o.images = images;
+  // The summary's r_seed column holds a signed 32-bit number.
+  constexpr uint32_t kLargestSeed = std::numeric_limits<int32_t>::max();
+  if (app.count("--seed")) {
+    uint32_t value = 0;
+    if (std::string why = read_decimal("--seed", seed, 0u, kLargestSeed, value); !why.empty())
+      return refuse(why + " (the summary's r_seed column holds at most " + std::to_string(kLargestSeed) + ")");
+    o.seed = value;
+  }
+  if (app.count("--cycles")) {
+    int32_t value = 0;
+    if (std::string why = read_decimal("--cycles", cycles, 0, std::numeric_limits<int32_t>::max(), value);
+        !why.empty())
+      return refuse(why);
+    o.cycles = value;
+  }
+  if (app.count("--replicates"))
+    if (std::string why = read_decimal("--replicates", replicates, 1, 1000000, o.replicates); !why.empty())
+      return refuse(why);
+  if (app.count("--jobs"))
+    if (std::string why = read_decimal("--jobs", jobs, 1, 4096, o.jobs); !why.empty()) return refuse(why);
+  if (app.count("--images")) {
+    int value = 0;
+    if (std::string why = read_decimal("--images", images, 1, 127, value); !why.empty()) return refuse(why);
+    o.images = value;
+  }
   if (app.count("--image-name")) {
-    if (image_name.empty() || image_name.find('/') != std::string::npos)
-      return refuse("--image-name must be a plain file name, got '" + image_name + "'");
+    // NAME_CYCLE.bmp must be a file name the system takes: no folder, no
+    // control character, at most 255 bytes with the longest cycle number.
+    constexpr std::size_t kLongestFileName = 255;
+    const std::size_t longest = image_name.size() + std::string("_2147483647.bmp").size();
+    if (image_name.empty() || image_name.find('/') != std::string::npos || has_control_character(image_name) ||
+        longest > kLongestFileName)
+      return refuse("--image-name must give file names of at most " + std::to_string(kLongestFileName) +
+                    " bytes without '/' or control characters, got '" + image_name + "'");
     o.image_name = image_name;
   }
   for (const std::string& s : sets) {
     KeySetting k;
     if (std::string why = split_key(s, k.section, k.key, k.value); !why.empty()) return refuse("--set: " + why);
+    if (has_control_character(s)) return refuse("--set " + s + ": a value cannot hold tabs or line ends");
     if (auto why = setting_value_refusal(k.section, k.key, k.value)) return refuse("--set " + s + ": " + *why);
     o.sets.push_back(k);
   }
@@ -119,11 +172,28 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     Sweep w;
     std::string values;
     if (std::string why = split_key(s, w.section, w.key, values); !why.empty()) return refuse("--sweep: " + why);
+    if (has_control_character(s)) return refuse("--sweep " + s + ": a value cannot hold tabs or line ends");
     w.values = split_values(values);
     for (const std::string& v : w.values)
       if (auto why = setting_value_refusal(w.section, w.key, v)) return refuse("--sweep " + s + ": " + *why);
     o.sweeps.push_back(w);
   }
+  // A key given two values, one of which is never used, would leave runs.tsv
+  // or the plan recording a value that no run had.
+  for (std::size_t i = 0; i < o.sweeps.size(); ++i) {
+    const Sweep& w = o.sweeps[i];
+    for (std::size_t j = 0; j < i; ++j)
+      if (same_key(w.section, w.key, o.sweeps[j].section, o.sweeps[j].key))
+        return refuse("--sweep " + w.section + "." + w.key + " is given twice; sweep each key once");
+    if (o.cycles && same_key(w.section, w.key, "general", "n_cycles"))
+      return refuse("--sweep " + w.section + "." + w.key + " and --cycles both set the number of cycles; give one");
+    for (const KeySetting& k : o.sets)
+      if (same_key(w.section, w.key, k.section, k.key))
+        return refuse("--set " + k.section + "." + k.key + " is also swept; the swept values would replace it");
+  }
+  for (const KeySetting& k : o.sets)
+    if (o.cycles && same_key(k.section, k.key, "general", "n_cycles"))
+      return refuse("--set " + k.section + "." + k.key + " and --cycles both set the number of cycles; give one");
   // Every run going on holds a whole world in memory and waits on nothing:
   // more runs at a time than cores gain nothing and can exhaust the memory
   // or the threads (4096 at a time would need some 33 GB).

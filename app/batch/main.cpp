@@ -2,25 +2,14 @@
 
 #include <unistd.h>
 
-#include <clocale>
 #include <iostream>
 
 #include "app/batch/batch_main.h"
+#include "app/batch/decimal_separator.h"
+#include "app/batch/fd_output.h"
 #include "settings/settings_file.h"
 
 namespace {
-
-// The decimal separator of the user's locale; the process itself keeps the
-// "C" locale so that nothing else is written differently.
-char locale_decimal_separator() {
-  char separator = '.';
-  if (std::setlocale(LC_NUMERIC, "")) {
-    const char* point = std::localeconv()->decimal_point;
-    if (point && point[0]) separator = point[0];
-  }
-  std::setlocale(LC_NUMERIC, "C");
-  return separator;
-}
 
 std::filesystem::path executable_dir() {
   std::error_code ec;
@@ -33,8 +22,13 @@ std::filesystem::path executable_dir() {
 int main(int argc, char** argv) {
   kivra::batch::BatchEnvironment env;
   env.default_settings = kivra::settings_file_path(executable_dir());
-  env.decimal_separator = locale_decimal_separator();
+  std::string note;
+  env.decimal_separator = kivra::batch::locale_decimal_separator(note);
+  if (!note.empty()) std::cerr << "kivra-batch: " << note << "\n";
   env.stderr_is_terminal = ::isatty(STDERR_FILENO) != 0;
+  // Standard output through a buffer that keeps the reason of a failed write.
+  kivra::batch::FdOutputBuffer stdout_buffer(STDOUT_FILENO);
+  std::ostream out(&stdout_buffer);
   std::vector<std::string> args(argv + 1, argv + argc);
-  return kivra::batch::batch_main(args, std::cout, std::cerr, env);
+  return kivra::batch::batch_main(args, out, std::cerr, env);
 }

@@ -1,24 +1,30 @@
 #pragma once
-// The progress of a sweep on a terminal: runs done, runs per second, time left.
+// The progress of long work on a terminal: steps done, steps per second, time
+// left. Drawn a few times a second at most, so that a million quick steps
+// cost nothing.
 
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <ostream>
+#include <string>
 
 namespace kivra::batch {
 
 class ProgressBar {
  public:
-  ProgressBar(std::ostream* err, int total);  // err null: quiet
-  void run_done();
+  // err null: quiet. `what` names the steps: "runs", "combinations checked".
+  ProgressBar(std::ostream* err, std::size_t total, std::string what);
+  void step_done();
   void finish();
 
  private:
   void draw();
   std::ostream* err_;
-  int total_;
-  int done_ = 0;
-  std::chrono::steady_clock::time_point start_;
+  std::size_t total_;
+  std::size_t done_ = 0;
+  std::string what_;
+  std::chrono::steady_clock::time_point start_, last_draw_;
   std::mutex mutex_;
 };
 

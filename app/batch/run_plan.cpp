@@ -1,47 +1,59 @@
 #include "app/batch/run_plan.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace kivra::batch {
 
-std::vector<PlannedRun> plan_runs(const std::vector<Sweep>& sweeps, int replicates, uint32_t first_seed) {
-  std::size_t combinations = 1;
-  for (const Sweep& s : sweeps) combinations *= s.values.size();
-  std::vector<PlannedRun> runs;
-  runs.reserve(combinations * static_cast<std::size_t>(replicates));
-  for (std::size_t c = 0; c < combinations; ++c) {
-    // The last sweep varies fastest, so the first one is the outermost loop.
-    std::vector<KeySetting> swept(sweeps.size());
-    std::size_t rest = c;
-    for (std::size_t k = sweeps.size(); k-- > 0;) {
-      const Sweep& s = sweeps[k];
-      swept[k] = {s.section, s.key, s.values[rest % s.values.size()]};
-      rest /= s.values.size();
-    }
-    for (int r = 0; r < replicates; ++r) {
-      const int index = static_cast<int>(runs.size());
-      runs.push_back({index, first_seed + static_cast<uint32_t>(index), swept});
-    }
-  }
-  return runs;
+RunPlan::RunPlan(std::vector<Sweep> sweeps, int replicates, uint32_t first_seed)
+    : sweeps_(std::move(sweeps)), replicates_(replicates), first_seed_(first_seed), combinations_(1) {
+  for (const Sweep& s : sweeps_) combinations_ *= s.values.size();
 }
 
-std::string runs_table(const std::vector<Sweep>& sweeps, const std::vector<PlannedRun>& runs) {
+std::vector<KeySetting> RunPlan::combination(std::size_t c) const {
+  // The last sweep varies fastest, so the first one is the outermost loop.
+  std::vector<KeySetting> swept(sweeps_.size());
+  for (std::size_t k = sweeps_.size(); k-- > 0;) {
+    const Sweep& s = sweeps_[k];
+    swept[k] = {s.section, s.key, s.values[c % s.values.size()]};
+    c /= s.values.size();
+  }
+  return swept;
+}
+
+PlannedRun RunPlan::run(std::size_t index) const {
+  return {static_cast<int>(index), first_seed_ + static_cast<uint32_t>(index),
+          combination(index / static_cast<std::size_t>(replicates_))};
+}
+
+std::string RunPlan::table_header() const {
   std::string text = "index\tseed";
-  for (const Sweep& s : sweeps) text += "\t" + s.section + "." + s.key;
-  text += "\n";
-  for (const PlannedRun& run : runs) {
-    text += std::to_string(run.index) + "\t" + std::to_string(run.seed);
-    for (const KeySetting& k : run.swept) text += "\t" + k.value;
-    text += "\n";
-  }
-  return text;
+  for (const Sweep& s : sweeps_) text += "\t" + s.section + "." + s.key;
+  return text + "\n";
 }
 
-std::string run_folder_name(int index) {
+std::string RunPlan::table_line(std::size_t index) const {
+  const PlannedRun run = this->run(index);
+  std::string text = std::to_string(run.index) + "\t" + std::to_string(run.seed);
+  for (const KeySetting& k : run.swept) text += "\t" + k.value;
+  return text + "\n";
+}
+
+std::string run_folder_name(std::size_t index) {
   char name[32];
-  std::snprintf(name, sizeof name, "run_%04d", index);
+  std::snprintf(name, sizeof name, "run_%04zu", index);
   return name;
+}
+
+long long run_index_of_folder(const std::string& name) {
+  if (name.size() < 8 || name.compare(0, 4, "run_") != 0) return -1;
+  long long index = -1;
+  const char* b = name.data() + 4;
+  const char* e = name.data() + name.size();
+  const auto r = std::from_chars(b, e, index);
+  if (r.ec != std::errc() || r.ptr != e || index < 0 || run_folder_name(static_cast<std::size_t>(index)) != name)
+    return -1;
+  return index;
 }
 
 }  // namespace kivra::batch

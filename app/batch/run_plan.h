@@ -1,6 +1,8 @@
 #pragma once
 // The runs of a sweep: every combination of the swept values (the first sweep
 // outermost) times the replicates, numbered from 0; run i uses seed S + i.
+// A plan is computed run by run from its index, so its memory does not grow
+// with the number of runs.
 
 #include <cstdint>
 #include <string>
@@ -16,15 +18,41 @@ struct PlannedRun {
   std::vector<KeySetting> swept;  // one value per --sweep, in the sweeps' order
 };
 
-std::vector<PlannedRun> plan_runs(const std::vector<Sweep>& sweeps, int replicates, uint32_t first_seed);
+class RunPlan {
+ public:
+  RunPlan(std::vector<Sweep> sweeps, int replicates, uint32_t first_seed);
+
+  // Combinations of swept values; each is run `replicates` times in a row.
+  std::size_t combinations() const { return combinations_; }
+  std::size_t runs() const { return combinations_ * static_cast<std::size_t>(replicates_); }
+  uint32_t first_seed() const { return first_seed_; }
+  const std::vector<Sweep>& sweeps() const { return sweeps_; }
+
+  // The swept values of combination c (0 <= c < combinations()).
+  std::vector<KeySetting> combination(std::size_t c) const;
+  PlannedRun run(std::size_t index) const;
+
+  // runs.tsv, line by line: the header "index, seed, SECTION.KEY...", then
+  // one line per run; every line ends with "\n".
+  std::string table_header() const;
+  std::string table_line(std::size_t index) const;
+
+ private:
+  std::vector<Sweep> sweeps_;
+  int replicates_;
+  uint32_t first_seed_;
+  std::size_t combinations_;
+};
 
 // Whether this process runs the run, by the shard's index modulo count.
-inline bool in_shard(const PlannedRun& run, const Shard& shard) { return run.index % shard.count == shard.index; }
-
-// runs.tsv: a header "index, seed, SECTION.KEY..." and one line per run.
-std::string runs_table(const std::vector<Sweep>& sweeps, const std::vector<PlannedRun>& runs);
+inline bool in_shard(std::size_t index, const Shard& shard) {
+  return index % static_cast<std::size_t>(shard.count) == static_cast<std::size_t>(shard.index);
+}
 
 // "run_0007": the folder of a run inside the output folder.
-std::string run_folder_name(int index);
+std::string run_folder_name(std::size_t index);
+
+// The index that a run folder's name gives, or -1 for any other name.
+long long run_index_of_folder(const std::string& name);
 
 }  // namespace kivra::batch

@@ -10,22 +10,36 @@
 
 namespace kivra::batch {
 
-PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
-                        const std::filesystem::path& default_settings, char decimal_separator) {
+SettingsSource settings_source(const BatchOptions& options, const std::filesystem::path& default_settings) {
+  if (options.settings_file) return {*options.settings_file, options.settings_file->string(), true};
+  return {default_settings, default_settings.string(), false};
+}
+
+PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, const SettingsSource& settings,
+                        char decimal_separator) {
   PreparedRun run;
   run.sim = make_simulation();
-  Simulation& sim = *run.sim;
+  prepare_run_in(*run.sim, options, setup, settings, decimal_separator, run);
+  return run;
+}
+
+void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup& setup,
+                    const SettingsSource& settings, char decimal_separator, PreparedRun& run) {
+  // Every field as a new simulation has it, so that an earlier run's
+  // values cannot show through.
+  sim.params = TSimParams();
+  sim.run = RunState();
+  sim.output = OutputPlace();
+  run.notes.clear();
+  run.refusal.reset();
 
   IniFile ini;
-  if (options.settings_file) {
-    // load refuses what is no settings file (a folder, a device, binary data).
-    if (!ini.load(*options.settings_file)) {
-      const std::string why = ini.read_error().empty() ? "there is no such file" : ini.read_error();
-      run.refusal = "The settings file " + options.settings_file->string() + " cannot be read: " + why + ".";
-      return run;
-    }
-  } else {
-    ini.load(default_settings);  // a missing file gives the defaults, as on the desktop
+  // load refuses what is no settings file (a folder, a device, binary data);
+  // the desktop program's file may be missing, which gives the defaults.
+  if (!ini.load(settings.read_from) && settings.required) {
+    const std::string why = ini.read_error().empty() ? "there is no such file" : ini.read_error();
+    run.refusal = "The settings file " + settings.name + " cannot be read: " + why + ".";
+    return;
   }
   for (const KeySetting& k : options.sets) ini.set_value(k.section, k.key, k.value);
   for (const KeySetting& k : setup.swept) ini.set_value(k.section, k.key, k.value);
@@ -53,7 +67,7 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
         if (dialog.position(l.list) < 0)
           *run.refusal += " (" + std::string(l.key) + " is " + std::to_string(l.value) +
                          ", which the options dialog's list does not offer)";
-    return run;
+    return;
   }
   run.notes = std::move(report.notes);
 
@@ -73,10 +87,9 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
   // negative count is a mistake in the command or the file, not a study.
   if (p.n_cycles < 0) {
     run.refusal = "The number of cycles can't be negative (it is " + std::to_string(p.n_cycles) + ").";
-    return run;
+    return;
   }
   run.refusal = run_refusal_with_option_checks(sim);
-  return run;
 }
 
 }  // namespace kivra::batch

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/batch/batch_options.h"
+#include "app/batch/settings_snapshot.h"
 #include "engine/simulation.h"
 
 namespace kivra::batch {
@@ -29,9 +30,16 @@ struct PreparedRun {
   std::optional<std::string> refusal;  // why the run may not start (exit 2)
 };
 
-// `default_settings` is the desktop program's settings file, read when no
-// --settings is given.
-PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup,
-                        const std::filesystem::path& default_settings, char decimal_separator);
+// The settings file of the command line: --settings, or else the desktop
+// program's settings file `default_settings` (a missing one gives the defaults).
+SettingsSource settings_source(const BatchOptions& options, const std::filesystem::path& default_settings);
+
+PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, const SettingsSource& settings,
+                        char decimal_separator);
+
+// The same into a simulation that already exists (`run.sim` is left alone):
+// checking many settings in one simulation spares making one of some 8 MB each.
+void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup& setup,
+                    const SettingsSource& settings, char decimal_separator, PreparedRun& run);
 
 }  // namespace kivra::batch

@@ -1,82 +1,72 @@
 #include "app/batch/summary_collection.h"
 
-#include <unistd.h>
+#include <optional>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
+#include "app/batch/folder_files.h"
+#include "app/batch/progress_bar.h"
+#include "app/batch/run_folder.h"
 #include "app/batch/run_plan.h"
+#include "app/batch/sweep_folder.h"
+#include "app/batch/sweep_plan.h"
+#include "engine/run_summary.h"
 
 namespace kivra::batch {
 
-namespace {
+namespace fs = std::filesystem;
 
-constexpr const char* kDoneFile = "run.done";
-constexpr const char* kSummaryFile = "kivramr.dat";
-
-int runs_listed(const std::filesystem::path& dir) {
-  std::ifstream in(dir / "runs.tsv");
-  std::string line;
-  int lines = 0;
-  while (std::getline(in, line)) ++lines;
-  return lines > 0 ? lines - 1 : 0;  // the first line is the header
-}
-
-}  // namespace
-
-bool run_complete(const std::filesystem::path& run_dir) {
-  std::error_code ec;
-  return std::filesystem::exists(run_dir / kDoneFile, ec);
-}
-
-void mark_run_complete(const std::filesystem::path& run_dir) {
-  std::ofstream(run_dir / kDoneFile) << "complete\n";
-}
-
-std::string write_file_atomically(const std::filesystem::path& path, const std::string& text) {
-  const std::filesystem::path temporary = path.string() + ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return temporary.string() + ": " + std::strerror(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int saved = errno;
-  if (std::fclose(f) != 0 || !written) {
-    const std::string why = std::strerror(written ? errno : saved);
-    std::filesystem::remove(temporary);
-    return temporary.string() + ": " + why;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    std::filesystem::remove(temporary);
-    return path.string() + ": " + why;
-  }
-  return "";
-}
-
-Collection collect_summaries(const std::filesystem::path& dir) {
+Collection collect_summaries(const fs::path& dir, std::ostream& err, std::ostream* progress) {
   Collection c;
-  c.runs = runs_listed(dir);
-  std::string header, lines;
-  for (int i = 0; i < c.runs; ++i) {
-    const std::filesystem::path run_dir = dir / run_folder_name(i);
-    if (!run_complete(run_dir)) {
-      c.incomplete.push_back(i);
-      continue;
-    }
-    std::ifstream in(run_dir / kSummaryFile, std::ios::binary);
-    std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-      if (first) {
-        if (header.empty()) header = line + "\n";
-        first = false;
-      } else {
-        lines += line + "\n";
-      }
-    }
+  std::string text;
+  std::string why = read_recorded_plan(dir, text);
+  if (!why.empty()) {
+    err << "kivra-batch: " << (dir / kPlanFile).string() << ": " << why << "; --collect reads the folder of a sweep\n";
+    c.code = is_missing(why) ? 2 : 1;
+    return c;
   }
-  if (!header.empty()) c.error = write_file_atomically(dir / kSummaryFile, header + lines);
+  const std::optional<SweepPlan> plan = parse_plan(text, why);
+  if (!plan) {
+    err << "kivra-batch: " << (dir / kPlanFile).string() << " is damaged: " << why << "\n";
+    c.code = 1;
+    return c;
+  }
+  const RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
+  c.runs = runs.runs();
+
+  // One collection at a time, and none while a sweep is making the folder ready.
+  FileLock lock;
+  if (lock_sweep_folder(dir, lock, err, why) == FileLock::Result::failed) {
+    err << "kivra-batch: " << why << "\n";
+    c.code = 1;
+    return c;
+  }
+  bool failed = false;
+  if (const std::string difference = runs_table_difference(dir, runs); !difference.empty()) {
+    err << "kivra-batch: " << (dir / kRunsTableFile).string() << " does not list the plan's runs: " << difference
+        << "\n";
+    failed = true;
+  }
+
+  AtomicFile summary(dir / kRunSummaryName);
+  summary.add(run_summary_header());
+  ProgressBar bar(progress, c.runs, "runs verified");
+  for (std::size_t i = 0; i < c.runs; ++i) {
+    const fs::path run_dir = dir / run_folder_name(i);
+    std::string line;
+    if (const RunCheck check = verify_run(run_dir, i, runs.run(i).seed, &line); check.state == RunCheck::done) {
+      summary.add(line);
+      ++c.verified;
+    } else {
+      err << "kivra-batch: " << check.problem << "\n";
+      failed = true;
+    }
+    bar.step_done();
+  }
+  bar.finish();
+  if (std::string error = summary.commit(); !error.empty()) {
+    err << "kivra-batch: " << error << "\n";
+    failed = true;
+  }
+  c.code = failed ? 1 : 0;
   return c;
 }
 

@@ -1,29 +1,23 @@
 #pragma once
-// The sweep's summary: DIR/kivramr.dat rebuilt from the run folders' summary
-// files in run order, so that the summary syntax file reads it like any other.
+// The sweep's summary: DIR/kivramr.dat rebuilt from the run folders in run
+// order, so that the summary syntax file reads it like any other. Every run is
+// verified against its run.done and the plan first; the summary holds exactly
+// the runs that pass, and every run that does not is named.
 
 #include <filesystem>
+#include <ostream>
 #include <string>
-#include <vector>
 
 namespace kivra::batch {
 
 struct Collection {
-  int runs = 0;                 // runs listed in DIR/runs.tsv
-  std::vector<int> incomplete;  // runs whose folder is not complete yet
-  std::string error;            // an input/output error, naming the file
+  int code = 0;           // 0 every run verified; 1 a run failed or a file could not be written; 2 no sweep folder
+  std::size_t runs = 0;   // runs of the plan
+  std::size_t verified = 0;
 };
 
-// A run folder is complete once its run has ended and its tables are closed.
-bool run_complete(const std::filesystem::path& run_dir);
-void mark_run_complete(const std::filesystem::path& run_dir);
-
-// Writes DIR/kivramr.dat: the header once, then every complete run's lines in
-// run order. The file is written beside and renamed over the old one.
-Collection collect_summaries(const std::filesystem::path& dir);
-
-// Writes a whole file through a temporary file renamed over it, so that a
-// reader (or another shard writing the same text) never sees half of it.
-std::string write_file_atomically(const std::filesystem::path& path, const std::string& text);
+// Writes "kivra-batch: FOLDER: WHY" on `err` for every run that fails and
+// for any other fault; shows progress on `progress` (null: quiet).
+Collection collect_summaries(const std::filesystem::path& dir, std::ostream& err, std::ostream* progress);
 
 }  // namespace kivra::batch

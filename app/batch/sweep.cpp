@@ -2,124 +2,297 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 
-#include "app/batch/batch_frontend.h"
-#include "app/batch/history_png.h"
 #include "app/batch/progress_bar.h"
+#include "app/batch/run_folder.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_setup.h"
+#include "app/batch/settings_snapshot.h"
 #include "app/batch/summary_collection.h"
-#include "engine/cycle_driver.h"
+#include "app/batch/sweep_folder.h"
+#include "app/batch/sweep_plan.h"
+#include "engine/random_source.h"
+#include "engine/simulation.h"
 
 namespace kivra::batch {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-RunSetup setup_of(const PlannedRun& run, const std::filesystem::path& out) {
-  return {run.swept, run.seed, out / run_folder_name(run.index), /*force_summary=*/true};
+// The summary's r_seed column holds a signed 32-bit number.
+constexpr uint64_t kLargestSeed = std::numeric_limits<int32_t>::max();
+
+enum class RunResult { done_before, ran, busy, failed };
+
+// One run of the sweep, unless it is done already or another process is
+// doing it: lock its folder, verify, empty it, run, mark it done.
+RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::size_t index, bool wait,
+                          std::string& why) {
+  const fs::path dir = sweep.out / run_folder_name(index);
+  const PlannedRun run = plan.run(index);
+  try {
+    // A done run is seen without taking its lock; a run that another
+    // process holds is never verified half-way through.
+    if (!wait && verify_run(dir, index, run.seed).state == RunCheck::done) return RunResult::done_before;
+    FileLock lock;
+    switch (lock_run(dir, wait, lock, why)) {
+      case FileLock::Result::busy: return RunResult::busy;
+      case FileLock::Result::failed: return RunResult::failed;
+      case FileLock::Result::taken: break;
+    }
+    const RunCheck check = verify_run(dir, index, run.seed);
+    if (check.state == RunCheck::done) return RunResult::done_before;
+    if (check.state == RunCheck::damaged) why = check.problem + "; run " + std::to_string(index) + " is done again";
+    if (std::string failed = empty_run_folder(dir, image_name_of(sweep.options)); !failed.empty()) {
+      why = failed;
+      return RunResult::failed;
+    }
+    if (std::string failed = run_into_folder(sweep, run); !failed.empty()) {
+      why = "run " + std::to_string(index) + ": " + failed;
+      return RunResult::failed;
+    }
+    if (std::string failed = mark_run_done(dir, run, image_name_of(sweep.options)); !failed.empty()) {
+      why = "run " + std::to_string(index) + ": " + failed;
+      return RunResult::failed;
+    }
+    return RunResult::ran;
+  } catch (const std::bad_alloc&) {
+    why = "run " + std::to_string(index) + ": out of memory";
+    return RunResult::failed;
+  }
 }
 
-// One run into its folder, which is emptied first: a run killed part-way may
-// have left tables behind, and the summary is appended to.
-std::string run_into_folder(const BatchOptions& options, const PlannedRun& run, const BatchEnvironment& env) {
-  const RunSetup setup = setup_of(run, options.out);
-  std::error_code ec;
-  std::filesystem::remove_all(setup.out, ec);
-  std::filesystem::create_directories(setup.out, ec);
-  if (ec) return setup.out.string() + ": " + ec.message();
-  PreparedRun prepared = prepare_run(options, setup, env.default_settings, env.decimal_separator);
-  if (prepared.refusal) return "run " + std::to_string(run.index) + ": " + *prepared.refusal;
-  BatchFrontend quiet(nullptr, nullptr);
-  prepared.sim->frontend = &quiet;
-  const RunOutcome outcome = run_simulation(*prepared.sim);
-  if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused)
-    return "run " + std::to_string(run.index) + ": " + outcome.message;
-  if (options.chart)
-    if (const std::string why = save_history_chart(*prepared.sim, setup.out); !why.empty())
-      return "run " + std::to_string(run.index) + ": " + why;
-  mark_run_complete(setup.out);
-  return "";
+// The first seed that the folder's plan records, if it records one.
+std::optional<uint32_t> recorded_seed(const fs::path& out) {
+  std::string text, why;
+  if (!read_recorded_plan(out, text).empty()) return std::nullopt;
+  const std::optional<SweepPlan> plan = parse_plan(text, why);
+  if (!plan) return std::nullopt;
+  return plan->first_seed;
+}
+
+int jobs_for(const BatchOptions& options) {
+  return options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Runs `work` on `jobs` threads, this one among them, until all return.
+// Threads that the system cannot give (no memory left for their stacks) are
+// done without: the work goes on with fewer.
+void on_threads(int jobs, const std::function<void()>& work) {
+  std::vector<std::thread> threads;
+  try {
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
+struct Refusal {
+  std::size_t index;  // the first run of the combination
+  std::string why;
+};
+
+// The first combination of settings that cannot make a run, checking each
+// once, on several threads with a simulation each.
+std::optional<Refusal> first_refused_combination(const SweepContext& sweep, const RunPlan& plan, int jobs,
+                                                 std::ostream* progress) {
+  ProgressBar bar(progress, plan.combinations(), "combinations checked");
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::optional<std::size_t> refused_at;
+  std::string why;
+  std::atomic<bool> out_of_memory{false};
+  auto check = [&] {
+    const std::unique_ptr<Simulation> sim = make_simulation();
+    PreparedRun prepared;
+    for (std::size_t c; (c = next++) < plan.combinations();) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (refused_at && *refused_at < c) return;  // an earlier one is refused already
+      }
+      const std::size_t index = c * plan.runs() / plan.combinations();
+      prepare_run_in(*sim, sweep.options, {plan.combination(c), plan.run(index).seed, sweep.out, true},
+                     sweep.settings, sweep.env.decimal_separator, prepared);
+      if (prepared.refusal) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!refused_at || c < *refused_at) {
+          refused_at = c;
+          why = *prepared.refusal;
+        }
+      }
+      bar.step_done();
+    }
+  };
+  auto work = [&] {
+    try {
+      check();
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;  // told on the main thread, which ends the program with a message
+    }
+  };
+  on_threads(static_cast<int>(std::min<std::size_t>(jobs, plan.combinations())), work);
+  bar.finish();
+  if (out_of_memory) throw std::bad_alloc();
+  if (!refused_at) return std::nullopt;
+  return Refusal{*refused_at * plan.runs() / plan.combinations(), why};
+}
+
+// What this process did of its shard's runs.
+struct ShardDone {
+  std::size_t ran = 0, done_before = 0;
+  std::vector<std::string> errors;  // one per run that failed
+};
+
+// Every run of this process's shard, computed from its index, on `jobs`
+// threads; runs that another process holds are left to the end and waited for.
+ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, std::ostream& err,
+                    std::ostream* progress) {
+  const std::size_t total = plan.runs();
+  const std::size_t shard_count = static_cast<std::size_t>(sweep.options.shard.count);
+  const std::size_t shard_index = static_cast<std::size_t>(sweep.options.shard.index);
+  const std::size_t mine = total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
+
+  ProgressBar bar(progress, mine, "runs");
+  std::atomic<std::size_t> ran{0}, done_before{0};
+  std::mutex mutex;
+  ShardDone done;
+  std::vector<std::size_t> busy;  // runs another process was doing
+  auto work_through = [&](const std::vector<std::size_t>* only, bool wait) {
+    const std::size_t count = only ? only->size() : mine;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t k; (k = next++) < count;) {
+        const std::size_t index = only ? (*only)[k] : shard_index + k * shard_count;
+        std::string why;
+        RunResult result = run_unless_done(sweep, plan, index, false, why);
+        if (result == RunResult::busy && wait) {
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            err << "kivra-batch: run " << index << " is being done by another process; waiting for it\n"
+                << std::flush;
+          }
+          result = run_unless_done(sweep, plan, index, true, why);
+        }
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (result == RunResult::failed) done.errors.push_back(why);
+          if (result == RunResult::busy) busy.push_back(index);
+          if (result == RunResult::ran && !why.empty()) err << "kivra-batch: " << why << "\n";
+        }
+        if (result == RunResult::ran) ++ran;
+        if (result == RunResult::done_before) ++done_before;
+        if (result != RunResult::busy) bar.step_done();
+      }
+    };
+    on_threads(static_cast<int>(std::min<std::size_t>(jobs, std::max<std::size_t>(count, 1))), work);
+  };
+  work_through(nullptr, false);
+  // Runs that another process held are waited for, one lock at a time, and
+  // then found done (or done here, if that process died).
+  if (!busy.empty()) {
+    std::vector<std::size_t> held;
+    held.swap(busy);
+    std::sort(held.begin(), held.end());
+    work_through(&held, true);
+  }
+  bar.finish();
+  done.ran = ran;
+  done.done_before = done_before;
+  return done;
 }
 
 }  // namespace
 
-int run_sweep(const BatchOptions& options, uint32_t first_seed, const BatchEnvironment& env, std::ostream& out,
-              std::ostream& err) {
-  const std::vector<PlannedRun> all = plan_runs(options.sweeps, options.replicates, first_seed);
-  std::vector<PlannedRun> mine;
-  for (const PlannedRun& run : all)
-    if (in_shard(run, options.shard)) mine.push_back(run);
+int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
+  std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
+  const RunPlan combinations(options.sweeps, options.replicates, 0);
+  const std::size_t total = combinations.runs();
 
-  // Every run's parameters are checked before anything is written.
-  for (const PlannedRun& run : mine) {
-    PreparedRun prepared = prepare_run(options, setup_of(run, options.out), env.default_settings, env.decimal_separator);
-    if (prepared.refusal) {
-      err << "kivra-batch: run " << run.index << ": " << *prepared.refusal << "\n";
+  // The settings file is read once: the plan records it and every run reads
+  // that text. It is first read as a single run reads it, for its refusals.
+  const SettingsSource source = settings_source(options, env.default_settings);
+  {
+    PreparedRun first = prepare_run(options, {combinations.combination(0), 0u, options.out, true}, source,
+                                    env.decimal_separator);
+    if (first.refusal) {
+      err << "kivra-batch: run 0: " << *first.refusal << "\n";
       return 2;
     }
-    if (run.index == mine.front().index)
-      for (const std::string& note : prepared.notes) err << "kivra-batch: " << note << "\n";
+    for (const std::string& note : first.notes) err << "kivra-batch: " << note << "\n";
   }
-
-  std::error_code ec;
-  std::filesystem::create_directories(options.out, ec);
-  if (ec) {
-    err << "kivra-batch: " << options.out.string() << ": " << ec.message() << "\n";
-    return 1;
-  }
-  if (std::string why = write_file_atomically(options.out / "runs.tsv", runs_table(options.sweeps, all));
-      !why.empty()) {
+  SettingsSnapshot settings;
+  if (std::string why = settings.take(source); !why.empty()) {
     err << "kivra-batch: " << why << "\n";
-    return 1;
+    return 2;
   }
 
-  std::vector<const PlannedRun*> to_run;
-  int skipped = 0;
-  for (const PlannedRun& run : mine) {
-    if (run_complete(options.out / run_folder_name(run.index)))
-      ++skipped;  // a job started again goes on where it was killed
-    else
-      to_run.push_back(&run);
+  uint32_t first_seed;
+  if (options.seed) {
+    first_seed = *options.seed;
+  } else if (const std::optional<uint32_t> recorded = recorded_seed(options.out)) {
+    first_seed = *recorded;
+    err << "kivra-batch: no --seed given: the sweep goes on with the seed its folder records, " << first_seed << "\n";
+  } else {
+    RandomSource clock;
+    clock.randomize();
+    first_seed = static_cast<uint32_t>(clock.state % (kLargestSeed + 1 - total + 1));
   }
-
-  ProgressBar progress(env.stderr_is_terminal ? &err : nullptr, static_cast<int>(to_run.size()));
-  std::atomic<std::size_t> next{0};
-  std::mutex errors_mutex;
-  std::vector<std::string> errors;
-  const int jobs = std::max(1, std::min<int>(options.jobs > 0 ? options.jobs : std::thread::hardware_concurrency(),
-                                             static_cast<int>(to_run.size())));
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < to_run.size();) {
-      const std::string why = run_into_folder(options, *to_run[i], env);
-      if (!why.empty()) {
-        std::lock_guard<std::mutex> lock(errors_mutex);
-        errors.push_back(why);
+  if (first_seed + uint64_t{total} - 1 > kLargestSeed) {
+    err << "kivra-batch: --seed " << first_seed << " gives the last of the " << total << " runs the seed "
+        << first_seed + uint64_t{total} - 1 << ", more than " << kLargestSeed
+        << ", the largest the summary's r_seed column holds\n";
+    return 2;
+  }
+  const RunPlan plan(options.sweeps, options.replicates, first_seed);
+  const SweepContext sweep{options, env, settings.source(), options.out};
+  const std::string plan_record = plan_text(
+      plan_of(options, first_seed, env.decimal_separator, settings.text(), image_name_of(options)));
+  {
+    // Another plan is refused before the long checks; the folder says so again under its lock.
+    std::string recorded;
+    if (read_recorded_plan(options.out, recorded).empty())
+      if (const std::string difference = first_plan_difference(recorded, plan_record); !difference.empty()) {
+        err << "kivra-batch: " << options.out.string() << " holds a sweep with another plan (" << kPlanFile
+            << "): " << difference << "; nothing was changed\n";
+        return 2;
       }
-      progress.run_done();
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
-  progress.finish();
-
-  for (const std::string& why : errors) err << "kivra-batch: " << why << "\n";
-  if (!errors.empty()) return 1;
-
-  // Shards on many machines would write the summary at once: each leaves it
-  // to `kivra-batch --collect DIR` once all have finished.
-  if (options.shard.count == 1) {
-    const Collection c = collect_summaries(options.out);
-    if (!c.error.empty()) {
-      err << "kivra-batch: " << c.error << "\n";
-      return 1;
-    }
   }
-  out << "runs " << all.size() << "\tran " << to_run.size() << "\tskipped " << skipped << "\tseeds " << first_seed
-      << ".." << first_seed + static_cast<uint32_t>(all.size() - 1) << "\n";
+
+  // Every distinct combination of settings is checked once before anything
+  // is written; the replicates of a combination differ only in their seed.
+  const int jobs = jobs_for(options);
+  if (const std::optional<Refusal> refused = first_refused_combination(sweep, plan, jobs, progress)) {
+    err << "kivra-batch: run " << refused->index << ": " << refused->why << "\n";
+    return 2;
+  }
+
+  if (const FolderReady ready = ready_sweep_folder(options.out, plan_record, plan, err); ready.code != 0) {
+    err << "kivra-batch: " << ready.message << "\n";
+    return ready.code;
+  }
+
+  const ShardDone done = run_shard(sweep, plan, jobs, err, progress);
+  for (const std::string& why : done.errors) err << "kivra-batch: " << why << "\n";
+  if (!done.errors.empty()) return 1;
+
+  // Shards on many machines leave the summary to `kivra-batch --collect DIR`
+  // once all have finished.
+  if (options.shard.count == 1) {
+    const Collection c = collect_summaries(options.out, err, progress);
+    if (c.code != 0) return c.code;
+  }
+  out << "runs " << total << "\tran " << done.ran << "\tskipped " << done.done_before << "\tseeds " << first_seed << ".."
+      << first_seed + static_cast<uint32_t>(total - 1) << "\n";
   return 0;
 }
 

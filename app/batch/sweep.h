@@ -1,6 +1,7 @@
 #pragma once
 // Many runs: a sweep of parameter values times replicates, run on several
-// threads (one simulation each), each run in its own folder.
+// threads (one simulation each), each run in its own folder of a folder that
+// records the sweep's plan.
 
 #include <ostream>
 
@@ -9,7 +10,7 @@
 
 namespace kivra::batch {
 
-int run_sweep(const BatchOptions& options, uint32_t first_seed, const BatchEnvironment& env, std::ostream& out,
-              std::ostream& err);
+// Exit codes as batch_main's.
+int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err);
 
 }  // namespace kivra::batch

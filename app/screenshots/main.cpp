@@ -1,10 +1,11 @@
 // The pictures of the README: the program after a seeded run of 400 cycles
 // with relatives recognised
 // (main window, world, news, history and one agent's information), and the
-// four pages of the options dialog. Run under a real X server, so the screen
-// holds the windows where the program places them:
+// four pages of the options dialog. Run under a real X server with a window
+// manager, so the screen holds the windows, framed, where the program places
+// them (`make screenshots`):
 //
-//   xvfb-run -s "-screen 0 1024x768x24" kivra-screenshots DIR
+//   KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh kivra-screenshots DIR
 //
 // writes DIR/screenshot.png and DIR/options_pages.png.
 
@@ -43,9 +44,10 @@ class ShowingServices : public kivra::ui::DesktopServices {
   }
 };
 
-// Lets the X server draw what the program asked for before the screen is read.
+// Lets the X server and the window manager draw and frame what the program
+// asked for before the screen is read.
 void settle() {
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 60; ++i) {
     QCoreApplication::processEvents();
     QThread::msleep(25);
   }

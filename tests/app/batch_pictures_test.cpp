@@ -58,7 +58,8 @@ TEST_F(BatchPictures, FourPicturesOf1200CyclesShowTheWorldAsTheWorldViewDrawsIt)
   // The same seed and settings give the same first population; world_0.bmp shows it.
   BatchOptions options;
   options.settings_file = settings_;
-  PreparedRun again = prepare_run(options, {{}, 7u, dir_ / "again", false}, dir_ / "absent.ini", '.');
+  PreparedRun again =
+      prepare_run(options, {{}, 7u, dir_ / "again", false}, settings_source(options, dir_ / "absent.ini"), '.');
   ASSERT_FALSE(again.refusal);
   Simulation& sim = *again.sim;
   start_run(sim);

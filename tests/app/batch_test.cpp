@@ -63,16 +63,23 @@ class Batch : public ::testing::Test {
 
 TEST(RunPlan, SweepsMultiplyWithTheFirstOutermostAndSeedsCountUp) {
   const std::vector<Sweep> sweeps = {{"pd", "DC", {"5", "6"}}, {"general", "sexual", {"0", "1", "1"}}};
-  const std::vector<PlannedRun> runs = plan_runs(sweeps, 2, 100);
-  ASSERT_EQ(runs.size(), 12u);
-  EXPECT_EQ(runs[0].swept[0].value, "5");
-  EXPECT_EQ(runs[0].swept[1].value, "0");
-  EXPECT_EQ(runs[1].swept[1].value, "0");  // replicates sit innermost
-  EXPECT_EQ(runs[2].swept[1].value, "1");
-  EXPECT_EQ(runs[6].swept[0].value, "6");
-  EXPECT_EQ(runs[11].seed, 111u);
-  EXPECT_EQ(runs_table(sweeps, {runs[0], runs[7]}), "index\tseed\tpd.DC\tgeneral.sexual\n0\t100\t5\t0\n7\t107\t6\t0\n");
+  const RunPlan plan(sweeps, 2, 100);
+  ASSERT_EQ(plan.runs(), 12u);
+  EXPECT_EQ(plan.combinations(), 6u);
+  EXPECT_EQ(plan.run(0).swept[0].value, "5");
+  EXPECT_EQ(plan.run(0).swept[1].value, "0");
+  EXPECT_EQ(plan.run(1).swept[1].value, "0");  // replicates sit innermost
+  EXPECT_EQ(plan.run(2).swept[1].value, "1");
+  EXPECT_EQ(plan.run(6).swept[0].value, "6");
+  EXPECT_EQ(plan.run(11).seed, 111u);
+  EXPECT_EQ(plan.table_header() + plan.table_line(0) + plan.table_line(7),
+            "index\tseed\tpd.DC\tgeneral.sexual\n0\t100\t5\t0\n7\t107\t6\t0\n");
   EXPECT_EQ(run_folder_name(7), "run_0007");
+  EXPECT_EQ(run_folder_name(12345), "run_12345");
+  EXPECT_EQ(run_index_of_folder("run_0007"), 7);
+  EXPECT_EQ(run_index_of_folder("run_12345"), 12345);
+  for (const char* other : {"run_007", "run_00007", "run_7", "run_-001", "run_0007x", "Run_0007", "run_"})
+    EXPECT_EQ(run_index_of_folder(other), -1) << other;
 }
 
 TEST_F(Batch, CommandLinesThatCannotBeTakenExitWithTwoAndAReason) {
@@ -108,6 +115,15 @@ TEST_F(Batch, TheSameSeedWritesTheSameTablesByteForByte) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.size(), 3u);  // detailed table, summary, one-cycle table
   EXPECT_EQ(std::count(a.at("kivradet.dat").begin(), a.at("kivradet.dat").end(), '\n'), 31);
+}
+
+TEST_F(Batch, NumbersWithLeadingZerosAreDecimal) {
+  const Result zeros = batch({"--seed", "010", "--cycles", "0030", "--out", out("zeros").string()});
+  const Result plain = batch({"--seed", "10", "--cycles", "30", "--out", out("plain").string()});
+  ASSERT_EQ(zeros.code, 0) << zeros.err;
+  EXPECT_NE(zeros.out.find("cycles 30\t"), std::string::npos) << zeros.out;
+  EXPECT_NE(zeros.out.find("\tseed 10\n"), std::string::npos) << zeros.out;
+  EXPECT_EQ(files_under(out("zeros")), files_under(out("plain")));
 }
 
 TEST_F(Batch, ARefusedSettingExitsWithItsMessageAndWritesNothing) {

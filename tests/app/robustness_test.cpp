@@ -77,6 +77,20 @@ TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
       {{"--settings", s, "--set", "pd.grat=127"}, "(pd.grat is 127, which the options dialog's list does not offer)"},
       {{"--settings", s, "--replicates", "1000000", "--sweep", "pd.DC=5,6", "--seed", "1"},
        "more than 1000000 runs"},
+      // Values that a sweep would record without ever using them.
+      {{"--settings", s, "--sweep", "general.n_cycles=10,20", "--cycles", "5"},
+       "--sweep general.n_cycles and --cycles both set the number of cycles; give one"},
+      {{"--settings", s, "--set", "general.N_CYCLES=10", "--cycles", "5"}, "both set the number of cycles"},
+      {{"--settings", s, "--sweep", "pd.DC=5,6", "--sweep", "PD.dc=7"}, "--sweep PD.dc is given twice"},
+      {{"--settings", s, "--set", "pd.DC=6", "--sweep", "pd.DC=5,7"}, "--set pd.DC is also swept"},
+      {{"--settings", s, "--sweep", "general.mutation=0.02,0.0\t5"}, "a value cannot hold tabs or line ends"},
+      // Numbers are decimal, and seeds fit the summary's signed 32-bit r_seed column.
+      {{"--settings", s, "--seed", "0x10"}, "--seed: '0x10' is not a decimal number"},
+      {{"--settings", s, "--seed", "2147483648"}, "--seed: 2147483648 is not in 0 to 2147483647"},
+      {{"--settings", s, "--seed", "2147483647", "--replicates", "2"},
+       "gives the last of the 2 runs the seed 2147483648, more than 2147483647"},
+      {{"--settings", s, "--images", "2", "--image-name", std::string(250, 'w')}, "--image-name must give file names"},
+      {{"--settings", s, "--images", "2", "--image-name", "a\nb"}, "--image-name must give file names"},
       // Empty texts, which would otherwise mean "the default".
       {{"--settings", ""}, "--settings: needs a name"},
       {{"--settings", s, "--out", ""}, "--out: needs a name"},

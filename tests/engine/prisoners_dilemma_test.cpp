@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/cycle_driver.h"
 #include "engine/memory.h"
 #include "small_world.h"
 
@@ -68,6 +70,35 @@ TEST(DefectProbability, APayoffEqualToBothDDAndRefPayCountsOnce) {
   remember_games(w, a, b, {0, 3});
   // One DD and one CC out of two games: 0.5 + (0.5 * 0.4 - 0.5 * 0.2) / 2.
   EXPECT_FLOAT_EQ(defect_probability(w.sim(), a, b, 0.5, 0.4, 0.2, 10), 0.55f);
+}
+
+TEST(DefectProbability, EmptyPlacesCountForNothingWhateverRefPay) {
+  // ref_pay may be set to the value that marks an empty place; the places
+  // after a partner's few games must still count for nothing. A payoff equal
+  // to ref_pay that was really received still counts like DD.
+  struct Case {
+    const char* what;
+    int ref_pay;
+    std::vector<int> games;  // most recent first
+    int remb;
+    float expected;
+  } cases[] = {
+      // One CC: 0.5 - 0.5 * 0.2; nine empty places taken for DD would give 0.67.
+      {"ref_pay is the empty mark, one game", kNoPayoff, {3}, 10, 0.4f},
+      {"ref_pay is the empty mark, remembrance beyond the games", kNoPayoff, {3}, 2, 0.4f},
+      // DC, CC: b' = 0.75, 0.75 - 0.75 * 0.2 * 2 / 2.
+      {"ref_pay is the empty mark, two games", kNoPayoff, {5, 3}, 10, 0.6f},
+      {"the usual ref_pay, one game", -7, {3}, 10, 0.4f},
+      // One DD by ref_pay and one CC: 0.5 + (0.5 * 0.4 - 0.5 * 0.2) / 2.
+      {"a received payoff equal to ref_pay counts like DD", 1, {1, 3}, 10, 0.55f},
+  };
+  for (const Case& c : cases) {
+    testing::SmallWorld w;
+    w.sim().params.ref_pay = static_cast<int8_t>(c.ref_pay);
+    const int a = w.place(1, 1), b = w.place(2, 2);
+    remember_games(w, a, b, c.games);
+    EXPECT_FLOAT_EQ(defect_probability(w.sim(), a, b, 0.5, 0.4, 0.2, c.remb), c.expected) << c.what;
+  }
 }
 
 TEST(DefectProbability, OnlyTheMemoryOfThisPartnerCounts) {
@@ -271,6 +302,42 @@ TEST(PdEncounter, IsReportedOnceWithWhatEachDidAfterBothArePaidAndRemember) {
   EXPECT_EQ(e.b_wealth, -3.0f) << "CD";
   EXPECT_EQ(e.a_remembers, w.agent(b).id);
   EXPECT_EQ(e.pd_games, 1);
+}
+
+// What the statistics saw of each cycle of a run, and where the generator ended.
+class CycleRecord final : public Frontend {
+ public:
+  void cycle_ended(const Simulation& sim) override {
+    const TCycleStats& s = sim.cycle_stats;
+    cycles.emplace_back(s.n_agents, s.CC, s.DD, s.av_wealt, s.g_str);
+  }
+  std::vector<std::tuple<int, float, float, float, float>> cycles;
+  uint32_t last_state = 0;
+};
+
+CycleRecord seeded_run_with_ref_pay(int ref_pay) {
+  CycleRecord record;
+  auto sim = make_simulation();
+  TSimParams& p = sim->params;
+  p.n_cycles = 150;
+  p.choose_seed = true;
+  p.seed = 2024;
+  p.ref_pay = static_cast<int8_t>(ref_pay);
+  p.show_world = false;
+  p.play_sound = false;
+  sim->frontend = &record;
+  EXPECT_EQ(run_simulation(*sim).end, RunEnd::completed);
+  record.last_state = sim->rng.state;
+  return record;
+}
+
+TEST(PdEncounter, ARunWithRefPayAtTheEmptyMarkIsTheRunWithARefPayNoGamePays) {
+  // The default payoffs are 5, 3, 0 and -3: neither -7 nor -31 is ever received.
+  const CycleRecord usual = seeded_run_with_ref_pay(-7);
+  const CycleRecord at_mark = seeded_run_with_ref_pay(kNoPayoff);
+  ASSERT_EQ(usual.cycles.size(), 150u);
+  EXPECT_EQ(at_mark.cycles, usual.cycles);
+  EXPECT_EQ(at_mark.last_state, usual.last_state);
 }
 
 }  // namespace

@@ -7,11 +7,15 @@ EXAMPLE=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\n' > "$work/small.ini"
-SWEEP="--sweep pd.DC=5,6 --sweep ca.v_vr=1,2 --replicates 2 --seed 1000"
-export KIVRA_BATCH SWEEP
-OUT="$work/sharded" SHARDS=3 "$EXAMPLE" --settings "$work/small.ini" > /dev/null
+PATH="$(dirname "$KIVRA_BATCH"):$PATH"
+KIVRA_SETTINGS="$work/small.ini"
+KIVRA_SWEEP="--sweep pd.DC=5,6 --sweep ca.v_vr=1,2 --replicates 2 --seed 1000"
+KIVRA_OUT="$work/sharded"
+KIVRA_SHARDS=3
+export PATH KIVRA_SETTINGS KIVRA_SWEEP KIVRA_OUT KIVRA_SHARDS
+"$EXAMPLE" > /dev/null
 # shellcheck disable=SC2086
-"$KIVRA_BATCH" --settings "$work/small.ini" $SWEEP --out "$work/whole" > /dev/null
+kivra-batch --settings "$KIVRA_SETTINGS" $KIVRA_SWEEP --out "$work/whole" > /dev/null
 cmp "$work/sharded/kivramr.dat" "$work/whole/kivramr.dat"
 lines=$(wc -l < "$work/whole/kivramr.dat")
 [ "$lines" -eq 9 ] || { echo "expected a header and 8 runs, found $lines lines"; exit 1; }

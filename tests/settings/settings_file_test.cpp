@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "settings/options_model.h"
 #include "temp_folder.h"
@@ -68,7 +70,11 @@ TEST_F(SettingsFile, ValuesAreReadAsTheFileHasAlwaysBeenRead) {
     int expected;  // w_height, default 22
   } cases[] = {
       {"0x1E", 30}, {"0X1e", 30}, {"0xFF", -1},  // hexadecimal after 0x, stored in 8 bits
+      {"0x000000003", 3}, {"0x00000000000000000000001E", 30},  // leading zeros, however many
+      {"0x0000000001FF", -1}, {"0xFFFFFFFF", -1},              // wrapped to 8 bits like any value
+      {"0x100000000", 22}, {"0x0000000100000000", 22},         // beyond 32 bits, as in decimal
       {"0x", 22},   {"0xG1", 22},                // not hexadecimal: the default
+      {"0000000000030", 30},
       {"+15", 15},  {"-4", -4},
       {"", 22},     {"abc", 22},  {"12a", 22},   {"1.5", 22}, {"99999999999", 22},
   };
@@ -131,6 +137,61 @@ TEST_F(SettingsFile, SaveKeepsUnknownKeysAndReplacesKnownOnesInPlace) {
   EXPECT_EQ(back.DC, 7);
 }
 
+// Joins lines with the line end given; the last line gets none.
+std::string lines_ending(const std::vector<std::string>& lines, const std::string& eol) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? eol : "") + lines[i];
+  return text;
+}
+
+TEST_F(SettingsFile, ASaveChangesOnlyTheLinesOfItsKeysAndAddsTheMissingOnes) {
+  // A file edited by hand over the weeks, without a final line end.
+  const std::vector<std::string> users = {
+      "; study 7, keep", "[Init]", "first_time=1", "[General]", "W_WIDTH = 30", "my_note = keep me",
+      "my_note = twice", "a line without an equals sign", "=orphan value", "", "[general]", "w_width=31",
+      "n_cycles=500", "[pd]", "DC=9", "[custom]", "answer = 42"};
+  // Of a key given twice the line whose value is read changes, the last one.
+  const std::vector<std::string> saved = {
+      "; study 7, keep", "[Init]", "first_time=0", "[General]", "W_WIDTH = 30", "my_note = keep me",
+      "my_note = twice", "a line without an equals sign", "=orphan value", "", "[general]", "w_width=40",
+      "n_cycles=500",
+      // The missing keys at the end of their section, in the order of the file.
+      "ini_n_agents=100", "w_height=22", "delay=200", "flat=0", "show_world=1", "once_a_cycle=0", "show_history=1",
+      "show_news=1", "play_sound=1", "save_details=0", "save_summary=0", "save_onecycle=0", "cycletosave=2",
+      "pd_only=0", "ca_only=0", "recognize_rel=0", "die_after_repro=0", "sexual=1", "malthus_max=50",
+      "malthus_rate=20", "wealth_to_rel=0", "wealth_to_socty=0", "repro_age=25", "repro_std=5", "age=60",
+      "age_std=10", "mutation=0.02", "[pd]", "DC=7", "trust_game=1", "move_rand=0", "intentional=1", "t_best=1",
+      "av_worst=1", "CC=3", "DD=0", "CD=-3", "ref_pay=-7", "bold=50", "veng=50", "grat=50", "remb=50",
+      "[custom]", "answer = 42",
+      // Missing sections at the end of the file.
+      "", "[ca]", "norms=1", "metanorms=1", "cost_coop=4", "socty_gain=6", "v_vr=2", "punishment=4", "enf_c=3",
+      "", "[NewAgent]", "bold=1", "veng=2", "grat=3", "remb=4"};
+  TSimParams p;
+  p.w_width = 40;
+  p.n_cycles = 500;
+  p.DC = 7;
+  OptionsModel dialog;
+  for (const std::string eol : {"\n", "\r\n"}) {
+    SCOPED_TRACE(eol == "\n" ? "LF" : "CRLF");
+    write_file(ini(), lines_ending(users, eol));
+    ASSERT_TRUE(save_settings(ini(), p, dialog, {1, 2, 3, 4}));
+    EXPECT_EQ(read_file(ini()), lines_ending(saved, eol));
+    // Saving the same settings again changes nothing.
+    ASSERT_TRUE(save_settings(ini(), p, dialog, {1, 2, 3, 4}));
+    EXPECT_EQ(read_file(ini()), lines_ending(saved, eol));
+  }
+}
+
+TEST_F(SettingsFile, FirstTimeIsWrittenFirstSoAFileWithoutItGetsItsSectionFirstAtTheEnd) {
+  write_file(ini(), "[general]\nw_width=30\n");
+  OptionsModel dialog;
+  ASSERT_TRUE(save_settings(ini(), TSimParams{}, dialog, {5, 5, 5, 5}));
+  const std::string text = read_file(ini());
+  EXPECT_EQ(text.find("[general]\nw_width=22\nini_n_agents=100\n"), 0u) << text;
+  EXPECT_NE(text.find("mutation=0.02\n\n[Init]\nfirst_time=0\n\n[pd]\ntrust_game=1\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\n\n[NewAgent]\nbold=5\nveng=5\ngrat=5\nremb=5\n")) << text;
+}
+
 TEST_F(SettingsFile, SaveWritesEveryKeyInOrderFromTheParametersAndTheDialog) {
   TSimParams p;
   p.ini_n_agents = 100;
@@ -152,6 +213,22 @@ TEST_F(SettingsFile, SaveWritesEveryKeyInOrderFromTheParametersAndTheDialog) {
   EXPECT_NE(text.find("mutation=0,07\n"), std::string::npos);
   EXPECT_NE(text.find("CD=-5\nref_pay=-7\n"), std::string::npos);
   EXPECT_NE(text.find("[NewAgent]\nbold=5\nveng=5\ngrat=5\nremb=5\n"), std::string::npos);
+}
+
+TEST(SettingValueRefusal, AValueGivenOutsideTheFileMustBeOneThatTheFileCanHold) {
+  const struct {
+    const char* key;
+    std::string value;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {"mutation", "0,05", std::nullopt},
+      // The file holds a value on one line: the rest would be lost on saving.
+      {"mutation", "0.05\n[pd]\nDC=9", "general.mutation is one line of text, not '0.05\n[pd]\nDC=9'"},
+      {"mutation", "0.05\r", "general.mutation is one line of text, not '0.05\r'"},
+      {"w_width", "0x0000000010", std::nullopt},  // hexadecimal with leading zeros
+      {"w_width", "0x100", "general.w_width holds -128 to 127, not 0x100"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(setting_value_refusal("general", c.key, c.value), c.refusal) << c.key;
 }
 
 TEST_F(SettingsFile, ANonNumericAgentsFieldStopsTheSaveAtItsKey) {

@@ -52,13 +52,13 @@ class RecordingServices : public DesktopServices {
   }
   void open_url(const QUrl& url) override { urls << url.toString(); }
   // Nothing is opened or started; what would have been is recorded.
-  bool open_document(const QString& path) override {
+  void open_document(const QString& path, std::function<void()> unopened) override {
     documents << path;
-    return documents_open;
+    if (!documents_open) unopened();
   }
   bool start_program(const QString& program, const QStringList& arguments) override {
     programs << (QStringList{program} + arguments);
-    return true;
+    return programs_start;
   }
   void play_end_of_run_tone() override { ++tones; }
 
@@ -68,6 +68,7 @@ class RecordingServices : public DesktopServices {
   QStringList documents;
   QList<QStringList> programs;  // each: the program, then its arguments
   bool documents_open = true;   // false: the desktop has no application for a document
+  bool programs_start = true;   // false: no program of that name to start
   bool show_dialogs = true;
   int tones = 0;                // end-of-run tones played
 };

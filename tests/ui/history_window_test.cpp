@@ -4,9 +4,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QSet>
 #include <set>
 
 #include "ui/history_window.h"
+#include "texts_fit.h"
+
+using namespace kivra::ui::text_checks;
 
 namespace kivra::ui {
 namespace {
@@ -211,7 +215,10 @@ TEST_F(HistoryWindowTest, WindowHasItsCaptionSizeButtonAndBoxes) {
   EXPECT_EQ(form_.windowTitle(), "History");
   EXPECT_EQ(form_.size(), QSize(559, 272));
   EXPECT_EQ(form_.see_history_button()->text(), "Plot History Again");
-  EXPECT_EQ(form_.see_history_button()->geometry(), QRect(432, 8, 98, 25));
+  const QRect button = form_.see_history_button()->geometry();
+  EXPECT_EQ(button.topLeft(), QPoint(432, 8));
+  EXPECT_GE(button.width(), 98) << "wider only where this desktop's font needs it";
+  EXPECT_LE(button.right(), form_.width() - 1);
   EXPECT_FALSE(form_.see_history_button()->isEnabled());
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowStaysOnTopHint);
   for (const SeriesLook& l : history_series()) {
@@ -220,6 +227,25 @@ TEST_F(HistoryWindowTest, WindowHasItsCaptionSizeButtonAndBoxes) {
     EXPECT_EQ(box->text(), l.caption);
     EXPECT_EQ(box->palette().color(QPalette::WindowText), colour_of(l.series)) << l.caption;
   }
+}
+
+TEST_F(HistoryWindowTest, TheSeriesCaptionsShareOneFontAndNoneIsCutOrRunsIntoItsNeighbour) {
+  QSet<int> sizes;
+  QList<QCheckBox*> boxes;
+  for (const SeriesLook& l : history_series()) {
+    QCheckBox* box = form_.findChild<QCheckBox*>(l.box_name);
+    sizes << box->font().pixelSize();
+    boxes << box;
+  }
+  EXPECT_EQ(sizes.size(), 1);
+  EXPECT_TRUE(cut_texts(form_).isEmpty()) << cut_texts(form_).join(", ").toStdString();
+  // Every place a box can take, with all of them shown.
+  for (int i = 0; i < boxes.size(); ++i)
+    for (int j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(boxes[i]->geometry().intersects(boxes[j]->geometry()))
+          << boxes[i]->text().toStdString() << " / " << boxes[j]->text().toStdString();
+  for (QCheckBox* box : boxes)
+    EXPECT_FALSE(box->geometry().intersects(form_.see_history_button()->geometry())) << box->text().toStdString();
 }
 
 TEST(HistoryCyclesLabel, ShowsTheRunLengthAboveSixHundredAndSixHundredOtherwise) {

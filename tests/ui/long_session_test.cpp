@@ -208,7 +208,7 @@ class SessionUser : public ForwardingFrontend {
     if (failed_ || !sim_.params.show_world) return;
     const WorldPicture& shown = world().picture();
     WorldPicture fresh;
-    fresh.fit_to(sim_.params);
+    fresh.fit_to(world().cell_size(), sim_.params);
     fresh.paint_world(sim_);
     for (int x = 1; x <= sim_.params.w_width; ++x)
       for (int y = 1; y <= sim_.params.w_height; ++y) {

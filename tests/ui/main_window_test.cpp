@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -8,6 +10,9 @@
 
 #include "desktop_fixture.h"
 #include "engine/cycle_driver.h"
+#include "texts_fit.h"
+
+using namespace kivra::ui::text_checks;
 
 namespace kivra::ui::testing {
 namespace {
@@ -85,6 +90,67 @@ TEST_F(MainFormTest, ProgressBarClickTurnsTheDelayOffAndBackToTheListedOne) {
     delays << sim().params.delay;
   }
   EXPECT_EQ(delays, QList<int>({0, 300, 0}));
+}
+
+TEST_F(MainFormTest, TheDelayListKeepsItsNumberWhileTheProgressBarHasSwitchedTheDelayOff) {
+  sim().params.delay = 300;
+  click(main_window().progress_bar());
+  ASSERT_EQ(sim().params.delay, 0);
+  // Options opened and cancelled: the list still shows the chosen number.
+  main_window().options_button_click();
+  options().cancel_button_click();
+  EXPECT_EQ(options().listed_delay(), 300);
+  EXPECT_EQ(options().list(OptionsList::delay)->currentText(), "300");
+  click(main_window().progress_bar());
+  EXPECT_EQ(sim().params.delay, 300) << "the bar switches the delay back on";
+  click(main_window().progress_bar());
+  main_window().close();
+  EXPECT_NE(settings_text().find("delay=300"), std::string::npos) << "the chosen delay is saved, not the switched-off 0";
+}
+
+TEST_F(MainFormTest, TheRunsSeedIsShownDuringTheRunAndStaysAfterIt) {
+  EXPECT_FALSE(main_window().run_seed().has_value());
+  EXPECT_TRUE(main_window().seed_label()->text().isEmpty());
+  for (bool chosen : {true, false}) {
+    sim().params.choose_seed = chosen;
+    sim().params.seed = 4711;
+    QString during;
+    DuringRun user(sim());
+    user.then([&] {
+      during = main_window().seed_label()->text();
+      click(main_window().options_button());
+    });
+    user.arm();
+    click(main_window().run_button());
+    EXPECT_EQ(during, QString("Seed %1").arg(sim().run.seed)) << chosen;
+    EXPECT_EQ(main_window().seed_label()->text(), during) << "after the run";
+    EXPECT_EQ(main_window().run_seed(), std::optional<int32_t>(sim().run.seed));
+    if (chosen) EXPECT_EQ(during, "Seed 4711");
+  }
+  EXPECT_TRUE(cut_texts(main_window()).isEmpty()) << cut_texts(main_window()).join(", ").toStdString();
+}
+
+TEST_F(MainFormTest, TheStripsButtonsKeepTheirSizesAndPlacesThroughARun) {
+  auto places = [&] {
+    QList<QRect> r;
+    for (QWidget* w : {static_cast<QWidget*>(main_window().run_button()), static_cast<QWidget*>(main_window().options_button()),
+                       static_cast<QWidget*>(main_window().obstacles_button()),
+                       static_cast<QWidget*>(main_window().new_agent_button())})
+      r << w->geometry();
+    return r;
+  };
+  const QList<QRect> before = places();
+  for (int i = 1; i < before.size(); ++i) EXPECT_GT(before[i].left(), before[i - 1].right()) << "apart: " << i;
+  DuringRun user(sim());
+  user.then([&] {
+    EXPECT_EQ(places(), before) << "during the run";
+    click(main_window().options_button());
+  });
+  user.arm();
+  click(main_window().run_button());
+  EXPECT_EQ(places(), before) << "after the run, with Clear";
+  EXPECT_EQ(main_window().new_agent_button()->text(), "Clear");
+  EXPECT_TRUE(cut_texts(main_window()).isEmpty()) << cut_texts(main_window()).join(", ").toStdString();
 }
 
 TEST_F(MainFormTest, ClosingDuringARunStopsItSavesTheSettingsAndEndsOnceTheRunHasUnwound) {

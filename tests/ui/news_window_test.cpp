@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include "ui/news_window.h"
+#include "texts_fit.h"
+
+using namespace kivra::ui::text_checks;
 
 namespace kivra::ui {
 namespace {
@@ -162,18 +165,39 @@ TEST_F(NewsWindowTest, LegendShowsEveryColourBetweenBlackLines) {
 
 TEST_F(NewsWindowTest, WindowHasItsCaptionSizeAndHelpButton) {
   EXPECT_EQ(form_.windowTitle(), "News");
-  EXPECT_EQ(form_.size(), QSize(184, 451));
+  EXPECT_GE(form_.width(), 184) << "wider only where this desktop's fonts need it";
+  EXPECT_EQ(form_.height(), 451);
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(form_.label("Label15")->text(), "Boldness & Vengef.");
   EXPECT_EQ(form_.label("Label34")->text(), "Remb. & Gratef.");
   EXPECT_EQ(form_.label("Label8")->pos(), QPoint(8, 5));
   EXPECT_TRUE(form_.label("Label8")->font().bold());
-  EXPECT_EQ(form_.agents_field()->geometry(), QRect(54, 5, 36, 21));
   EXPECT_TRUE(form_.agents_field()->isReadOnly());
   EXPECT_EQ(form_.help_button()->geometry(), QRect(4, 424, 49, 25));
   QSignalSpy help(&form_, &NewsWindow::help_requested);
   QTest::mouseClick(form_.help_button(), Qt::LeftButton);
   EXPECT_EQ(help.count(), 1);
+}
+
+TEST_F(NewsWindowTest, EveryValueAndLabelShowsInFullWithoutRunningIntoAnother) {
+  // The most agents a world of 100 x 100 holds, and the longest run the
+  // options' seven-digit cycles field takes.
+  EXPECT_TRUE(shows_in_full(*form_.agents_field(), "10000"));
+  EXPECT_TRUE(shows_in_full(*form_.cycle_field(), "9999999"));
+  for (QLineEdit* field : {form_.agents_field(), form_.cycle_field()})
+    EXPECT_LE(field->geometry().right(), form_.width() - 1);
+  EXPECT_TRUE(cut_texts(form_).isEmpty()) << cut_texts(form_).join(", ").toStdString();
+  for (bool ca_only : {false, true}) {
+    form_.set_news_layout(ca_only);
+    EXPECT_TRUE(overlapping_labels(form_).isEmpty()) << overlapping_labels(form_).join(", ").toStdString();
+  }
+  // The axis names beside and below the legend stay off the picture.
+  const QRect legend = form_.findChild<QLabel*>("Image1")->geometry();
+  for (const char* name : {"Label2", "Label14", "Label16", "Label3", "Label17", "Label1", "Label30"})
+    EXPECT_FALSE(form_.label(name)->geometry().intersects(legend)) << name;
+  // The values sit level with their labels.
+  EXPECT_EQ(form_.label("Label8")->geometry().center().y(), form_.agents_field()->geometry().center().y());
+  EXPECT_EQ(form_.label("Label9")->geometry().center().y(), form_.cycle_field()->geometry().center().y());
 }
 
 TEST_F(NewsWindowTest, TheWindowShowsItsSquaresWhenPaintedAgain) {

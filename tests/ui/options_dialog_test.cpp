@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTest>
 
 #include "desktop_fixture.h"
@@ -284,6 +285,9 @@ TEST_F(OptionsDialogTest, OkDuringARunLeavesTheWorldsSizeAndTheLiveCountToTheRun
     for (int y = 1; y <= 22; ++y) agents_on_grid += sim().world[x][y] > 1;
   EXPECT_GT(agents_on_grid, 0) << "the world was not emptied under the run";
 
+  // A click within the double-click interval after Stop would be taken for
+  // the second click of a double click on Stop.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
   open();
   EXPECT_TRUE(field(F::w_height)->isEnabled());
   EXPECT_TRUE(options().width_slider()->isEnabled());

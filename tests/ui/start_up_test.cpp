@@ -14,7 +14,7 @@ TEST_F(StartUpTest, FirstStartShowsTheAboutBoxAndTheF1HintAndASecondStartDoesNot
   ASSERT_TRUE(settings_text().empty());
   start();
   EXPECT_EQ(services_.dialogs, QStringList({"AboutBox"}));
-  EXPECT_EQ(services_.messages, QStringList({kFirstTimeMessage}));
+  EXPECT_EQ(services_.messages, QStringList({first_start_message()}));
   const TSimParams& p = sim().params;
   EXPECT_EQ(p.w_width, 22);
   EXPECT_EQ(p.w_height, 22);
@@ -63,6 +63,11 @@ TEST_F(StartUpTest, StoredValuesThatFailACheckAreReportedKeptAsReadAndCannotStar
     start();
     EXPECT_EQ(services_.messages, QStringList({c.message}));
     EXPECT_FALSE(options().isVisible());
+    // The apply stopped before it showed the windows; the View menu says so.
+    const Windows& w = desktop().windows();
+    EXPECT_EQ(main_window().news_action()->isChecked(), w.news->isVisible());
+    EXPECT_EQ(main_window().history_action()->isChecked(), w.history->isVisible());
+    EXPECT_EQ(main_window().world_action()->isChecked(), w.world->isVisible());
 
     QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
     EXPECT_EQ(services_.messages, QStringList({c.message, c.message}));

@@ -89,6 +89,43 @@ TEST_F(OpenOutputTable, WithoutAnApplicationForTheSyntaxFileTheSpreadsheetGetsTh
   EXPECT_EQ(services_.programs[0], QStringList({"libreoffice", "--calc", text(odd / "kivracyc.dat")}));
 }
 
+TEST_F(OpenOutputTable, WhenNoApplicationOpensEitherFileTheUserIsToldWhichFileWasWritten) {
+  write_data("kivradet.dat");
+  services_.documents_open = false;
+  services_.programs_start = false;
+  open(SyntaxTable::detailed);
+  ASSERT_EQ(services_.messages.size(), 1);
+  EXPECT_EQ(services_.messages[0], no_application_message(folder() / "kivradet.SPS", folder() / "kivradet.dat"));
+  EXPECT_TRUE(services_.messages[0].contains(text(folder() / "kivradet.SPS")));
+  EXPECT_TRUE(services_.messages[0].contains("no application could open it"));
+}
+
+// The desktop's real opener, here one that finds no application for the
+// file (as xdg-open answers with status 3): the user hears of it once the
+// opener has answered, not never.
+class OpenerThatFinds : public DesktopServices {
+ public:
+  void show_message(QWidget*, const QString& text) override { messages << text; }
+  bool start_program(const QString&, const QStringList&) override { return false; }
+  QStringList messages;
+};
+
+TEST_F(OpenOutputTable, TheDesktopsOpenerFailingLaterStillEndsInTheMessage) {
+  write_data("kivramr.dat");
+  const fs::path bin = folder() / "bin";
+  fs::create_directory(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray(bin.c_str()) + ":" + path);
+  OpenerThatFinds services;
+  open_output_table(SyntaxTable::summary, folder(), services, nullptr);
+  qputenv("PATH", path);
+  EXPECT_TRUE(services.messages.isEmpty()) << "the opener answers later";
+  QTRY_COMPARE_WITH_TIMEOUT(services.messages.size(), 1, 5000);
+  EXPECT_EQ(services.messages[0], no_application_message(folder() / "kivrasum.SPS", folder() / "kivramr.dat"));
+}
+
 // The dialog's three Open buttons and the two Program menu entries.
 class OpenButtonsAndMenuEntries : public DesktopTest {};
 

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "desktop_fixture.h"
+#include "texts_fit.h"
 #include "engine/agent_information.h"
 #include "engine/agent_table.h"
 #include "engine/user_edits.h"
@@ -23,6 +24,8 @@
 
 namespace kivra::ui::testing {
 namespace {
+
+using namespace kivra::ui::text_checks;
 
 // A program that has run before, with a 10 x 10 world (cells of 12 pixels)
 // and runs that go on until they are stopped.
@@ -304,6 +307,21 @@ TEST_F(WorldInteractionTest, ANewAgentIsPlacedWithTheChosenTraitsDuringARun) {
   EXPECT_NE(settings_text().find("[NewAgent]\nbold=3\nveng=3\ngrat=3\nremb=3"), std::string::npos) << settings_text();
 }
 
+// A smaller world leaves nothing on screen of the larger one: no cell in the
+// status bar, no information window on an agent that is gone.
+TEST_F(WorldInteractionTest, AResizedWorldClearsTheStatusBarAndClosesTheAgentsInformation) {
+  put_agent(9, 9);
+  click_cell(9, 9);
+  interaction().world_mouse_move(world().mapToGlobal(in_cell(9, 9)));
+  ASSERT_TRUE(info().isVisible());
+  ASSERT_EQ(world().status_text(), "(9,9)");
+  for (OptionsField f : {OptionsField::w_width, OptionsField::w_height}) options().model().set_text(f, "5");
+  options().show_model();
+  ASSERT_FALSE(options().ok_button_click().failure);
+  EXPECT_EQ(world().status_text(), "");
+  EXPECT_FALSE(info().isVisible());
+}
+
 TEST_F(WorldInteractionTest, ChooserShowsTheListsOfTheChosenGames) {
   struct Case {
     GameChoice games;
@@ -329,6 +347,7 @@ TEST_F(WorldInteractionTest, ChooserShowsTheListsOfTheChosenGames) {
     EXPECT_EQ(chooser().label(1)->isVisible(), c.veng);
     EXPECT_EQ(chooser().list(2)->isVisible(), c.grat_remb);
     EXPECT_EQ(chooser().list(3)->isVisible(), c.grat_remb);
+    EXPECT_TRUE(cut_texts(chooser()).isEmpty()) << cut_texts(chooser()).join(", ").toStdString();
     chooser().hide();
   }
 }

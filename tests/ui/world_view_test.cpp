@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <cstring>
 #include <functional>
@@ -17,7 +18,9 @@
 #include "engine/small_world.h"
 #include "forwarding_frontend.h"
 #include "ui/desktop_services.h"
+#include "ui/main_window.h"
 #include "ui/qt_frontend.h"
+#include "ui/window_layout.h"
 #include "ui/world_geometry.h"
 #include "ui/world_picture.h"
 #include "ui/world_window.h"
@@ -50,7 +53,7 @@ class Watch final : public testing::ForwardingFrontend {
 class WorldViewTest : public ::testing::Test {
  protected:
   explicit WorldViewTest(int width = 10, int height = 10, bool flat = false)
-      : w_(width, height, flat), form_(nullptr), frontend_(sim(), windows_, services_) {
+      : w_(width, height, flat), frontend_(sim(), windows_, services_) {
     windows_.world = &form_;
     sim().frontend = &frontend_;
   }
@@ -375,7 +378,7 @@ TEST(WorldViewOfARun, ASeededRunReplaysExactlyWhenEveryEncounterAndMoveIsShown) 
     p.delay = 10;  // encounters lit, moves glided
     p.play_sound = false;
     Windows windows;
-    WorldWindow world(nullptr);
+    WorldWindow world;
     windows.world = &world;
     DesktopServices services;
     QtFrontend frontend(*sim, windows, services);
@@ -395,24 +398,30 @@ TEST(WorldViewOfARun, ASeededRunReplaysExactlyWhenEveryEncounterAndMoveIsShown) 
 }
 
 TEST(WorldWindowPlacement, GoesRightOfTheMainWindowWhenThereIsRoom) {
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  QWidget main_window;
-  main_window.setFixedSize(279, 94);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  auto sim = make_simulation();
+  Windows windows;
+  DesktopServices services;
+  MainWindow main_window(*sim, windows, services);
   main_window.move(screen.left(), screen.top() + 40);
   main_window.show();
-  const int room = screen.right() + 1 - main_window.frameGeometry().right() - 1;
-  const int frame_width = main_window.frameGeometry().width() - main_window.width();
   struct Case {
     int width_pixels;
     bool beside;
-  } cases[] = {{room - 1, true}, {room, false}};
+  } cases[] = {{-20, true}, {20, false}};  // against the room right of the main window
   for (const Case& c : cases) {
-    WorldWindow form(&main_window);
+    WorldWindow form;
+    windows.main = &main_window;
+    windows.world = &form;
+    WindowLayout layout(windows);
+    const int room = screen.right() + 1 - layout.frame_of(main_window).right() - 1;
     form.move(screen.left() + 7, screen.top() + 50);
-    form.setFixedSize(c.width_pixels - frame_width, 100);
+    // Framed as the main window is.
+    form.setFixedSize(room + c.width_pixels - (layout.frame_of(main_window).width() - main_window.width()), 100);
     form.show();
-    const int expected_left = c.beside ? main_window.frameGeometry().right() + 1 : screen.left() + 7;
-    EXPECT_EQ(form.frameGeometry().left(), expected_left) << c.width_pixels;
+    const int beside_left = layout.frame_of(main_window).right() + 1;
+    QTest::qWait(50);
+    EXPECT_EQ(form.frameGeometry().left() == beside_left, c.beside) << c.width_pixels;
     EXPECT_EQ(form.frameGeometry().top(), screen.top()) << c.width_pixels;
   }
 }

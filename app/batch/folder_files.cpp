@@ -1,0 +1,230 @@
+#include "app/batch/folder_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "engine/table_file.h"
+
+namespace kivra::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+std::string parent_of(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path().string() : std::string(".");
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads a regular file chunk by chunk, never through a symbolic link, and
+// forces it to the disk with `to_disk`; `take` gets each chunk and may stop
+// the reading with a reason. Returns "" or the reason.
+std::string read_chunks(const fs::path& path, bool to_disk,
+                        const std::function<std::string(const char*, std::size_t)>& take) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return "there is no such file";
+    if (errno == ELOOP) return "it is a symbolic link";
+    return reason(errno);
+  }
+  struct stat st {};
+  std::string why;
+  if (::fstat(fd, &st) != 0) {
+    why = reason(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+  } else {
+    static thread_local char buffer[1 << 16];
+    while (why.empty()) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) why = reason(errno);
+      if (n <= 0) break;
+      why = take(buffer, static_cast<std::size_t>(n));
+    }
+    if (why.empty() && to_disk && ::fsync(fd) != 0) why = reason(errno);
+  }
+  ::close(fd);
+  return why;
+}
+
+}  // namespace
+
+bool is_temporary_name(const std::string& name) { return name.rfind(kTemporaryPrefix, 0) == 0; }
+
+AtomicFile::AtomicFile(fs::path path) : path_(std::move(path)) {
+  std::string temporary;
+  fd_ = create_unpredictable_file(path_.string(), temporary);
+  temporary_ = temporary;
+  if (fd_ < 0) error_ = errno;
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+void AtomicFile::add(const std::string& text) {
+  if (fd_ < 0 || error_) return;
+  buffer_ += text;
+  if (buffer_.size() >= (1u << 20)) flush();
+}
+
+bool AtomicFile::flush() {
+  if (error_) return false;
+  if (!write_all(fd_, buffer_.data(), buffer_.size())) {
+    error_ = errno;
+    return false;
+  }
+  buffer_.clear();
+  return true;
+}
+
+std::string AtomicFile::commit() {
+  // The message names the file the user asked for; the temporary one is gone.
+  if (fd_ < 0) return path_.string() + ": " + reason(error_ ? error_ : EIO);
+  bool ok = flush() && ::fsync(fd_) == 0;
+  if (!ok && !error_) error_ = errno;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_ = errno;
+  }
+  if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    error_ = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary_.c_str());
+    return path_.string() + ": " + reason(error_);
+  }
+  sync_folder(parent_of(path_));
+  return "";
+}
+
+std::string write_file_atomically(const fs::path& path, const std::string& text) {
+  AtomicFile file(path);
+  file.add(text);
+  return file.commit();
+}
+
+std::string remove_leftover_temporaries(const fs::path& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return dir.string() + ": " + reason(errno);
+  std::string failure;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (!is_temporary_name(name)) continue;
+    if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0 && errno != ENOENT && failure.empty())
+      failure = (dir / name).string() + ": " + reason(errno);
+  }
+  ::closedir(d);
+  return failure;
+}
+
+std::string read_plain_file(const fs::path& path, std::string& text, std::size_t limit) {
+  text.clear();
+  return read_chunks(path, false, [&](const char* data, std::size_t size) {
+    text.append(data, size);
+    return text.size() > limit ? "it is larger than " + std::to_string(limit) + " bytes" : std::string();
+  });
+}
+
+bool is_missing(const std::string& read_error) { return read_error == "there is no such file"; }
+
+FileSum sum_of_text(const std::string& text) {
+  FileSum sum;
+  sum.size = text.size();
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(text.data()), text.size());
+  sum.crc = static_cast<uint32_t>(crc);
+  return sum;
+}
+
+std::string sum_of_file(const fs::path& path, FileSum& sum, bool to_disk) {
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  uint64_t size = 0;
+  const std::string why = read_chunks(path, to_disk, [&](const char* data, std::size_t n) {
+    crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(data), n);
+    size += n;
+    return std::string();
+  });
+  sum.size = size;
+  sum.crc = static_cast<uint32_t>(crc);
+  return why;
+}
+
+void sync_folder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+FileLock::~FileLock() { release(); }
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileLock::Result FileLock::take(const fs::path& lock_file, bool wait, std::string& why) {
+  release();
+  // Opened for writing: the NFS client's lock needs it.
+  const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    why = lock_file.string() + ": " + (errno == ELOOP ? std::string("it is a symbolic link") : reason(errno));
+    return Result::failed;
+  }
+  for (;;) {
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) break;
+    if (errno == EINTR) continue;
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) return Result::busy;
+    why = lock_file.string() + ": " + reason(e);
+    return Result::failed;
+  }
+  fd_ = fd;
+  return Result::taken;
+}
+
+void FileLock::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace kivra::batch

@@ -1,0 +1,261 @@
+#include "app/batch/run_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "app/batch/batch_frontend.h"
+#include "app/batch/history_png.h"
+#include "app/batch/run_setup.h"
+#include "engine/cycle_driver.h"
+#include "engine/detailed_table.h"
+#include "engine/one_cycle_table.h"
+#include "engine/run_summary.h"
+
+namespace kivra::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDoneFirstLine = "kivra-batch run done";
+constexpr std::size_t kLargestRecord = std::size_t{1} << 20;
+
+struct Entry {
+  std::string name;
+  bool regular;    // a regular file
+  bool removable;  // a regular file or a symbolic link: removing it touches no other file
+};
+
+// The entries of a folder other than "." and "..", sorted by name.
+std::string list_folder(const fs::path& dir, std::vector<Entry>& entries) {
+  entries.clear();
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return dir.string() + ": " + std::strerror(errno);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    entries.push_back({name, S_ISREG(st.st_mode), S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)});
+  }
+  ::closedir(d);
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return "";
+}
+
+std::string hex8(uint32_t v) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", v);
+  return text;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const auto at = text.find(separator, start);
+    parts.push_back(text.substr(start, at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+// Why a run's summary is not the table's header and one line of this run's
+// seed; "" when it is.
+std::string summary_problem(const std::string& text, uint32_t seed, std::string* line_out) {
+  static const std::string header = run_summary_header();
+  if (text.empty()) return std::string(kRunSummaryName) + " is empty";
+  if (text.back() != '\n') return std::string(kRunSummaryName) + " ends in the middle of a line";
+  if (text.compare(0, header.size(), header) != 0)
+    return std::string(kRunSummaryName) + " does not begin with the summary table's header";
+  const std::string line = text.substr(header.size());
+  if (line.empty()) return std::string(kRunSummaryName) + " holds no line for the run";
+  if (std::count(line.begin(), line.end(), '\n') != 1)
+    return std::string(kRunSummaryName) + " holds " + std::to_string(std::count(line.begin(), line.end(), '\n')) +
+           " lines for one run";
+  const std::vector<std::string> fields = split(line.substr(0, line.size() - 1), '\t');
+  const std::size_t columns = split(header.substr(0, header.size() - 1), '\t').size();
+  if (fields.size() != columns)
+    return std::string(kRunSummaryName) + " has " + std::to_string(fields.size()) + " fields, not " +
+           std::to_string(columns);
+  if (fields[0] != std::to_string(seed))
+    return std::string(kRunSummaryName) + " is that of seed " + fields[0] + ", not of this run's seed " +
+           std::to_string(seed);
+  if (line_out) *line_out = line;
+  return "";
+}
+
+}  // namespace
+
+std::string image_name_of(const BatchOptions& options) {
+  return options.image_name.value_or(TSimParams().image_name);
+}
+
+bool run_writes_name(const std::string& name, const std::string& image_name) {
+  if (name == kDetailedTableName || name == kRunSummaryName || name == kOneCycleTableName ||
+      name == kHistoryChartFile || name == kRunDoneFile || name == kRunLockFile || is_temporary_name(name))
+    return true;
+  // A picture: IMAGE_NAME_CYCLE.bmp
+  const std::string head = image_name + "_", tail = ".bmp";
+  if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string cycle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  return std::all_of(cycle.begin(), cycle.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+FileLock::Result lock_run(const fs::path& run_dir, bool wait, FileLock& lock, std::string& why) {
+  if (::mkdir(run_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    why = run_dir.string() + ": " + std::strerror(errno);
+    return FileLock::Result::failed;
+  }
+  struct stat st {};
+  if (::lstat(run_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    why = run_dir.string() + (S_ISLNK(st.st_mode) ? " is a symbolic link, not a run's folder"
+                                                   : " is not a folder");
+    return FileLock::Result::failed;
+  }
+  return lock.take(run_dir / kRunLockFile, wait, why);
+}
+
+std::string empty_run_folder(const fs::path& run_dir, const std::string& image_name) {
+  std::vector<Entry> entries;
+  if (std::string why = list_folder(run_dir, entries); !why.empty()) return why;
+  // Nothing is removed unless everything there is the run's own.
+  for (const Entry& e : entries)
+    if (!e.removable || !run_writes_name(e.name, image_name))
+      return run_dir.string() + " holds " + e.name + ", which no run writes; it is left as it is";
+  for (const Entry& e : entries) {
+    if (e.name == kRunLockFile) continue;
+    const fs::path file = run_dir / e.name;
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return file.string() + ": " + std::strerror(errno);
+  }
+  return "";
+}
+
+std::string run_into_folder(const SweepContext& sweep, const PlannedRun& run) {
+  const fs::path dir = sweep.out / run_folder_name(static_cast<std::size_t>(run.index));
+  const RunSetup setup{run.swept, run.seed, dir, /*force_summary=*/true};
+  PreparedRun prepared = prepare_run(sweep.options, setup, sweep.settings, sweep.env.decimal_separator);
+  if (prepared.refusal) return *prepared.refusal;
+  BatchFrontend quiet(nullptr, nullptr);
+  prepared.sim->frontend = &quiet;
+  const RunOutcome outcome = run_simulation(*prepared.sim);
+  if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused) return outcome.message;
+  if (sweep.options.chart) return save_history_chart(*prepared.sim, dir);
+  return "";
+}
+
+std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run, const std::string& image_name) {
+  std::vector<Entry> entries;
+  if (std::string why = list_folder(run_dir, entries); !why.empty()) return why;
+  std::string record = std::string(kDoneFirstLine) + "\n";
+  record += "run\t" + std::to_string(run.index) + "\n";
+  record += "seed\t" + std::to_string(run.seed) + "\n";
+  bool has_summary = false;
+  for (const Entry& e : entries) {
+    if (e.name == kRunLockFile) continue;
+    const fs::path file = run_dir / e.name;
+    if (!e.regular || !run_writes_name(e.name, image_name))
+      return run_dir.string() + " holds " + e.name + ", which the run did not write";
+    FileSum sum;
+    if (std::string why = sum_of_file(file, sum, /*to_disk=*/true); !why.empty()) return file.string() + ": " + why;
+    if (e.name == kRunSummaryName) {
+      std::string text;
+      if (std::string why = read_plain_file(file, text, kLargestRecord); !why.empty())
+        return file.string() + ": " + why;
+      if (std::string why = summary_problem(text, run.seed, nullptr); !why.empty())
+        return run_dir.string() + "/" + why;
+      has_summary = true;
+    }
+    record += "file\t" + e.name + "\t" + std::to_string(sum.size) + "\t" + hex8(sum.crc) + "\n";
+  }
+  if (!has_summary) return run_dir.string() + ": the run wrote no " + kRunSummaryName;
+  record += "end\n";
+  sync_folder(run_dir);
+  return write_file_atomically(run_dir / kRunDoneFile, record);
+}
+
+RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t seed, std::string* summary_line) {
+  const std::string dir = run_dir.string();
+  const auto damaged = [](std::string problem) { return RunCheck{RunCheck::damaged, std::move(problem)}; };
+  struct stat st {};
+  if (::lstat(run_dir.c_str(), &st) != 0) return {RunCheck::not_complete, dir + " is not complete (there is no folder)"};
+  if (S_ISLNK(st.st_mode)) return damaged(dir + " is a symbolic link, not a run's folder");
+  if (!S_ISDIR(st.st_mode)) return damaged(dir + " is not a folder");
+  const std::string done_file = (run_dir / kRunDoneFile).string();
+  std::string record;
+  if (std::string why = read_plain_file(run_dir / kRunDoneFile, record, kLargestRecord); !why.empty()) {
+    if (is_missing(why)) return {RunCheck::not_complete, dir + " is not complete"};
+    return damaged(done_file + ": " + why);
+  }
+
+  // The record: its first line, the run, the seed, the files, "end".
+  const std::vector<std::string> lines = split(record, '\n');
+  if (lines.size() < 5 || lines[0] != kDoneFirstLine || lines.back() != "" || lines[lines.size() - 2] != "end")
+    return damaged(done_file + " is damaged");
+  if (lines[1] != "run\t" + std::to_string(index))
+    return damaged(done_file + " is that of another run (\"" + lines[1] + "\")");
+  if (lines[2] != "seed\t" + std::to_string(seed))
+    return damaged(done_file + " records another seed (\"" + lines[2] + "\") than runs.tsv gives (" +
+                   std::to_string(seed) + ")");
+  struct Listed {
+    std::string name;
+    FileSum sum;
+  };
+  std::vector<Listed> listed;
+  for (std::size_t i = 3; i + 2 < lines.size(); ++i) {
+    const std::vector<std::string> f = split(lines[i], '\t');
+    Listed l;
+    if (f.size() != 4 || f[0] != "file" || f[1].empty()) return damaged(done_file + " is damaged");
+    l.name = f[1];
+    const auto r1 = std::from_chars(f[2].data(), f[2].data() + f[2].size(), l.sum.size);
+    const auto r2 = std::from_chars(f[3].data(), f[3].data() + f[3].size(), l.sum.crc, 16);
+    if (r1.ec != std::errc() || r1.ptr != f[2].data() + f[2].size() || r2.ec != std::errc() ||
+        r2.ptr != f[3].data() + f[3].size() || f[3].size() != 8)
+      return damaged(done_file + " is damaged");
+    listed.push_back(l);
+  }
+
+  std::vector<Entry> entries;
+  if (std::string why = list_folder(run_dir, entries); !why.empty()) return damaged(why);
+  for (const Entry& e : entries) {
+    if (e.name == kRunLockFile || e.name == kRunDoneFile) continue;
+    if (std::none_of(listed.begin(), listed.end(), [&](const Listed& l) { return l.name == e.name; }))
+      return damaged(dir + " holds " + e.name + ", which its run did not write");
+  }
+  bool has_summary = false;
+  for (const Listed& l : listed) {
+    const fs::path file = run_dir / l.name;
+    FileSum sum;
+    std::string text, why;
+    if (l.name == kRunSummaryName) {
+      why = read_plain_file(file, text, kLargestRecord);
+      sum = sum_of_text(text);
+    } else {
+      why = sum_of_file(file, sum, /*to_disk=*/false);
+    }
+    if (!why.empty()) return damaged(file.string() + (is_missing(why) ? " is missing" : ": " + why));
+    if (sum.size != l.sum.size)
+      return damaged(file.string() + " has " + std::to_string(sum.size) + " bytes; its run wrote " +
+                     std::to_string(l.sum.size));
+    if (sum.crc != l.sum.crc) return damaged(file.string() + " is not what its run wrote (its CRC-32 differs)");
+    if (l.name == kRunSummaryName) {
+      if (std::string problem = summary_problem(text, seed, summary_line); !problem.empty())
+        return damaged(dir + "/" + problem);
+      has_summary = true;
+    }
+  }
+  if (!has_summary) return damaged(done_file + " lists no " + kRunSummaryName);
+  return {RunCheck::done, ""};
+}
+
+}  // namespace kivra::batch

@@ -1,0 +1,67 @@
+#pragma once
+// One run of a sweep in its own folder, in named steps: lock the folder, see
+// whether the run is already done, empty the folder, run, mark it done; and
+// the check of a finished run against its record. A folder is done only once
+// run.done is in it: written last, in one step, it lists every file of the
+// run with its size and CRC-32, so that a file cut short, damaged or put there
+// by anyone else is found.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/batch/batch_main.h"
+#include "app/batch/batch_options.h"
+#include "app/batch/folder_files.h"
+#include "app/batch/run_plan.h"
+#include "app/batch/settings_snapshot.h"
+
+namespace kivra::batch {
+
+inline constexpr const char* kRunDoneFile = "run.done";
+inline constexpr const char* kRunLockFile = "run.lock";
+
+// What every run of one sweep shares.
+struct SweepContext {
+  const BatchOptions& options;
+  const BatchEnvironment& env;
+  SettingsSource settings;  // the settings as recorded in the plan
+  std::filesystem::path out;
+};
+
+// The base name of the run's pictures.
+std::string image_name_of(const BatchOptions& options);
+
+// Whether a run writes a file of this name into its folder: its tables, its
+// pictures, its chart, its record, its lock and its temporary files.
+bool run_writes_name(const std::string& name, const std::string& image_name);
+
+// Locks the run's folder (made when missing; a symbolic link in its place is
+// refused) so that no other process does this run meanwhile.
+FileLock::Result lock_run(const std::filesystem::path& run_dir, bool wait, FileLock& lock, std::string& why);
+
+// Removes what an unfinished attempt left in the run's folder. A file that no
+// run writes is not removed: the run fails with its name.
+std::string empty_run_folder(const std::filesystem::path& run_dir, const std::string& image_name);
+
+// Runs the simulation into the run's folder, every write checked.
+std::string run_into_folder(const SweepContext& sweep, const PlannedRun& run);
+
+// Writes run.done for the files now in the folder, each forced to the disk;
+// a file that no run writes, found there meanwhile, fails the run instead.
+std::string mark_run_done(const std::filesystem::path& run_dir, const PlannedRun& run,
+                          const std::string& image_name);
+
+struct RunCheck {
+  enum State { done, not_complete, damaged } state;
+  std::string problem;  // what is wrong, naming the folder or the file; "" when done
+};
+
+// Done when the folder holds exactly what run.done lists, unchanged, and its
+// summary is the table's header and one line for this run's seed; not
+// complete without run.done; else damaged. The summary line, with its line
+// end, goes to `summary_line`.
+RunCheck verify_run(const std::filesystem::path& run_dir, std::size_t index, uint32_t seed,
+                    std::string* summary_line = nullptr);
+
+}  // namespace kivra::batch

@@ -1,0 +1,144 @@
+#include "app/batch/sweep_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "app/batch/sweep_plan.h"
+#include "engine/run_summary.h"
+
+namespace kivra::batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kLargestPlan = std::size_t{32} << 20;
+
+std::string folder_error(const fs::path& dir, int error) { return dir.string() + ": " + std::strerror(error); }
+
+}  // namespace
+
+std::string read_recorded_plan(const fs::path& dir, std::string& text) {
+  return read_plain_file(dir / kPlanFile, text, kLargestPlan);
+}
+
+FileLock::Result lock_sweep_folder(const fs::path& dir, FileLock& lock, std::ostream& err, std::string& why) {
+  const fs::path file = dir / kFolderLockFile;
+  FileLock::Result r = lock.take(file, /*wait=*/false, why);
+  if (r != FileLock::Result::busy) return r;
+  err << "kivra-batch: another process holds " << file.string() << "; waiting for it\n" << std::flush;
+  return lock.take(file, /*wait=*/true, why);
+}
+
+std::string foreign_entries(const fs::path& dir, std::size_t runs, bool planned) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return "";
+  std::vector<std::string> foreign;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || is_temporary_name(name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool regular = S_ISREG(st.st_mode);
+    bool ours = name == kFolderLockFile && regular;
+    if (planned) {
+      const long long index = run_index_of_folder(name);
+      ours = ours || (regular && (name == kPlanFile || name == kRunsTableFile || name == kRunSummaryName)) ||
+             (index >= 0 && static_cast<std::size_t>(index) < runs && S_ISDIR(st.st_mode));
+    }
+    if (!ours) foreign.push_back(name + (S_ISLNK(st.st_mode) ? " (a symbolic link)" : ""));
+  }
+  ::closedir(d);
+  std::sort(foreign.begin(), foreign.end());
+  // A few names say enough; a folder of thousands of strangers needs no list.
+  constexpr std::size_t kNamed = 3;
+  std::string text;
+  for (std::size_t i = 0; i < foreign.size() && i < kNamed; ++i) text += (i ? ", " : "") + foreign[i];
+  if (foreign.size() > kNamed) text += " and " + std::to_string(foreign.size() - kNamed) + " more";
+  return text;
+}
+
+std::string runs_table_difference(const fs::path& dir, const RunPlan& runs) {
+  const fs::path path = dir / kRunsTableFile;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? "it is missing" : std::strerror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return "it is not a regular file";
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    return std::strerror(errno);
+  }
+  std::string difference;
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  for (std::size_t i = 0; i <= runs.runs() && difference.empty(); ++i) {
+    const std::string want = i == 0 ? runs.table_header() : runs.table_line(i - 1);
+    const ssize_t n = ::getline(&line, &capacity, f);
+    if (n < 0 || want.compare(0, std::string::npos, line, static_cast<std::size_t>(n)) != 0)
+      difference = "line " + std::to_string(i + 1) + " is not \"" + want.substr(0, want.size() - 1) + "\"";
+  }
+  if (difference.empty() && ::getline(&line, &capacity, f) >= 0)
+    difference = "it lists more than the plan's " + std::to_string(runs.runs()) + " runs";
+  std::free(line);
+  std::fclose(f);
+  return difference;
+}
+
+FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text, const RunPlan& runs,
+                               std::ostream& err) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return {1, dir.string() + ": " + ec.message()};
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return {1, folder_error(dir, errno)};
+  if (!S_ISDIR(st.st_mode)) return {1, folder_error(dir, ENOTDIR)};
+
+  // A folder that no sweep wrote is left untouched: not even the lock is
+  // made there.
+  std::string recorded;
+  std::string why = read_recorded_plan(dir, recorded);
+  if (!why.empty() && !is_missing(why)) return {1, (dir / kPlanFile).string() + ": " + why};
+  if (is_missing(why))
+    if (const std::string f = foreign_entries(dir, runs.runs(), false); !f.empty())
+      return {2, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder"};
+
+  FileLock lock;
+  if (lock_sweep_folder(dir, lock, err, why) == FileLock::Result::failed) return {1, why};
+  why = read_recorded_plan(dir, recorded);  // another process may have recorded one meanwhile
+  if (is_missing(why)) {
+    if (const std::string f = foreign_entries(dir, runs.runs(), false); !f.empty())
+      return {2, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder"};
+    if (std::string failed = write_file_atomically(dir / kPlanFile, plan_text); !failed.empty()) return {1, failed};
+  } else if (!why.empty()) {
+    return {1, (dir / kPlanFile).string() + ": " + why};
+  } else if (const std::string difference = first_plan_difference(recorded, plan_text); !difference.empty()) {
+    return {2, dir.string() + " holds a sweep with another plan (" + kPlanFile + "): " + difference +
+                   "; nothing was changed"};
+  }
+  if (const std::string f = foreign_entries(dir, runs.runs(), true); !f.empty())
+    return {2, dir.string() + " holds " + f + ", which this sweep does not write; nothing was changed"};
+
+  if (std::string failed = remove_leftover_temporaries(dir); !failed.empty()) return {1, failed};
+  if (!runs_table_difference(dir, runs).empty()) {
+    AtomicFile table(dir / kRunsTableFile);
+    table.add(runs.table_header());
+    for (std::size_t i = 0; i < runs.runs(); ++i) table.add(runs.table_line(i));
+    if (std::string failed = table.commit(); !failed.empty()) return {1, failed};
+  }
+  return {0, ""};
+}
+
+}  // namespace kivra::batch

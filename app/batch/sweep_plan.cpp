@@ -1,0 +1,175 @@
+#include "app/batch/sweep_plan.h"
+
+#include <charconv>
+#include <sstream>
+
+#ifndef KIVRA_VERSION
+#define KIVRA_VERSION "unknown"
+#endif
+
+namespace kivra::batch {
+
+namespace {
+
+constexpr const char* kFirstLine = "kivra-batch sweep plan";
+constexpr const char* kDefault = "(from the settings)";
+
+std::string join_values(const std::vector<std::string>& values) {
+  std::string text;
+  for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + values[i];
+  return text;
+}
+
+template <typename T>
+bool read_number(const std::string& text, T& value) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// "SECTION.KEY=TEXT" into its parts.
+bool split_setting(const std::string& text, std::string& section, std::string& key, std::string& rest) {
+  const auto eq = text.find('=');
+  const auto dot = text.find('.');
+  if (eq == std::string::npos || dot == std::string::npos || dot > eq) return false;
+  section = text.substr(0, dot);
+  key = text.substr(dot + 1, eq - dot - 1);
+  rest = text.substr(eq + 1);
+  return true;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal_separator,
+                  const std::string& settings_text, const std::string& image_name) {
+  SweepPlan plan;
+  plan.program = std::string("kivra-batch ") + KIVRA_VERSION;
+  plan.decimal_separator = decimal_separator;
+  plan.first_seed = first_seed;
+  plan.replicates = options.replicates;
+  plan.shards = options.shard.count;
+  plan.cycles = options.cycles;
+  plan.chart = options.chart;
+  plan.images = options.images;
+  plan.image_name = image_name;
+  plan.sets = options.sets;
+  plan.sweeps = options.sweeps;
+  plan.settings_text = settings_text;
+  return plan;
+}
+
+std::string plan_text(const SweepPlan& plan) {
+  std::string t = std::string(kFirstLine) + "\n";
+  t += "program: " + plan.program + "\n";
+  t += std::string("decimal separator: ") + plan.decimal_separator + "\n";
+  t += "first seed: " + std::to_string(plan.first_seed) + "\n";
+  t += "replicates: " + std::to_string(plan.replicates) + "\n";
+  t += "shards: " + std::to_string(plan.shards) + "\n";
+  t += "cycles: " + (plan.cycles ? std::to_string(*plan.cycles) : kDefault) + "\n";
+  t += std::string("chart: ") + (plan.chart ? "yes" : "no") + "\n";
+  t += "images: " + (plan.images ? std::to_string(*plan.images) : "none") + "\n";
+  t += "image name: " + plan.image_name + "\n";
+  for (const KeySetting& k : plan.sets) t += "set: " + k.section + "." + k.key + "=" + k.value + "\n";
+  for (const Sweep& s : plan.sweeps) t += "sweep: " + s.section + "." + s.key + "=" + join_values(s.values) + "\n";
+  for (const std::string& line : lines_of(plan.settings_text)) t += "settings: " + line + "\n";
+  return t;
+}
+
+std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why) {
+  const std::vector<std::string> lines = lines_of(text);
+  if (lines.empty() || lines[0] != kFirstLine) {
+    why = "its first line is not \"" + std::string(kFirstLine) + "\"";
+    return std::nullopt;
+  }
+  SweepPlan plan;
+  bool has_seed = false, has_replicates = false, has_shards = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const auto colon = line.find(": ");
+    const std::string name = line.substr(0, colon);
+    const std::string value = colon == std::string::npos ? "" : line.substr(colon + 2);
+    bool ok = colon != std::string::npos;
+    if (!ok) {
+    } else if (name == "program") {
+      plan.program = value;
+    } else if (name == "decimal separator") {
+      ok = value.size() == 1;
+      if (ok) plan.decimal_separator = value[0];
+    } else if (name == "first seed") {
+      ok = has_seed = read_number(value, plan.first_seed);
+    } else if (name == "replicates") {
+      ok = has_replicates = read_number(value, plan.replicates) && plan.replicates >= 1;
+    } else if (name == "shards") {
+      ok = has_shards = read_number(value, plan.shards) && plan.shards >= 1;
+    } else if (name == "cycles") {
+      if (value != kDefault) {
+        int32_t c = 0;
+        ok = read_number(value, c);
+        plan.cycles = c;
+      }
+    } else if (name == "chart") {
+      ok = value == "yes" || value == "no";
+      plan.chart = value == "yes";
+    } else if (name == "images") {
+      if (value != "none") {
+        int n = 0;
+        ok = read_number(value, n);
+        plan.images = n;
+      }
+    } else if (name == "image name") {
+      plan.image_name = value;
+    } else if (name == "set") {
+      KeySetting k;
+      ok = split_setting(value, k.section, k.key, k.value);
+      plan.sets.push_back(k);
+    } else if (name == "sweep") {
+      Sweep s;
+      std::string values;
+      ok = split_setting(value, s.section, s.key, values);
+      std::size_t start = 0;
+      for (;;) {
+        const auto comma = values.find(',', start);
+        s.values.push_back(values.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      plan.sweeps.push_back(s);
+    } else if (name == "settings") {
+      plan.settings_text += value + "\n";
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      why = "line " + std::to_string(i + 1) + " (\"" + line + "\") cannot be read";
+      return std::nullopt;
+    }
+  }
+  if (!has_seed || !has_replicates || !has_shards) {
+    why = "it lacks the first seed, the replicates or the shards";
+    return std::nullopt;
+  }
+  return plan;
+}
+
+std::string first_plan_difference(const std::string& recorded, const std::string& now) {
+  const std::vector<std::string> a = lines_of(recorded), b = lines_of(now);
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string there = i < a.size() ? "\"" + a[i] + "\"" : "nothing";
+    const std::string here = i < b.size() ? "\"" + b[i] + "\"" : "nothing";
+    if (there != here) return there + " there and " + here + " here (line " + std::to_string(i + 1) + ")";
+  }
+  return "";
+}
+
+}  // namespace kivra::batch

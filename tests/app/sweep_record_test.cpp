@@ -1,0 +1,337 @@
+// A sweep folder is exactly what one uninterrupted sweep with its arguments
+// writes, or kivra-batch says loudly what it is not: restarts with other
+// arguments, damaged and foreign files, planted links and full disks.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/batch/folder_files.h"
+#include "app/batch/run_folder.h"
+#include "fault_injection.h"
+#include "engine/run_summary.h"
+#include "sweep_fixture.h"
+
+namespace kivra::testing {
+namespace {
+
+// The data lines of a summary, without its header.
+std::vector<std::string> data_lines(const std::string& summary) {
+  std::vector<std::string> lines;
+  std::istringstream in(summary);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) lines.push_back(line + "\n");
+  return lines;
+}
+
+// What a hand edit that keeps run.done consistent leaves: the record written
+// anew for the files now in the folder.
+void record_again(const fs::path& run_dir, int index, uint32_t seed) {
+  std::string record = "kivra-batch run done\nrun\t" + std::to_string(index) + "\nseed\t" + std::to_string(seed) + "\n";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(run_dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (name == "run.done" || name == "run.lock") continue;
+    batch::FileSum sum;
+    batch::sum_of_file(run_dir / name, sum, false);
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", sum.crc);
+    record += "file\t" + name + "\t" + std::to_string(sum.size) + "\t" + crc + "\n";
+  }
+  write_file(run_dir / "run.done", record + "end\n");
+}
+
+class SweepRecord : public SweepTest {
+ protected:
+  const Args sweep_ = {"--sweep", "pd.DC=5,6", "--replicates", "2", "--seed", "40", "--jobs", "2"};
+};
+
+TEST_F(SweepRecord, ARestartWithAnotherPlanIsRefusedNamingTheFirstDifferenceAndChangesNothing) {
+  const std::string out = path("study").string();
+  ASSERT_EQ(batch(with(sweep_, {"--out", out})).code, 0);
+  fs::remove(path("study/run_0003/run.done"));  // as if killed before its end
+  const auto before = tree_of(out);
+  const std::string settings_before = read_file(settings_);
+
+  struct Case {
+    Args args;
+    char separator;
+    std::string settings;
+    std::string difference;
+  } cases[] = {
+      {{"--sweep", "pd.DC=5,7", "--replicates", "2", "--seed", "40"}, '.', "",
+       "\"sweep: pd.DC=5,6\" there and \"sweep: pd.DC=5,7\" here"},
+      {{"--sweep", "pd.DC=5,6", "--replicates", "2", "--seed", "41"}, '.', "",
+       "\"first seed: 40\" there and \"first seed: 41\" here"},
+      {with(sweep_, {"--cycles", "20"}), '.', "", "\"cycles: (from the settings)\" there and \"cycles: 20\" here"},
+      {with(sweep_, {"--set", "pd.CC=2"}), '.', "", "\"sweep: pd.DC=5,6\" there and \"set: pd.CC=2\" here"},
+      {with(sweep_, {"--chart"}), '.', "", "\"chart: no\" there and \"chart: yes\" here"},
+      {with(sweep_, {"--images", "2"}), '.', "", "\"images: none\" there and \"images: 2\" here"},
+      {with(sweep_, {"--image-name", "pic"}), '.', "", "\"image name: world\" there and \"image name: pic\" here"},
+      {with(sweep_, {"--shard", "0/2"}), '.', "", "\"shards: 1\" there and \"shards: 2\" here"},
+      {sweep_, ',', "", "\"decimal separator: .\" there and \"decimal separator: ,\" here"},
+      {sweep_, '.', "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=31\n",
+       "\"settings: n_cycles=30\" there and \"settings: n_cycles=31\" here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.difference);
+    if (!c.settings.empty()) write_file(settings_, c.settings);
+    const Outcome r = batch(with(c.args, {"--out", out}), c.separator);
+    write_file(settings_, settings_before);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("holds a sweep with another plan (sweep_plan.txt): " + c.difference), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+    EXPECT_TRUE(tree_of(out) == before) << "the folder is as it was";
+  }
+
+  // The same plan goes on where it stopped and ends as one sweep would.
+  const Outcome again = batch(with(sweep_, {"--out", out}));
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("ran 1\tskipped 3"), std::string::npos) << again.out;
+  ASSERT_EQ(batch(with(sweep_, {"--out", path("whole").string()})).code, 0);
+  EXPECT_TRUE(tree_of(out) == tree_of(path("whole"))) << "the folder is as one uninterrupted sweep leaves it";
+}
+
+TEST_F(SweepRecord, ARestartWithoutSeedTakesTheSeedItsFolderRecordsAndSaysSo) {
+  const Args clock = {"--sweep", "pd.DC=5,6", "--replicates", "2"};
+  const Outcome first = batch(with(clock, {"--out", path("study").string()}));
+  ASSERT_EQ(first.code, 0) << first.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(first.out, m, std::regex("seeds ([0-9]+)\\.\\.([0-9]+)"))) << first.out;
+  const std::string seed = m[1];
+  EXPECT_LE(std::stoll(m[2]), 2147483647LL) << "every run's seed fits the summary's r_seed column";
+
+  fs::remove_all(path("study/run_0002"));
+  fs::remove(path("study/run_0003/run.done"));
+  const Outcome restart = batch(with(clock, {"--out", path("study").string()}));
+  EXPECT_EQ(restart.code, 0) << restart.err;
+  EXPECT_NE(restart.err.find("no --seed given: the sweep goes on with the seed its folder records, " + seed),
+            std::string::npos)
+      << restart.err;
+  EXPECT_NE(restart.out.find("ran 2\tskipped 2\tseeds " + seed), std::string::npos) << restart.out;
+
+  ASSERT_EQ(batch(with(clock, {"--seed", seed, "--out", path("seeded").string()})).code, 0);
+  EXPECT_TRUE(tree_of(path("study")) == tree_of(path("seeded"))) << "one seed for all the runs";
+}
+
+TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVerifiedRuns) {
+  const Args sweep = {"--sweep", "pd.DC=5,6", "--replicates", "8", "--seed", "100", "--images", "2"};
+  const fs::path out = path("study");
+  ASSERT_EQ(batch(with(sweep, {"--out", path("reference").string()})).code, 0);
+  ASSERT_EQ(batch(with(sweep, {"--out", out.string()})).code, 0);
+  const std::vector<std::string> lines = data_lines(read_file(out / "kivramr.dat"));
+  ASSERT_EQ(lines.size(), 16u);
+  auto run = [&](int i) { return out / batch::run_folder_name(i); };
+  auto seed = [](int i) { return uint32_t(100 + i); };
+  const std::string summary = "kivramr.dat";
+
+  struct Damage {
+    int run;
+    std::function<void(const fs::path&)> apply;
+    std::string says;
+  } damages[] = {
+      {1, [&](const fs::path& d) { fs::remove(d / summary); }, "run_0001/kivramr.dat is missing"},
+      {2, [&](const fs::path& d) { write_file(d / summary, ""); }, "run_0002/kivramr.dat has 0 bytes"},
+      {3, [&](const fs::path& d) { fs::resize_file(d / summary, fs::file_size(d / summary) - 9); },
+       "run_0003/kivramr.dat has"},
+      {4,
+       [&](const fs::path& d) {
+         write_file(d / summary, read_file(d / summary) + lines[4]);
+         record_again(d, 4, seed(4));
+       },
+       "run_0004/kivramr.dat holds 2 lines for one run"},
+      {5,
+       [&](const fs::path& d) {
+         fs::copy_file(run(6) / summary, d / summary, fs::copy_options::overwrite_existing);
+         record_again(d, 5, seed(5));
+       },
+       "run_0005/kivramr.dat is that of seed 106, not of this run's seed 105"},
+      {7,
+       [&](const fs::path& d) {
+         std::string text = read_file(d / summary);
+         text.replace(0, 6, "R_SEED");
+         write_file(d / summary, text);
+         record_again(d, 7, seed(7));
+       },
+       "run_0007/kivramr.dat does not begin with the summary table's header"},
+      {8, [&](const fs::path& d) { write_file(d / "run.done", ""); }, "run_0008/run.done is damaged"},
+      {9,
+       [&](const fs::path& d) {
+         fs::remove(d / "run.done");
+         fs::create_directory(d / "run.done");
+       },
+       "run_0009/run.done: it is a folder"},
+      {10,
+       [&](const fs::path& d) {
+         std::string text = read_file(d / "kivradet.dat");
+         text[text.size() / 2] = text[text.size() / 2] == '1' ? '2' : '1';
+         write_file(d / "kivradet.dat", text);
+       },
+       "run_0010/kivradet.dat is not what its run wrote (its CRC-32 differs)"},
+      {11, [&](const fs::path& d) { write_file(d / "notes.txt", "mine"); },
+       "run_0011 holds notes.txt, which its run did not write"},
+      {12,
+       [&](const fs::path& d) {
+         fs::remove_all(d);
+         fs::create_directory_symlink(run(6), d);
+       },
+       "run_0012 is a symbolic link, not a run's folder"},
+      {13, [&](const fs::path& d) { fs::copy_file(run(6) / "run.done", d / "run.done", fs::copy_options::overwrite_existing); },
+       "run_0013/run.done is that of another run (\"run\t6\")"},
+  };
+  for (const Damage& d : damages) d.apply(run(d.run));
+
+  const Outcome collected = batch({"--collect", out.string()});
+  EXPECT_EQ(collected.code, 1);
+  for (const Damage& d : damages) EXPECT_NE(collected.err.find(d.says), std::string::npos) << d.says << "\n" << collected.err;
+  for (int intact : {0, 6, 14, 15})
+    EXPECT_EQ(collected.err.find(batch::run_folder_name(intact)), std::string::npos) << collected.err;
+  EXPECT_NE(collected.out.find("collected 4 of 16 runs"), std::string::npos) << collected.out;
+  EXPECT_EQ(read_file(out / "kivramr.dat"), run_summary_header() + lines[0] + lines[6] + lines[14] + lines[15]);
+
+  // A restart does every damaged run again, but touches nothing that no run
+  // wrote: a link in place of a run's folder stops it before it starts, a
+  // file or folder that no run writes fails its run, until moved away.
+  const Outcome linked = batch(with(sweep, {"--out", out.string()}));
+  EXPECT_EQ(linked.code, 2);
+  EXPECT_NE(linked.err.find("holds run_0012 (a symbolic link), which this sweep does not write"), std::string::npos)
+      << linked.err;
+  fs::remove(run(12));
+  const Outcome restart = batch(with(sweep, {"--out", out.string()}));
+  EXPECT_EQ(restart.code, 1);
+  EXPECT_NE(restart.err.find("run_0011 holds notes.txt, which no run writes; it is left as it is"), std::string::npos)
+      << restart.err;
+  EXPECT_NE(restart.err.find("run_0009 holds run.done, which no run writes"), std::string::npos) << restart.err;
+  EXPECT_NE(restart.err.find("run_0010/kivradet.dat is not what its run wrote (its CRC-32 differs); run 10 is done again"),
+            std::string::npos)
+      << restart.err;
+  EXPECT_EQ(read_file(run(11) / "notes.txt"), "mine");
+  EXPECT_TRUE(fs::exists(run(6) / "run.done")) << "the folder the link pointed to is untouched";
+  fs::remove(run(11) / "notes.txt");
+  fs::remove(run(9) / "run.done");
+  const Outcome repaired = batch(with(sweep, {"--out", out.string()}));
+  EXPECT_EQ(repaired.code, 0) << repaired.err;
+  // Run 11 was whole once the stranger had gone; run 9 is done again.
+  EXPECT_NE(repaired.out.find("ran 1\tskipped 15"), std::string::npos) << repaired.out;
+  EXPECT_TRUE(tree_of(out) == tree_of(path("reference"))) << "the folder is as one uninterrupted sweep leaves it";
+
+  // runs.tsv that does not list the plan's runs fails the collection too.
+  write_file(out / "runs.tsv", "index\tseed\n");
+  const Outcome table = batch({"--collect", out.string()});
+  EXPECT_EQ(table.code, 1);
+  EXPECT_NE(table.err.find("runs.tsv does not list the plan's runs: line 1 is not \"index\tseed\tpd.DC\""),
+            std::string::npos)
+      << table.err;
+}
+
+TEST_F(SweepRecord, AFolderHoldingFilesThatNoSweepWroteIsRefusedAndLeftAsItWas) {
+  // Single runs appended their lines to a summary here.
+  for (const char* seed : {"1", "2"})
+    ASSERT_EQ(batch({"--seed", seed, "--set", "general.save_summary=1", "--out", path("singles").string()}).code, 0);
+  const auto singles = tree_of(path("singles"));
+  const Outcome into_singles = batch(with(sweep_, {"--out", path("singles").string()}));
+  EXPECT_EQ(into_singles.code, 2);
+  EXPECT_NE(into_singles.err.find("singles holds kivracyc.dat, kivradet.dat, kivramr.dat, which no sweep wrote; "
+                                  "a sweep starts in an empty folder"),
+            std::string::npos)
+      << into_singles.err;
+  EXPECT_TRUE(tree_of(path("singles")) == singles) << "not even a lock file is made there";
+
+  ASSERT_EQ(batch(with(sweep_, {"--out", path("study").string()})).code, 0);
+  for (const std::string stranger : {"notes.txt", "run_0004", "run_12"}) {
+    SCOPED_TRACE(stranger);
+    write_file(path("study") / stranger, "mine");
+    const auto before = tree_of(path("study"));
+    const Outcome r = batch(with(sweep_, {"--out", path("study").string()}));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("holds " + stranger + ", which this sweep does not write; nothing was changed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(tree_of(path("study")) == before);
+    fs::remove(path("study") / stranger);
+  }
+}
+
+TEST_F(SweepRecord, PlantedLinksAreNeverFollowedAndTemporaryFilesOfKilledProcessesAreRemoved) {
+  const fs::path out = path("study");
+  ASSERT_EQ(batch(with(sweep_, {"--out", out.string()})).code, 0);
+  const auto whole = tree_of(out);
+  write_file(path("precious"), "not to be touched");
+
+  // Names that a killed process may have left, one of them a planted link.
+  write_file(out / ".kivra-tmp-runs.tsv-0123456789abcdef", "half of a table");
+  fs::create_symlink(path("precious"), out / ".kivra-tmp-kivramr.dat-fedcba9876543210");
+  // A link where a table of an unfinished run goes.
+  fs::remove(out / "run_0002/run.done");
+  fs::remove(out / "run_0002/kivradet.dat");
+  fs::create_symlink(path("precious"), out / "run_0002/kivradet.dat");
+  const Outcome restart = batch(with(sweep_, {"--out", out.string()}));
+  EXPECT_EQ(restart.code, 0) << restart.err;
+  EXPECT_TRUE(tree_of(out) == whole) << "leftovers removed, links removed and not followed";
+  EXPECT_EQ(read_file(path("precious")), "not to be touched");
+
+  // A link in place of a file the sweep writes is not the sweep's.
+  fs::remove(out / "runs.tsv");
+  fs::create_symlink(path("precious"), out / "runs.tsv");
+  const Outcome refused = batch(with(sweep_, {"--out", out.string()}));
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("holds runs.tsv (a symbolic link), which this sweep does not write"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(read_file(path("precious")), "not to be touched");
+
+  // --collect puts its summary in place of a link, leaving the target alone.
+  fs::remove(out / "runs.tsv");
+  fs::copy_file(path("precious"), out / "runs.tsv");  // restore below
+  write_file(out / "runs.tsv", whole.at("runs.tsv"));
+  fs::remove(out / "kivramr.dat");
+  fs::create_symlink(path("precious"), out / "kivramr.dat");
+  EXPECT_EQ(batch({"--collect", out.string()}).code, 0);
+  EXPECT_EQ(read_file(path("precious")), "not to be touched");
+  EXPECT_TRUE(tree_of(out) == whole);
+}
+
+TEST_F(SweepRecord, ARunIsDoneOnlyWhenEveryFileReachedAFullDiskAndARestartRepairsIt) {
+  const Args sweep = {"--sweep", "pd.DC=5,6", "--replicates", "4", "--seed", "9", "--jobs", "2", "--chart",
+                      "--images", "2"};
+  ASSERT_EQ(batch(with(sweep, {"--out", path("reference").string()})).code, 0);
+  std::size_t bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(path("reference")))
+    if (e.is_regular_file()) bytes += fs::file_size(e.path());
+  const std::string reference = read_file(path("reference/kivramr.dat"));
+
+  const fs::path disk = path("disk");
+  fs::create_directory(disk);
+  const ChildOutcome child = in_child([&] { return mount_small_disk(disk, bytes / 2); }, [&] {
+    const std::string out = (disk / "study").string();
+    const Outcome full = batch(with(sweep, {"--out", out}));
+    std::string report = "full:" + std::to_string(full.code) + "|";
+    if (full.err.find("No space left on device") == std::string::npos) report += "no reason given: " + full.err;
+    // Nothing marked done is damaged: the collection verifies what is marked.
+    const Outcome collected = batch({"--collect", out});
+    if (collected.err.find("is not complete") == std::string::npos) report += "every run was marked done|";
+    if (collected.err.find("CRC-32") != std::string::npos || collected.err.find("bytes;") != std::string::npos)
+      report += "a run marked done is damaged: " + collected.err;
+    if (std::string why = resize_small_disk(disk, bytes * 4); !why.empty()) return why;
+    const Outcome room = batch(with(sweep, {"--out", out}));
+    report += "room:" + std::to_string(room.code) + "|" + room.err;
+    return report + "|" + read_file(disk / "study/kivramr.dat");
+  });
+  if (!child.ran) GTEST_SKIP() << "no small disk can be mounted here: " << child.text;
+  EXPECT_EQ(child.text, "full:1|room:0||" + reference);
+}
+
+TEST_F(SweepRecord, CheckingPlanningAndVerifyingShowProgressOnATerminal) {
+  const Outcome sweep = batch(with(sweep_, {"--out", path("study").string()}), '.', /*terminal=*/true);
+  ASSERT_EQ(sweep.code, 0) << sweep.err;
+  EXPECT_NE(sweep.err.find("2/2 combinations checked"), std::string::npos) << sweep.err;
+  EXPECT_NE(sweep.err.find("4/4 runs"), std::string::npos) << sweep.err;
+  EXPECT_NE(sweep.err.find("4/4 runs verified"), std::string::npos) << sweep.err;
+  const Outcome quiet = batch(with(sweep_, {"--out", path("study").string()}));
+  EXPECT_EQ(quiet.err, "") << "no terminal, no progress";
+}
+
+}  // namespace
+}  // namespace kivra::testing
