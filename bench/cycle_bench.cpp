@@ -12,7 +12,6 @@
 #include "engine/first_population.h"
 #include "engine/run_start.h"
 #include "engine/simulation.h"
-#include "engine/world_drawing.h"
 
 namespace {
 
@@ -20,8 +19,8 @@ std::unique_ptr<kivra::Simulation> crowded_world() {
   auto sim = kivra::make_simulation();
   kivra::TSimParams& p = sim->params;
   p.w_width = p.w_height = 100;
-  p.ini_n_agents = p.n_agents = 4545;
-  p.malthus_limit = 5000;  // rint(50 % of 10000 cells)
+  p.ini_n_agents = 4545;
+  sim->run.malthus_limit = 5000;  // rint(50 % of 10000 cells)
   p.norms = p.metanorms = true;
   p.v_vr = 2;
   p.intentional = true;
@@ -31,7 +30,6 @@ std::unique_ptr<kivra::Simulation> crowded_world() {
   p.n_cycles = 1 << 30;
   p.choose_seed = true;
   p.seed = 2026;
-  kivra::size_world_view(*sim);
   kivra::start_run(*sim);
   kivra::create_first_population(*sim);
   return sim;
@@ -47,11 +45,11 @@ void BM_CrowdedCycle(benchmark::State& state) {
   int64_t turns = 0;
   for (auto _ : state) {
     ++sim->cycle;
-    turns += sim->params.n_agents;
+    turns += sim->run.n_agents;
     if (kivra::play_cycle(*sim) != kivra::CycleEnd::go_on) state.SkipWithError("the population died out");
   }
   const double cycles = static_cast<double>(state.iterations());
-  state.counters["agents"] = sim->params.n_agents;
+  state.counters["agents"] = sim->run.n_agents;
   state.counters["draws_per_cycle"] = static_cast<double>(sim->rng.draw_count - draws_before) / cycles;
   // turns * 1e-9 per second, inverted: nanoseconds per agent turn.
   state.counters["ns_per_turn"] = benchmark::Counter(static_cast<double>(turns) * 1e-9,

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   const Timed headless = best_of([&] {
     auto sim = kivra::make_simulation();
     sim->params = shown.params;  // the same settings, applied at start-up as the desktop applied them
+    sim->run = shown.run;        // with the limits the apply derived from them
     sim->output = shown.output;
     QElapsedTimer clock;
     clock.start();

@@ -18,10 +18,10 @@ void deaths_by_age(Simulation& sim) {
       if (sim.agents[s].age != sim.agents[s].death_age) continue;
       if (p.recognize_rel) inherit_wealth(sim, s);
       remove_agent(sim, x, y);
-      p.n_agents = static_cast<int16_t>(p.n_agents - 1);
+      sim.run.n_agents = static_cast<int16_t>(sim.run.n_agents - 1);
     }
   }
-  if (p.show_news) sim.frontend->show_news_agents(sim);
+  sim.frontend->population_changed(sim);
 }
 
 void inherit_wealth(Simulation& sim, int slot) {

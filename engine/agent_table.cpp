@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -86,7 +85,7 @@ void remove_agent(Simulation& sim, int x, int y) {
   sim.world[x][y] = 0;
   sim.agents[slot].color_bv = 0;
   slot_freed(sim, slot);
-  if (sim.params.show_world) paint_empty(sim, x, y);
+  sim.frontend->agent_removed(sim, x, y);
 }
 
 void set_surrogate_ancestors(TAgent& agent) {

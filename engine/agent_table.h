@@ -28,8 +28,8 @@ int32_t trait_color(int a, int b);
 // genes change.
 void compute_colors(Simulation& sim, int slot);
 
-// Frees the slot standing on (x, y) and empties the cell. n_agents is the
-// caller's business.
+// Frees the slot standing on (x, y), empties the cell and tells the frontend.
+// n_agents is the caller's business.
 void remove_agent(Simulation& sim, int x, int y);
 
 // Gives a founder or a user-placed agent ancestors made from its own id, so

@@ -6,7 +6,6 @@
 #include "engine/memory.h"
 #include "engine/movement.h"
 #include "engine/prisoners_dilemma.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -23,18 +22,13 @@ bool trust_each_other(const Simulation& sim, int s, int partner, int tx, int ty)
 
 void move_to(Simulation& sim, int s, int tx, int ty) {
   TAgent& me = sim.agents[s];
-  // The glide is drawn while the agent still stands on its old cell.
-  if (sim.params.show_world) {
-    animate_move(sim, s, tx, ty);
-    // The user may have put an obstacle or a new agent on the target while
-    // the glide waited; the agent then stays, and the grid keeps both.
-    const int32_t now = sim.world[tx][ty];
-    if (now != 0) {
-      draw_agent(sim, s);
-      if (now > 1) draw_agent(sim, now);
-      else paint_obstacle(sim, tx, ty);
-      return;
-    }
+  sim.frontend->agent_moving(sim, s, tx, ty);
+  // The frontend may let the user's commands through while it shows the move:
+  // an obstacle or a new agent put on the target meanwhile keeps the cell,
+  // and the agent stays where it is.
+  if (sim.world[tx][ty] != 0) {
+    sim.frontend->agent_stayed(sim, s, tx, ty);
+    return;
   }
   sim.world[tx][ty] = s;
   sim.world[me.x][me.y] = 0;

@@ -134,7 +134,7 @@ void apply_metanorms(Simulation& sim, int non_punisher) {
 }
 
 void share_society_wealth(Simulation& sim) {
-  const int n = sim.params.n_agents;
+  const int n = sim.run.n_agents;
   const float per_capita = n > 0 ? static_cast<float>(double(sim.society_wealth) / n) : 0.0f;
   sim.society_wealth = 0;
   for_each_live_agent(sim, [&](int s) {

@@ -7,11 +7,10 @@
 #include "engine/reproduction.h"
 #include "engine/run_checks.h"
 #include "engine/run_start.h"
-#include "engine/world_drawing.h"
-#include "stats/cycle_statistics.h"
-#include "stats/detailed_table.h"
-#include "stats/run_summary.h"
-#include "stats/table_error.h"
+#include "engine/cycle_statistics.h"
+#include "engine/detailed_table.h"
+#include "engine/run_summary.h"
+#include "engine/table_error.h"
 
 namespace kivra {
 
@@ -33,15 +32,14 @@ CycleEnd play_cycle(Simulation& sim) {
   }
   end_of_cycle(sim);
   reproduce(sim);
-  if (sim.params.n_agents > sim.params.malthus_limit) malthusian_correction(sim);
-  if (sim.params.n_agents <= 2) return CycleEnd::died_out;
+  if (sim.run.n_agents > sim.run.malthus_limit) malthusian_correction(sim);
+  if (sim.run.n_agents <= 2) return CycleEnd::died_out;
   if (!sim.params.die_after_repro) {
     deaths_by_age(sim);
     // Everybody may die of age in one cycle; a next cycle would have no one to
     // share the pool with or to average over.
-    if (sim.params.n_agents == 0) return CycleEnd::died_out;
+    if (sim.run.n_agents == 0) return CycleEnd::died_out;
   }
-  if (sim.params.once_a_cycle) redraw_world(sim);
   sim.frontend->cycle_ended(sim);
   sim.frontend->process_events();
   return CycleEnd::go_on;
@@ -63,14 +61,13 @@ RunEnd play_cycles(Simulation& sim) {
 
 // The program goes back to idle; the agents and the grid keep the last state
 // so that the user can inspect them.
-void return_to_idle(Simulation& sim) {
+void return_to_idle(Simulation& sim, RunEnd end) {
   sim.obstacle_mode = false;
   sim.new_agent_mode = false;
-  sim.params.n_agents = sim.params.ini_n_agents;
   sim.running = false;
   sim.stop_requested = false;
   sim.paused = false;
-  sim.frontend->run_ended(sim);
+  sim.frontend->run_ended(sim, end);
 }
 
 }  // namespace
@@ -78,7 +75,6 @@ void return_to_idle(Simulation& sim) {
 RunOutcome run_simulation(Simulation& sim) {
   if (auto refusal = run_refusal(sim)) return {RunEnd::refused, *refusal};
   try {
-    size_world_view(sim);
     start_run(sim);
     create_first_population(sim);
     RunEnd end = play_cycles(sim);
@@ -86,12 +82,11 @@ RunOutcome run_simulation(Simulation& sim) {
     if (sim.stop_requested) end = RunEnd::stopped;
     close_detailed_table(sim);
     if (end != RunEnd::stopped) append_run_summary(sim);
-    return_to_idle(sim);
-    if (sim.params.play_sound) sim.frontend->beep();
+    return_to_idle(sim, end);
     return {end, ""};
   } catch (const TableError& e) {
     abandon_detailed_table(sim);
-    return_to_idle(sim);
+    return_to_idle(sim, RunEnd::io_error);
     return {RunEnd::io_error, e.what()};
   }
 }
@@ -102,7 +97,7 @@ int build_turn_order(Simulation& sim) {
   while (r < 1 || r > 20);
   int c = r + 1;  // the first residue class, 2..21
   const int last = last_live_slot_bound(sim);
-  const int wanted = sim.params.n_agents;
+  const int wanted = sim.run.n_agents;
   int count = 0;
   // Twenty classes hold every slot once; stop early when all agents are listed.
   for (int classes = 0; classes < 20 && count < wanted; ++classes) {

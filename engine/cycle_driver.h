@@ -7,21 +7,14 @@
 
 namespace kivra {
 
-enum class RunEnd {
-  completed,  // every cycle ran
-  died_out,   // the population fell to 2 or fewer agents
-  stopped,    // the user asked it to stop
-  refused,    // the parameters could not make a run; nothing changed
-  io_error,   // an output table failed; what was flushed stays on disk
-};
-
 struct RunOutcome {
   RunEnd end;
   std::string message;  // why a run was refused or what failed
 };
 
-// The whole run: start, cycles, end. The frontend sees every step; user
-// commands arrive through it at the waits and once at the end of each cycle.
+// The whole run: start, cycles, end. The frontend hears of every step; user
+// commands arrive through it at the waits, while it shows an event, and once
+// at the end of each cycle.
 RunOutcome run_simulation(Simulation& sim);
 
 // How one cycle ended; run_simulation plays them one after the other.
@@ -38,7 +31,9 @@ int build_turn_order(Simulation& sim);
 void toggle_pause(Simulation& sim);
 void request_stop(Simulation& sim);
 
-// Lets pending user events through until at least ms milliseconds have passed.
+// Lets pending user events through the simulation's frontend until at least
+// ms milliseconds have passed: the pause loop's wait, and the desktop's
+// drawing delays, which a frontend placed in front of the desktop's sees too.
 void wait_ms(Simulation& sim, unsigned ms);
 
 }  // namespace kivra

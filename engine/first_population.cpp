@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/agent_table.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -49,7 +48,7 @@ void draw_founder_genes(Simulation& sim, TAgent& agent) {
 
 void create_first_population(Simulation& sim) {
   const TSimParams& p = sim.params;
-  for (int i = 0; i < p.n_agents; ++i) {
+  for (int i = 0; i < sim.run.n_agents; ++i) {
     const int32_t id = next_id(sim);
     const int slot = id + 1;  // the table is empty: founders fill slots in id order
     TAgent& agent = sim.agents[slot];
@@ -61,9 +60,10 @@ void create_first_population(Simulation& sim) {
     agent.id = id;
     set_surrogate_ancestors(agent);
 
+    const int age = death_age_mean(p);
     int a;
-    do a = sim.rng.random_int(p.age);
-    while (a < 1 || a > p.age);
+    do a = sim.rng.random_int(age);
+    while (a < 1 || a > age);
     agent.age = static_cast<int16_t>(a);
 
     const int r = draw_rounded_gauss_in(sim, p.repro_age, p.repro_std,
@@ -73,14 +73,14 @@ void create_first_population(Simulation& sim) {
     // every agent dies right after reproducing.
     agent.reproduced = p.die_after_repro ? false : a >= r;
 
-    agent.death_age = static_cast<int16_t>(draw_rounded_gauss_in(sim, p.age, p.age_std, a + 1LL, p.age + p.age_std));
+    agent.death_age = static_cast<int16_t>(draw_rounded_gauss_in(sim, age, p.age_std, a + 1LL, age + p.age_std));
 
     clear_memory(agent);
     draw_founder_genes(sim, agent);
     compute_colors(sim, slot);
   }
-  if (p.show_world) redraw_world(sim);
-  if (p.save_images) sim.frontend->save_world_picture(sim);
+  sim.frontend->first_population_created(sim);
+  if (p.save_images) sim.frontend->world_picture_due(sim);
 }
 
 }  // namespace kivra

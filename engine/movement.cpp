@@ -1,11 +1,7 @@
 #include "engine/movement.h"
 
-#include <cmath>
-
-#include "engine/cycle_driver.h"
 #include "engine/memory.h"
 #include "engine/neighbourhood.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -99,15 +95,6 @@ Target intentional_target(Simulation& sim, int slot, int x0, int y0, bool& found
   return {false, x0, y0};
 }
 
-// The disc glides one pixel per step along each axis that changes.
-int glide_direction(int from, int to, int size, bool flat) {
-  if (from == to) return 0;
-  // Across a torus edge the disc leaves the window on the near side.
-  if (!flat && from == size && to == 1) return 1;
-  if (!flat && from == 1 && to == size) return -1;
-  return to > from ? 1 : -1;
-}
-
 }  // namespace
 
 Target random_target(Simulation& sim, int x0, int y0) {
@@ -131,65 +118,12 @@ Target random_target(Simulation& sim, int x0, int y0) {
 Target choose_target(Simulation& sim, int slot) {
   const int x0 = sim.agents[slot].x;
   const int y0 = sim.agents[slot].y;
-  if (sim.params.intentional) {
+  if (moves_intentionally(sim.params)) {
     bool found = false;
     const Target t = intentional_target(sim, slot, x0, y0, found);
     if (found) return t;
   }
   return random_target(sim, x0, y0);
-}
-
-void animate_move(Simulation& sim, int slot, int tx, int ty) {
-  const TSimParams& p = sim.params;
-  const int cs = p.cell_size;
-  const int x0 = sim.agents[slot].x;
-  const int y0 = sim.agents[slot].y;
-  const int32_t color = display_color(sim, slot);
-  Frontend& f = *sim.frontend;
-  const int target_left = cell_left(cs, tx);
-  const int target_top = cell_top(cs, ty);
-
-  if (p.delay <= 9) {
-    f.erase_disc_at(cell_left(cs, x0), cell_top(cs, y0));
-    f.draw_disc_at(target_left, target_top, color);
-  } else {
-    const int dx = glide_direction(x0, tx, p.w_width, p.flat);
-    const int dy = glide_direction(y0, ty, p.w_height, p.flat);
-    const unsigned pause = static_cast<unsigned>(std::rint(p.delay / 10.0));
-    // The cells of the world; a disc wholly outside them has left the window.
-    const int area_left = cell_left(cs, 1), area_right = cell_left(cs, p.w_width + 1);
-    const int area_top = cell_top(cs, 1), area_bottom = cell_top(cs, p.w_height + 1);
-    int left = cell_left(cs, x0), top = cell_top(cs, y0);
-    while (left != target_left || top != target_top) {
-      f.erase_disc_at(left, top);
-      if (left != target_left) left += dx;
-      if (top != target_top) top += dy;
-      if (left + cs <= area_left || left >= area_right || top + cs <= area_top || top >= area_bottom) {
-        f.draw_disc_at(target_left, target_top, color);
-        break;
-      }
-      f.draw_disc_at(left, top, color);
-      wait_ms(sim, pause);
-    }
-  }
-
-  // The glide painted over the cells around the old one; the agent itself
-  // still stands on the old cell in the grid, which the ring leaves out.
-  ring(sim, x0, y0, 1);
-  for (int k = 0; k < sim.n_neighbours; ++k) {
-    const Cell c = sim.neighbours[k];
-    const int32_t v = sim.world[c.x][c.y];
-    if (v > 1) draw_agent(sim, v);
-    else if (v == 1) paint_obstacle(sim, c.x, c.y);
-  }
-  if (p.delay > 5) wait_ms(sim, static_cast<unsigned>(p.delay));
-  // The user may have had the whole world painted again during the waits (a
-  // colour scheme chosen, the world view turned on), which drew the agent on
-  // its old cell, where the grid still holds it, and in the scheme of that
-  // moment; the delay may have changed too. The move ends on the picture of
-  // the grid as it is about to be.
-  paint_empty(sim, x0, y0);
-  f.draw_disc(tx, ty, display_color(sim, slot));
 }
 
 }  // namespace kivra

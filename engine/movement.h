@@ -20,9 +20,4 @@ Target choose_target(Simulation& sim, int slot);
 // wrapped on a torus, off the board past the edge of a flat world.
 Target random_target(Simulation& sim, int x0, int y0);
 
-// Draws the move of the agent in the slot to (tx, ty) on the world view,
-// before the grid is updated: a jump when the delay is short, a glide pixel by
-// pixel otherwise; then the agents around the old cell are drawn again.
-void animate_move(Simulation& sim, int slot, int tx, int ty);
-
 }  // namespace kivra

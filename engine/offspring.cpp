@@ -5,7 +5,6 @@
 #include "engine/agent_table.h"
 #include "engine/first_population.h"
 #include "engine/neighbourhood.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -86,7 +85,7 @@ void mutate(Simulation& sim, int slot) {
   TAgent& agent = sim.agents[slot];
   for (int row = 0; row < kGeneRows; ++row) {
     const float u = static_cast<float>(sim.rng.random_real());
-    if (u >= sim.params.mutation_rate) continue;
+    if (u >= sim.run.mutation_rate) continue;
     uint8_t* loci = agent.genes.rows[row];
     // 51 of the 101 values move the trait up, the others down; a trait
     // already at its bound stays there.
@@ -114,12 +113,13 @@ void record_birth(Simulation& sim, int c, int a, int b) {
   child.repro_age = static_cast<int16_t>(
       draw_rounded_gauss_in(sim, p.repro_age, p.repro_std, std::max(2, p.repro_age - p.repro_std), p.repro_age + p.repro_std));
   // The death age is cut off above only.
-  child.death_age = static_cast<int16_t>(draw_rounded_gauss_in(sim, p.age, p.age_std, 2, p.age + p.age_std));
+  const int age = death_age_mean(p);
+  child.death_age = static_cast<int16_t>(draw_rounded_gauss_in(sim, age, p.age_std, 2, age + p.age_std));
   child.n_pd_games = 0;
   child.wealth = 0.0f;
   clear_memory(child);
-  p.n_agents = static_cast<int16_t>(p.n_agents + 1);
-  if (p.show_world) draw_agent(sim, c);
+  sim.run.n_agents = static_cast<int16_t>(sim.run.n_agents + 1);
+  sim.frontend->agent_born(sim, c);
 }
 
 }  // namespace kivra

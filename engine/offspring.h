@@ -25,7 +25,7 @@ int create_offspring_asexual(Simulation& sim, int p);
 // mutation_rate; then its colours follow its genes.
 void mutate(Simulation& sim, int slot);
 // The newborn's id, parents, grandparents, ages, wealth and memory; counts it
-// in n_agents and draws it when the world is shown.
+// in n_agents and tells the frontend of the birth.
 void record_birth(Simulation& sim, int c, int a, int b);
 
 }  // namespace kivra

@@ -1,7 +1,9 @@
 #pragma once
-// The run parameters. Field widths are those of the settings file: a value read
-// from the file is stored into its field with the field's width, so an
-// out-of-range number wraps exactly as it did when the file was written.
+// The run parameters: what the settings file and the options dialog hold.
+// Field widths are those of the settings file: a value read from the file is
+// stored into its field with the field's width, so an out-of-range number
+// wraps exactly as it did when the file was written. What a run derives and
+// counts lives in its RunState.
 
 #include <cstdint>
 #include <string>
@@ -40,14 +42,14 @@ struct TSimParams {
   int16_t wealth_to_socty = 0;
   int16_t repro_age = 25;
   int16_t repro_std = 5;
-  int16_t age = 60;  // mean death age
+  int16_t age = 60;  // mean death age (see death_age_mean)
   int16_t age_std = 10;
   std::string mutation = "0.02";  // as typed; mutation_rate is its value
 
   // Prisoner's Dilemma.
   bool trust_game = true;
   bool move_rand = false;
-  bool intentional = true;  // always the negation of move_rand
+  bool intentional = true;  // always the negation of move_rand (see moves_intentionally)
   bool t_best = true;
   bool av_worst = true;
   int8_t DC = 5;
@@ -70,17 +72,22 @@ struct TSimParams {
   int8_t punishment = 4;
   int8_t enf_c = 3;
 
-  // Derived and keyless values.
-  int16_t n_agents = 100;       // live agents; ini_n_agents when no run is in progress
-  int16_t malthus_limit = 242;  // rint(malthus_max * w_width * w_height / 100)
-  float mutation_rate = 0.02f;
+  // Values without a key in the settings file.
   bool choose_seed = false;
-  int32_t seed = 0;
+  int32_t seed = 0;  // the seed chosen in the dialog
   bool save_images = false;
   int8_t image_every = 4;  // pictures per run, the first at the start
   std::string image_name = "world";
   bool show_bold_veng = true;
-  int8_t cell_size = 12;
 };
+
+// The mean death age in force: agents that die right after reproducing live
+// to their reproduction age.
+inline int death_age_mean(const TSimParams& p) { return p.die_after_repro ? p.repro_age : p.age; }
+
+// Whether agents move by the intentional rule: with only the Collective
+// Action game they never meet, expect nothing of a neighbour, and move at
+// random.
+inline bool moves_intentionally(const TSimParams& p) { return p.intentional && !p.ca_only; }
 
 }  // namespace kivra

@@ -3,10 +3,8 @@
 #include <limits>
 
 #include "engine/agent_table.h"
-#include "engine/cycle_driver.h"
 #include "engine/kinship.h"
 #include "engine/memory.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -34,22 +32,6 @@ PdTraits pd_traits(const TAgent& agent, Relatedness k) {
 bool defects(Simulation& sim, float p) { return p > static_cast<float>(sim.rng.random_real()); }
 
 void pay(TAgent& agent, int amount) { agent.wealth = static_cast<float>(double(agent.wealth) + amount); }
-
-// Both cells light up white (cooperated) or red (defected) with the discs on
-// them, stay so for eight delays, then turn black again under the discs.
-void show_encounter(Simulation& sim, int a, bool a_defected, int b, bool b_defected) {
-  const TAgent& A = sim.agents[a];
-  const TAgent& B = sim.agents[b];
-  sim.frontend->highlight_cell(A.x, A.y, a_defected);
-  draw_agent(sim, a);
-  sim.frontend->highlight_cell(B.x, B.y, b_defected);
-  draw_agent(sim, b);
-  wait_ms(sim, 8u * static_cast<unsigned>(sim.params.delay));
-  paint_empty(sim, A.x, A.y);
-  paint_empty(sim, B.x, B.y);
-  draw_agent(sim, a);
-  draw_agent(sim, b);
-}
 
 }  // namespace
 
@@ -114,7 +96,7 @@ void pd_encounter(Simulation& sim, int a, int b) {
   ++sim.agents[a].n_pd_games;
   ++sim.agents[b].n_pd_games;
 
-  if (p.show_world && p.delay > 9) show_encounter(sim, a, a_defects, b, b_defects);
+  sim.frontend->encounter(sim, a, a_defects, b, b_defects);
 }
 
 }  // namespace kivra

@@ -6,7 +6,7 @@
 #include "engine/agent_table.h"
 #include "engine/ageing_and_death.h"
 #include "engine/offspring.h"
-#include "stats/cycle_statistics.h"
+#include "engine/cycle_statistics.h"
 
 namespace kivra {
 
@@ -20,8 +20,8 @@ struct DensityFactors {
   double low, high;
 };
 
-DensityFactors density_factors(const TSimParams& p) {
-  const double n = p.n_agents, ini = p.ini_n_agents;
+DensityFactors density_factors(const Simulation& sim) {
+  const double n = sim.run.n_agents, ini = sim.params.ini_n_agents;
   DensityFactors f;
   f.g = static_cast<float>((n / ini) * (n / ini));
   f.m = static_cast<float>((ini / n) * (ini / n));
@@ -44,7 +44,7 @@ int age_and_list_candidates(Simulation& sim) {
 void parent_dies(Simulation& sim, int slot) {
   const TAgent& a = sim.agents[slot];
   remove_agent(sim, a.x, a.y);
-  sim.params.n_agents = static_cast<int16_t>(sim.params.n_agents - 1);
+  sim.run.n_agents = static_cast<int16_t>(sim.run.n_agents - 1);
 }
 
 void reproduce_in_pairs(Simulation& sim, int n, const DensityFactors& f) {
@@ -101,12 +101,12 @@ void reproduce_alone(Simulation& sim, int n, const DensityFactors& f) {
 void reproduce(Simulation& sim) {
   // The list is complete before the first birth: newborns are no candidates.
   const int n = age_and_list_candidates(sim);
-  const DensityFactors f = density_factors(sim.params);
+  const DensityFactors f = density_factors(sim);
   if (sim.params.sexual)
     reproduce_in_pairs(sim, n, f);
   else
     reproduce_alone(sim, n, f);
-  if (sim.params.show_news) sim.frontend->show_news_agents(sim);
+  sim.frontend->population_changed(sim);
 }
 
 void sort_by_score(ReproCandidate* list, int lo, int hi) {

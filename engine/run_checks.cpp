@@ -24,18 +24,16 @@ std::optional<std::string> run_refusal(const Simulation& sim) {
     return "The world's width must be between 4 and 100" + is_it(p.w_width);
   if (p.w_height < 4 || p.w_height > kMaxSide)
     return "The world's height must be between 4 and 100" + is_it(p.w_height);
-  // The first population has n_agents agents (equal to ini_n_agents between runs).
-  if (p.n_agents < 1) return "The number of agents must be at least 1" + is_it(p.n_agents);
+  if (p.ini_n_agents < 1) return "The number of agents must be at least 1" + is_it(p.ini_n_agents);
   const int cells = free_cells(sim);
-  if (p.n_agents > cells)
+  if (p.ini_n_agents > cells)
     return "The world has " + std::to_string(cells) + " free cells, too few for " +
-           std::to_string(p.n_agents) + " agents.";
+           std::to_string(p.ini_n_agents) + " agents.";
   if (p.repro_std < 0) return "The deviation of the reproduction age can't be negative" + is_it(p.repro_std);
   if (p.age_std < 0) return "The deviation of the death age can't be negative" + is_it(p.age_std);
   if (p.repro_age + p.repro_std < 2)
     return "The reproduction age plus its deviation must be at least 2" + is_it(p.repro_age + p.repro_std);
-  // Agents that die right after reproducing take the reproduction age as death age.
-  const int death_age = p.die_after_repro ? p.repro_age : p.age;
+  const int death_age = death_age_mean(p);
   if (death_age < 2) return "The death age must be at least 2" + is_it(death_age);
   if (death_age + p.age_std > INT16_MAX || p.repro_age + p.repro_std > INT16_MAX)
     return "An age plus its deviation must be at most 32767" + is_it(death_age + p.age_std);

@@ -3,24 +3,15 @@
 #include <cstring>
 
 #include "engine/agent_table.h"
-#include "stats/detailed_table.h"
+#include "engine/detailed_table.h"
 
 namespace kivra {
 
 void start_run(Simulation& sim) {
-  TSimParams& p = sim.params;
+  const TSimParams& p = sim.params;
   sim.running = true;
   sim.new_agent_mode = false;
   sim.obstacle_mode = false;
-  sim.frontend->run_started(sim);
-
-  // These two parameters are overwritten and stay so after the run.
-  if (p.die_after_repro) p.age = p.repro_age;
-  if (p.ca_only) {
-    p.intentional = false;
-    p.move_rand = true;
-  }
-  sim.frontend->set_news_layout(p.ca_only);
 
   sim.last_id = 0;
   sim.cycle = 0;
@@ -33,18 +24,13 @@ void start_run(Simulation& sim) {
     sim.rng.state = static_cast<uint32_t>(p.seed);
   } else {
     sim.rng.randomize();
-    p.seed = static_cast<int32_t>(sim.rng.state);  // recorded by the run summary
   }
+  sim.run.seed = static_cast<int32_t>(sim.rng.state);  // recorded by the run summary
 
   std::memset(sim.history, 0, sizeof sim.history);
-  sim.frontend->clear_history_chart();
-  sim.frontend->reset_news(sim);
+  sim.frontend->run_started(sim);
 
   open_detailed_table(sim);
-
-  // The world is then drawn once a cycle, not during the turns; the parameter
-  // stays off after the run until the user turns the world view on again.
-  if (p.once_a_cycle) p.show_world = false;
 
   sim.sum_cc = sim.sum_dd = sim.sum_c_ca = 0.0f;
   sim.pd_games = sim.pd_cc = sim.pd_dd = 0;
@@ -56,6 +42,7 @@ void start_run(Simulation& sim) {
     for (int y = 1; y <= kMaxSide; ++y)
       if (sim.world[x][y] > 1) sim.world[x][y] = 0;
   for (int s = kFirstSlot; s <= kLastSlot; ++s) clear_agent(sim, s);
+  sim.run.n_agents = p.ini_n_agents;  // the first population, created next
 }
 
 }  // namespace kivra

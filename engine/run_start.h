@@ -4,8 +4,9 @@
 
 namespace kivra {
 
-// Resets the run state, fixes the seed, opens the detailed table and wipes the
-// agents from the grid; obstacles and parameters stay.
+// Resets the run state, fixes the seed, tells the frontend that the run has
+// started, opens the detailed table and wipes the agents from the grid;
+// obstacles and parameters stay.
 void start_run(Simulation& sim);
 
 }  // namespace kivra

@@ -1,6 +1,7 @@
 #pragma once
-// All the state of one simulation: parameters, random source, grid, agent
-// table, work lists, counters, flags, statistics and table buffers. It is
+// All the state of one simulation: the settings, the run's own state (its
+// values, random source, grid, agent table, counters, statistics and table
+// buffers), the work lists and the flags that user commands set. It is
 // allocated once (make_simulation) and nothing is allocated while a run goes
 // on; several simulations can live side by side, one per thread.
 
@@ -15,7 +16,8 @@
 #include "engine/frontend.h"
 #include "engine/params.h"
 #include "engine/random_source.h"
-#include "stats/statistics_types.h"
+#include "engine/run_state.h"
+#include "engine/statistics_types.h"
 
 namespace kivra {
 
@@ -44,7 +46,8 @@ struct OutputPlace {
 };
 
 struct Simulation {
-  TSimParams params;
+  TSimParams params;  // the settings; a run never writes them
+  RunState run;
   RandomSource rng;
 
   // The world, indexed [x][y] from 1: 0 empty, 1 obstacle, else a slot number.
@@ -98,7 +101,7 @@ struct Simulation {
 
   OutputPlace output;
 
-  Frontend* frontend;  // never null; the headless one unless a window system is attached
+  Frontend* frontend;  // never null; the headless one unless the desktop or kivra-batch attaches its own
   HeadlessFrontend headless;
 
   Simulation();
@@ -107,8 +110,10 @@ struct Simulation {
   Simulation& operator=(const Simulation&) = delete;
 
   // A simulation takes some 8 MB in one piece. It asks the system for huge
-  // pages, which spares the two thousand page faults of small ones (on a
-  // virtual machine about 20 ms for every simulation a batch of runs creates).
+  // pages, which spares the two thousand page faults of small ones: on a
+  // virtual machine the first simulation of a process takes 1 to 5 ms to make
+  // instead of 30 to 65, and a kivra-batch run of 150 cycles 55 ms instead of
+  // 89. A cycle runs no faster or slower either way.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, std::align_val_t alignment);
   static void operator delete(void* p);

@@ -4,7 +4,6 @@
 
 #include "engine/agent_table.h"
 #include "engine/first_population.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 
@@ -12,10 +11,10 @@ void toggle_obstacle(Simulation& sim, int x, int y) {
   int32_t& cell = sim.world[x][y];
   if (cell == 0) {
     cell = 1;
-    paint_obstacle(sim, x, y);
+    sim.frontend->cell_changed(sim, x, y);
   } else if (cell == 1) {
     cell = 0;
-    paint_empty(sim, x, y);
+    sim.frontend->cell_changed(sim, x, y);
   }
 }
 
@@ -72,9 +71,10 @@ int place_new_agent(Simulation& sim, int x, int y, const ChosenTraits& traits) {
   // bound and no death age would fit; the lower bound then gives way to the
   // upper one, so the draw still ends (such an agent dies after reproducing
   // anyway, and never of age).
-  const long long highest = static_cast<long long>(p.age) + p.age_std;
+  const int age = death_age_mean(p);
+  const long long highest = static_cast<long long>(age) + p.age_std;
   const long long lowest = std::min(agent.repro_age + 1LL, highest);
-  agent.death_age = static_cast<int16_t>(draw_rounded_gauss_in(sim, p.age, p.age_std, lowest, highest));
+  agent.death_age = static_cast<int16_t>(draw_rounded_gauss_in(sim, age, p.age_std, lowest, highest));
 
   clear_memory(agent);
   agent.wealth = 0.0f;
@@ -85,8 +85,8 @@ int place_new_agent(Simulation& sim, int x, int y, const ChosenTraits& traits) {
   set_both_rows(agent, grat_str, grat_rel, traits.gratefulness);
   set_both_rows(agent, remb_str, remb_rel, traits.remembrance);
   compute_colors(sim, s);
-  draw_agent(sim, s);
-  p.n_agents = static_cast<int16_t>(p.n_agents + 1);
+  sim.frontend->cell_changed(sim, x, y);
+  sim.run.n_agents = static_cast<int16_t>(sim.run.n_agents + 1);
   return s;
 }
 

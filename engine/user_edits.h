@@ -2,8 +2,7 @@
 // What the user changes in the world with the mouse: obstacles toggled one by
 // one or along the outline of a rectangle, and agents placed by hand with
 // traits picked in the new-agent chooser. The run lets these through between
-// turns; each change is drawn at once, since the user is looking at the world
-// window when making it.
+// turns; the frontend hears of each changed cell at once.
 
 #include "engine/simulation.h"
 

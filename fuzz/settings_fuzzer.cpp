@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim->params.n_cycles = std::min(sim->params.n_cycles, kMostCycles);
     const kivra::RunOutcome outcome = kivra::run_simulation(*sim);
     if (outcome.end == kivra::RunEnd::refused) broken("a run the checks accepted was refused: " + outcome.message);
-    if (sim->params.n_agents != sim->params.ini_n_agents) broken("the run did not return to idle");
+    if (sim->running) broken("the run did not return to idle");
   }
 
   // The program closes: the settings are saved over the file they came from.

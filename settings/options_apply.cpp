@@ -55,7 +55,7 @@ WindowTexts texts_for(GameChoice games) {
 
 }  // namespace
 
-OkOutcome OptionsModel::ok_button_click(TSimParams& p, char decimal_separator, bool run_in_progress) {
+OkOutcome OptionsModel::ok_button_click(TSimParams& p, RunState& run, char decimal_separator) {
   using F = OptionsField;
   using B = OptionsBox;
   OkOutcome out;
@@ -103,9 +103,6 @@ OkOutcome OptionsModel::ok_button_click(TSimParams& p, char decimal_separator, b
     p.w_height = static_cast<int8_t>(number(F::w_height));
     p.w_width = static_cast<int8_t>(number(F::w_width));
     p.ini_n_agents = static_cast<int16_t>(number(F::ini_n_agents));
-    // During a run n_agents counts the live agents; the run's end sets it
-    // to the new ini_n_agents.
-    if (!run_in_progress) p.n_agents = p.ini_n_agents;
     p.n_cycles = static_cast<int32_t>(number(F::n_cycles));
     p.age = static_cast<int16_t>(number(F::age));
     p.age_std = static_cast<int16_t>(number(F::age_std));
@@ -168,7 +165,7 @@ OkOutcome OptionsModel::ok_button_click(TSimParams& p, char decimal_separator, b
     p.repro_age = static_cast<int16_t>(number(F::repro_age));
     p.repro_std = static_cast<int16_t>(number(F::repro_std));
     if (choose_seed_) p.seed = static_cast<int32_t>(number(F::seed));
-    p.mutation_rate = static_cast<float>(to_real(text(F::mutation), decimal_separator).value_or(0.0));
+    run.mutation_rate = static_cast<float>(to_real(text(F::mutation), decimal_separator).value_or(0.0));
     p.mutation = text(F::mutation);
     p.save_details = checked(B::save_details);
     p.save_summary = checked(B::save_summary);
@@ -201,7 +198,7 @@ OkOutcome OptionsModel::ok_button_click(TSimParams& p, char decimal_separator, b
       field(F::wealth_to_rel) = "100";
     }
     fx.history_series_changed = true;
-    p.malthus_limit = static_cast<int16_t>(std::nearbyint(p.malthus_max * p.w_width * p.w_height / 100.0));
+    run.malthus_limit = static_cast<int16_t>(std::nearbyint(p.malthus_max * p.w_width * p.w_height / 100.0));
 
     // Closing the dialog shows the parameters again; nothing there can fail,
     // every field having just been read as a number.

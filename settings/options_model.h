@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/params.h"
+#include "engine/run_state.h"
 #include "settings/option_checks.h"
 
 namespace kivra {
@@ -181,12 +182,12 @@ class OptionsModel {
   std::optional<std::string> params_to_controls(const TSimParams& params);
 
   // The OK action: normalises the fields, makes the fifteen checks and, when
-  // they pass, applies the controls to `params`, then closes the dialog (which
-  // runs params_to_controls). The Mutation Rate's "," and "." become
-  // `decimal_separator`, the user's locale's. While a run is in progress the
-  // live count n_agents is left to the run (its end sets it to ini_n_agents).
+  // they pass, applies the controls to `params` and derives the run's
+  // malthus_limit and mutation_rate from them (taking effect at once during a
+  // run), then closes the dialog (which runs params_to_controls). The Mutation
+  // Rate's "," and "." become `decimal_separator`, the user's locale's.
   // Values applied before a failure stay applied, as the dialog always did.
-  OkOutcome ok_button_click(TSimParams& params, char decimal_separator, bool run_in_progress = false);
+  OkOutcome ok_button_click(TSimParams& params, RunState& run, char decimal_separator);
 
  private:
   std::string& field(OptionsField f) { return texts_[static_cast<int>(f)]; }

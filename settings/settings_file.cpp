@@ -235,7 +235,6 @@ LoadedSettings read_settings(const IniFile& ini, TSimParams& params) {
   LoadedSettings loaded;
   loaded.first_time = read_integer(ini, "Init", "first_time", 1) != 0;
   for (const Key& k : keys()) read_key(ini, k, params);
-  params.n_agents = params.ini_n_agents;
   for (int i = 0; i < 4; ++i) {
     const long long v = read_integer(ini, kNewAgentSection, kNewAgentKeys[i], 5);
     loaded.new_agent[i] = v >= 0 && v <= 10 ? static_cast<int>(v) : -1;

@@ -37,9 +37,8 @@ struct LoadedSettings {
   NewAgentPositions new_agent{5, 5, 5, 5};
 };
 
-// Reads every key into `params` (ini_n_agents also sets n_agents). Keyless
-// fields (choose_seed, seed, the pictures, show_bold_veng, the derived values)
-// are left as they are. A missing file behaves as an empty one.
+// Reads every key into `params`. Keyless fields (choose_seed, seed, the
+// pictures, show_bold_veng) are left as they are. A missing file behaves as an empty one.
 LoadedSettings read_settings(const std::filesystem::path& path, TSimParams& params);
 // The same from a file already in memory (kivra-batch edits it before reading).
 LoadedSettings read_settings(const IniFile& ini, TSimParams& params);

@@ -1,7 +1,5 @@
 #include "settings/start_up.h"
 
-#include "engine/world_drawing.h"
-
 namespace kivra {
 
 StartUpReport apply_settings_at_start_up(Simulation& sim, OptionsModel& dialog, char decimal_separator) {
@@ -9,7 +7,7 @@ StartUpReport apply_settings_at_start_up(Simulation& sim, OptionsModel& dialog, 
   const TSimParams as_read = sim.params;
 
   if (std::optional<std::string> e = dialog.params_to_controls(sim.params)) report.notes.push_back(*e);
-  report.apply = dialog.ok_button_click(sim.params, decimal_separator);
+  report.apply = dialog.ok_button_click(sim.params, sim.run, decimal_separator);
   if (report.apply.failure)
     report.notes.push_back("The settings were not applied: " + report.apply.failure->message);
 
@@ -21,7 +19,6 @@ StartUpReport apply_settings_at_start_up(Simulation& sim, OptionsModel& dialog, 
       report.notes.push_back(before[i].section + "/" + before[i].key + " is " + before[i].value +
                              " in the settings file and " + after[i].value + " once applied.");
 
-  size_world_view(sim);
   sim.params.show_bold_veng = true;
   return report;
 }

@@ -26,8 +26,9 @@ struct StartUpReport {
 };
 
 // The steps after the file is read: params_to_controls, the OK action hidden,
-// size_world_view, and the Boldness x Vengefulness colours. `sim.params` holds
-// the values read; `dialog` is the options dialog as it starts.
+// and the Boldness x Vengefulness colours; the desktop then sizes its world
+// view. `sim.params` holds the values read; `dialog` is the options dialog as
+// it starts.
 StartUpReport apply_settings_at_start_up(Simulation& sim, OptionsModel& dialog, char decimal_separator);
 
 // read_settings from `path` into sim.params, then apply_settings_at_start_up.

@@ -21,6 +21,7 @@
 #include "ui/world_interaction.h"
 #include "ui/window_layout.h"
 #include "ui/world_tools.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui {
 
@@ -44,7 +45,7 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
     : services_(services),
       settings_file_(std::move(settings_file)),
       sim_(make_simulation()),
-      frontend_(*sim_, windows_) {
+      frontend_(*sim_, windows_, services_) {
   QGuiApplication::setApplicationDisplayName("Kivra");
   sim_->frontend = &frontend_;
   sim_->output.decimal_separator = user_decimal_separator();
@@ -95,7 +96,7 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
 
 Desktop::~Desktop() {
   windows_.layout = nullptr;
-  // The engine outlives the windows; it must not draw on them as they go.
+  // The simulation outlives the windows; its events must not reach them as they go.
   sim_->frontend = &sim_->headless;
 }
 
@@ -130,6 +131,7 @@ void Desktop::load_settings() {
   }
   // The dialog is hidden: a failed check shows its message and nothing more.
   const StartUpReport report = apply_settings_at_start_up(*sim_, options_->model(), sim_->output.decimal_separator);
+  size_world_view(*sim_, windows_);
   options_->show_model();
   options_->act_on(report.apply.effects);
   // An apply stopped by a failed check has not shown every window; the View

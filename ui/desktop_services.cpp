@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "ui/end_of_run_tone.h"
+
 namespace kivra::ui {
 
 namespace {
@@ -83,5 +85,7 @@ void DesktopServices::open_document(const QString& path, std::function<void()> u
 bool DesktopServices::start_program(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
 }
+
+void DesktopServices::play_end_of_run_tone() { ui::play_end_of_run_tone(); }
 
 }  // namespace kivra::ui

@@ -1,6 +1,6 @@
 #pragma once
 // What the windows ask of the desktop: a message box, a modal dialog, a web
-// address or document opened by its default handler. The program uses the
+// address or document opened by its default handler, the end-of-run tone. The program uses the
 // real ones; a test passes its own so that nothing ever waits on a modal box.
 
 #include <QString>
@@ -30,6 +30,8 @@ class DesktopServices {
   // Starts a program with these arguments, never through a shell; false when
   // it did not start.
   virtual bool start_program(const QString& program, const QStringList& arguments);
+  // The 500 Hz tone of the end of a run (or the system bell); returns at once.
+  virtual void play_end_of_run_tone();
 
   // The window a box or dialog belongs to, so that the window manager keeps
   // it above the program's windows and it keeps the keyboard: the modal

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/params.h"
-#include "stats/statistics_types.h"
+#include "engine/statistics_types.h"
 
 namespace kivra::ui {
 

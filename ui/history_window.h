@@ -1,8 +1,8 @@
 #pragma once
 // The history window: the chart of the run's history samples, eleven check
 // boxes that choose its series, and "Plot History Again", which redraws the
-// whole history with the series chosen now. During a run the statistics step
-// adds the dots of each new sample as it is taken; the window keeps its
+// whole history with the series chosen now. During a run the dots of each
+// new sample are added as the statistics report it; the window keeps its
 // picture, so a covered window shows it again when uncovered.
 
 #include <QWidget>

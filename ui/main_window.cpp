@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "engine/cycle_driver.h"
-#include "engine/world_drawing.h"
 #include "settings/option_checks.h"
 #include "ui/about_box.h"
 #include "ui/clear_world.h"
@@ -28,6 +27,7 @@
 #include "ui/tool_icons.h"
 #include "ui/world_window.h"
 #include "ui/world_tools.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui {
 
@@ -302,8 +302,8 @@ void MainWindow::world_menu_click() {
   if (windows_.world) windows_.world->show();
   if (windows_.options) windows_.options->set_show_world_box(true);
   p.show_world = true;
-  if (windows_.world) windows_.world->fit_to(p);
-  redraw_world(sim_);
+  if (windows_.world) windows_.world->fit_to(windows_.world->cell_size(), p);
+  redraw_world(sim_, windows_);
 }
 
 void MainWindow::about_menu_click() {

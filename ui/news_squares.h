@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "stats/statistics_types.h"
+#include "engine/statistics_types.h"
 
 namespace kivra::ui {
 

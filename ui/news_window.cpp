@@ -152,7 +152,7 @@ void NewsWindow::set_news_layout(bool ca_only) {
 }
 
 void NewsWindow::reset_news() {
-  agents_->setText(QString::number(sim_.params.n_agents));
+  agents_->setText(QString::number(sim_.params.ini_n_agents));  // the first population's size
   cycle_->setText("0");
   if (!sim_.params.show_news) return;
   squares_.blank(kUpperBoxAtStart);
@@ -161,7 +161,7 @@ void NewsWindow::reset_news() {
 }
 
 void NewsWindow::show_news_agents() {
-  if (sim_.params.show_news) agents_->setText(QString::number(sim_.params.n_agents));
+  if (sim_.params.show_news) agents_->setText(QString::number(sim_.run.n_agents));
 }
 
 void NewsWindow::draw_news() {

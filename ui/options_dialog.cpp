@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "engine/world_drawing.h"
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
 #include "ui/help_browser.h"
@@ -30,6 +29,7 @@
 #include "ui/world_window.h"
 #include "ui/world_interaction.h"
 #include "ui/world_tools.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui {
 
@@ -576,14 +576,14 @@ void OptionsDialog::showEvent(QShowEvent* event) {
 
 OkOutcome OptionsDialog::ok_button_click() {
   const bool world_was_shown = sim_.params.show_world;
-  OkOutcome outcome = model_.ok_button_click(sim_.params, user_decimal_separator(), sim_.running);
+  OkOutcome outcome = model_.ok_button_click(sim_.params, sim_.run, user_decimal_separator());
   show_model();
   act_on(outcome.effects);
   // Nothing was drawn while the world view was off: turned on, it shows the
   // world as it is now, as the View menu's World entry does, not the picture
   // of the moment it was turned off.
   if (!world_was_shown && sim_.params.show_world && windows_.world && windows_.world_interaction) {
-    windows_.world->fit_to(sim_.params);
+    windows_.world->fit_to(windows_.world->cell_size(), sim_.params);
     windows_.world_interaction->repaint_world();
   }
   if (outcome.failure) show_failure(*outcome.failure);
@@ -637,7 +637,7 @@ void OptionsDialog::act_on(const WindowEffects& fx) {
   if (fx.dialog_closed && isVisible()) QDialog::done(QDialog::Accepted);
   if (fx.clear_world) {
     clear_world(sim_, windows_);
-    if (fx.size_world_view) size_world_view(sim_);
+    if (fx.size_world_view) size_world_view(sim_, windows_);
   }
 }
 

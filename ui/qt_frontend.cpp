@@ -2,17 +2,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScreen>
 #include <QTimer>
 
 #include "engine/simulation.h"
-#include "ui/end_of_run_tone.h"
+#include "ui/desktop_services.h"
 #include "ui/history_window.h"
 #include "ui/main_window.h"
 #include "ui/news_window.h"
 #include "ui/world_picture_writer.h"
-#include "ui/world_window.h"
-#include "ui/world_picture.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui {
 
@@ -31,126 +29,84 @@ void QtFrontend::wait_ms(unsigned ms) {
 
 void QtFrontend::process_events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-int QtFrontend::screen_height() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().height() : Frontend::screen_height();
-}
-
-WorldPicture* QtFrontend::picture() {
-  if (!windows_.world) return nullptr;
-  WorldPicture& pic = windows_.world->picture();
-  pic.fit_to(sim_.params);
-  return &pic;
-}
-
-void QtFrontend::show_changed(int x, int y) {
-  if (WorldPicture* pic = picture()) windows_.world->show_changed(pic->cell_rect(x, y));
-}
-
-void QtFrontend::show_changed_square(int left, int top) {
-  const int s = sim_.params.cell_size;
-  windows_.world->show_changed(QRect(left, top, s, s));
-}
-
-void QtFrontend::draw_disc(int x, int y, int32_t color) {
-  if (WorldPicture* pic = picture()) {
-    pic->draw_disc(x, y, color);
-    show_changed(x, y);
-  }
-}
-
-void QtFrontend::paint_empty(int x, int y) {
-  if (WorldPicture* pic = picture()) {
-    pic->paint_empty(x, y);
-    show_changed(x, y);
-  }
-}
-
-void QtFrontend::paint_obstacle(int x, int y) {
-  if (WorldPicture* pic = picture()) {
-    pic->paint_obstacle(x, y);
-    show_changed(x, y);
-  }
-}
-
-void QtFrontend::highlight_cell(int x, int y, bool defected) {
-  if (WorldPicture* pic = picture()) {
-    pic->highlight_cell(x, y, defected);
-    show_changed(x, y);
-  }
-}
-
-void QtFrontend::draw_disc_at(int left, int top, int32_t color) {
-  if (WorldPicture* pic = picture()) {
-    pic->draw_disc_at(left, top, color);
-    show_changed_square(left, top);
-  }
-}
-
-void QtFrontend::erase_disc_at(int left, int top) {
-  if (WorldPicture* pic = picture()) {
-    pic->erase_disc_at(left, top);
-    show_changed_square(left, top);
-  }
-}
-
-void QtFrontend::world_view_sized(const Simulation& sim) {
-  if (windows_.picture_writer) windows_.picture_writer->fit_to(sim.params);
-  if (!windows_.world) return;
-  windows_.world->fit_to(sim.params);
-  if (sim.params.show_world) windows_.world->show();
-  if (windows_.news && windows_.news->isVisible()) windows_.news->raise();
-}
-
 void QtFrontend::run_started(const Simulation&) {
+  size_world_view(sim_, windows_);
   if (windows_.main) windows_.main->show_run_started();
   if (windows_.history) windows_.history->show_run_started();
+  if (windows_.news) windows_.news->set_news_layout(sim_.params.ca_only);
+  if (windows_.history) windows_.history->clear_history_chart();
+  if (windows_.news) windows_.news->reset_news();
+  // The run has fixed its seed by now, chosen or from the clock.
+  if (windows_.main) windows_.main->show_run_seed(sim_.run.seed);
+}
+
+void QtFrontend::first_population_created(const Simulation&) {
+  TSimParams& p = sim_.params;
+  // A run that updates the world once a cycle draws nothing during the turns:
+  // the world view is off from here, and stays off after the run until the
+  // user turns it on again.
+  if (p.once_a_cycle) p.show_world = false;
+  if (p.show_world) redraw_world(sim_, windows_);
 }
 
 void QtFrontend::pause_changed(const Simulation& sim) {
   if (windows_.main) windows_.main->show_pause_state(sim.paused);
 }
 
-void QtFrontend::run_ended(const Simulation&) {
+// With once_a_cycle the redraw, and its wait of `delay`, paces the run.
+void QtFrontend::cycle_ended(const Simulation&) {
+  if (sim_.params.once_a_cycle) redraw_world(sim_, windows_);
+}
+
+void QtFrontend::run_ended(const Simulation&, RunEnd end) {
   if (windows_.main) windows_.main->show_run_ended();
   if (windows_.history) windows_.history->show_run_ended();
+  // A run stopped by a failed table ends without the tone.
+  if (end != RunEnd::io_error && sim_.params.play_sound) services_.play_end_of_run_tone();
 }
 
-// 500 Hz for 500 ms, or the system bell where there is no audio device.
-void QtFrontend::beep() { play_end_of_run_tone(); }
-
-void QtFrontend::progress(int history_len) {
-  if (windows_.main) windows_.main->set_progress(history_len);
+// Only a delay of 10 ms and more leaves time to see an encounter.
+void QtFrontend::encounter(const Simulation&, int a, bool a_defected, int b, bool b_defected) {
+  if (sim_.params.show_world && sim_.params.delay > 9) show_encounter(sim_, windows_, a, a_defected, b, b_defected);
 }
 
-void QtFrontend::clear_history_chart() {
-  if (windows_.history) windows_.history->clear_history_chart();
+void QtFrontend::agent_moving(const Simulation&, int slot, int tx, int ty) {
+  if (sim_.params.show_world) animate_move(sim_, windows_, slot, tx, ty);
 }
 
-void QtFrontend::plot_history_sample(const Simulation&, int k) {
-  if (windows_.history) windows_.history->plot_history_sample(k);
+// The move shown ended on the target, where the user has put something since:
+// the agent is drawn back on its cell and the target as it now is.
+void QtFrontend::agent_stayed(const Simulation&, int slot, int tx, int ty) {
+  draw_agent(sim_, windows_, slot);
+  draw_cell(sim_, windows_, tx, ty);
 }
 
-void QtFrontend::set_news_layout(bool ca_only) {
-  if (windows_.news) windows_.news->set_news_layout(ca_only);
+void QtFrontend::agent_born(const Simulation&, int slot) {
+  if (sim_.params.show_world) draw_agent(sim_, windows_, slot);
 }
 
-void QtFrontend::reset_news(const Simulation& sim) {
-  if (windows_.news) windows_.news->reset_news();
-  // The run has fixed its seed by now, chosen or from the clock.
-  if (windows_.main) windows_.main->show_run_seed(sim.params.seed);
+void QtFrontend::agent_removed(const Simulation&, int x, int y) {
+  if (sim_.params.show_world) paint_empty(sim_, windows_, x, y);
 }
 
-void QtFrontend::show_news_agents(const Simulation&) {
-  if (windows_.news) windows_.news->show_news_agents();
+// The user is looking at the world when changing it by hand: the change shows
+// at once, also while the world is not drawn during the turns.
+void QtFrontend::cell_changed(const Simulation&, int x, int y) { draw_cell(sim_, windows_, x, y); }
+
+void QtFrontend::population_changed(const Simulation&) {
+  if (windows_.news && sim_.params.show_news) windows_.news->show_news_agents();
 }
 
-void QtFrontend::draw_news(const Simulation&) {
-  if (windows_.news) windows_.news->draw_news();
+void QtFrontend::cycle_statistics(const Simulation& sim, bool history_sampled) {
+  if (history_sampled) {
+    if (windows_.main) windows_.main->set_progress(sim.history_len);
+    if (windows_.history && sim_.params.show_history) windows_.history->plot_history_sample(sim.history_len);
+  }
+  if (windows_.news && sim_.params.show_news) windows_.news->draw_news();
 }
 
 // Drawn off screen, so pictures are taken whether or not the world is shown.
-void QtFrontend::save_world_picture(const Simulation& sim) {
+void QtFrontend::world_picture_due(const Simulation& sim) {
   if (windows_.picture_writer) windows_.picture_writer->save_world_picture(sim);
 }
 

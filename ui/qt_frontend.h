@@ -1,53 +1,46 @@
 #pragma once
-// The engine's frontend on Qt: the drawing primitives paint the world
-// window's picture, the waits let Qt process pending events, and the run's
-// notifications reach the windows.
+// The engine's frontend on Qt: the model's events reach the windows (the
+// world view shows them at the pace of the delay, the main window, the news
+// and the history follow the run), and the waits let Qt process pending
+// events, which is where the user's commands arrive during a run.
 
 #include "engine/frontend.h"
 #include "ui/windows.h"
 
 namespace kivra::ui {
 
-class WorldPicture;
+class DesktopServices;
 
 class QtFrontend final : public Frontend {
  public:
-  QtFrontend(Simulation& sim, Windows& windows) : sim_(sim), windows_(windows) {}
+  QtFrontend(Simulation& sim, Windows& windows, DesktopServices& services)
+      : sim_(sim), windows_(windows), services_(services) {}
 
   void wait_ms(unsigned ms) override;
   void process_events() override;
-  int screen_height() const override;
-
-  void draw_disc(int x, int y, int32_t color) override;
-  void paint_empty(int x, int y) override;
-  void paint_obstacle(int x, int y) override;
-  void highlight_cell(int x, int y, bool defected) override;
-  void draw_disc_at(int left, int top, int32_t color) override;
-  void erase_disc_at(int left, int top) override;
-  void world_view_sized(const Simulation& sim) override;
 
   void run_started(const Simulation& sim) override;
+  void first_population_created(const Simulation& sim) override;
   void pause_changed(const Simulation& sim) override;
-  void run_ended(const Simulation& sim) override;
-  void beep() override;
-  void progress(int history_len) override;
-  void clear_history_chart() override;
-  void plot_history_sample(const Simulation& sim, int k) override;
-  void set_news_layout(bool ca_only) override;
-  void reset_news(const Simulation& sim) override;
-  void show_news_agents(const Simulation& sim) override;
-  void draw_news(const Simulation& sim) override;
-  void save_world_picture(const Simulation& sim) override;
+  void cycle_ended(const Simulation& sim) override;
+  void run_ended(const Simulation& sim, RunEnd end) override;
+
+  void encounter(const Simulation& sim, int a, bool a_defected, int b, bool b_defected) override;
+  void agent_moving(const Simulation& sim, int slot, int tx, int ty) override;
+  void agent_stayed(const Simulation& sim, int slot, int tx, int ty) override;
+
+  void agent_born(const Simulation& sim, int slot) override;
+  void agent_removed(const Simulation& sim, int x, int y) override;
+  void cell_changed(const Simulation& sim, int x, int y) override;
+  void population_changed(const Simulation& sim) override;
+
+  void cycle_statistics(const Simulation& sim, bool history_sampled) override;
+  void world_picture_due(const Simulation& sim) override;
 
  private:
-  // The world window's picture, with the geometry of the current cell size
-  // and world; null before the windows exist.
-  WorldPicture* picture();
-  void show_changed(int x, int y);
-  void show_changed_square(int left, int top);
-
   Simulation& sim_;
   Windows& windows_;
+  DesktopServices& services_;
 };
 
 }  // namespace kivra::ui

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "settings/syntax_files.h"
+#include "engine/syntax_files.h"
 
 class QString;
 class QWidget;

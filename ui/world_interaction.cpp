@@ -9,11 +9,12 @@
 
 #include "engine/agent_information.h"
 #include "engine/user_edits.h"
-#include "engine/world_drawing.h"
 #include "settings/options_model.h"
 #include "ui/agent_info_window.h"
 #include "ui/new_agent_chooser.h"
 #include "ui/options_dialog.h"
+#include "ui/world_geometry.h"
+#include "ui/world_view.h"
 #include "ui/world_window.h"
 
 namespace kivra::ui {
@@ -70,7 +71,7 @@ QAction* WorldInteraction::delay_item(int ms) const {
 }
 
 QPoint WorldInteraction::cell_at(const QPoint& screen_point) const {
-  return pointer_cell(world_.mapFromGlobal(screen_point), sim_.params.cell_size);
+  return pointer_cell(world_.mapFromGlobal(screen_point), world_.cell_size());
 }
 
 void WorldInteraction::world_mouse_move(const QPoint& screen_point) {
@@ -153,7 +154,7 @@ void WorldInteraction::color_item_click(bool bold_veng) {
     windows_.options->show_model();
   }
   sim_.params.show_bold_veng = bold_veng;
-  redraw_world(sim_);
+  redraw_world(sim_, windows_);
 }
 
 void WorldInteraction::check_delay_item(int ms) {

@@ -3,13 +3,18 @@
 #include <QPainter>
 
 #include "engine/simulation.h"
-#include "engine/world_drawing.h"
+#include "ui/world_geometry.h"
 
 namespace kivra::ui {
 
 QColor packed_color(int32_t packed) {
   const uint32_t c = static_cast<uint32_t>(packed);
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+int32_t agent_color(const Simulation& sim, int slot) {
+  const TAgent& agent = sim.agents[slot];
+  return sim.params.show_bold_veng ? agent.color_bv : agent.color_rg;
 }
 
 namespace {
@@ -25,7 +30,7 @@ void WorldPicture::set_geometry(int cell_size, int w_width, int w_height) {
   fill_black();
 }
 
-void WorldPicture::fit_to(const TSimParams& p) { set_geometry(p.cell_size, grid_columns(p), grid_rows(p)); }
+void WorldPicture::fit_to(int cell_size, const TSimParams& p) { set_geometry(cell_size, grid_columns(p), grid_rows(p)); }
 
 void WorldPicture::fill_black() { image_.fill(Qt::black); }
 
@@ -83,7 +88,7 @@ void WorldPicture::paint_world(const Simulation& sim) {
       else if (v == 1)
         paint_obstacle(x, y);
       else
-        draw_disc(x, y, display_color(sim, v));
+        draw_disc(x, y, agent_color(sim, v));
     }
   }
 }

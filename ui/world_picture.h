@@ -18,13 +18,19 @@ namespace kivra::ui {
 // A packed colour (blue * 65536 + green * 256 + red) as a Qt colour.
 QColor packed_color(int32_t packed);
 
+// The agent's colour in the scheme chosen: boldness and vengefulness, or
+// remembrance and gratefulness, towards strangers.
+int32_t agent_color(const Simulation& sim, int slot);
+
 class WorldPicture {
  public:
   // Sizes the image to the world view's client area for this cell size and
   // world. A new size starts all black; the same size keeps the picture.
   void set_geometry(int cell_size, int w_width, int w_height);
-  // The geometry of the parameters' cell size and world, clamped to the grid.
-  void fit_to(const TSimParams& p);
+  // The geometry of this cell size and the parameters' world, clamped to the grid.
+  void fit_to(int cell_size, const TSimParams& p);
+  // The same with the picture's own cell size, for a world that may have changed.
+  void fit_to(const TSimParams& p) { fit_to(cell_size_, p); }
   void fill_black();
 
   // The cell primitives. Every shape has a black outline one pixel wide and

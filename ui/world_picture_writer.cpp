@@ -5,8 +5,8 @@
 #include <QImageWriter>
 
 #include "engine/simulation.h"
-#include "stats/table_error.h"
-#include "stats/table_file.h"
+#include "engine/table_error.h"
+#include "engine/table_file.h"
 
 namespace kivra::ui {
 

@@ -22,10 +22,10 @@ std::string world_picture_path(const Simulation& sim);
 class WorldPictureWriter {
  public:
   // Sizes the image to the world view's client area, as the world window is sized.
-  void fit_to(const TSimParams& p) { picture_.fit_to(p); }
+  void fit_to(int cell_size, const TSimParams& p) { picture_.fit_to(cell_size, p); }
 
-  // Draws the world as the grid holds it now, in the colour scheme of the
-  // moment, and writes the picture; an existing file is overwritten. Returns
+  // Draws the world as the grid holds it now, at the cell size last fitted and
+  // in the colour scheme of the moment, and writes the picture; an existing file is overwritten. Returns
   // the file's path. Throws TableError (the file and the system's reason)
   // when the file cannot be written, which stops the run like a table error.
   std::string save_world_picture(const Simulation& sim);

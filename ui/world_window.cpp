@@ -37,8 +37,8 @@ WorldWindow::WorldWindow()
   status_bar_->addWidget(status_panel_, 1);
 }
 
-void WorldWindow::fit_to(const TSimParams& p) {
-  picture_.fit_to(p);
+void WorldWindow::fit_to(int cell_size, const TSimParams& p) {
+  picture_.fit_to(cell_size, p);
   // A cell named in the status bar may be outside the world of the new size.
   if (size() != picture_.image().size()) status_panel_->clear();
   setFixedSize(picture_.image().size());
@@ -50,7 +50,7 @@ void WorldWindow::set_status_text(const QString& text) { status_panel_->setText(
 QString WorldWindow::status_text() const { return status_panel_->text(); }
 
 void WorldWindow::paintEvent(QPaintEvent* event) {
-  // The picture holds what the engine drew; showing it again is all a
+  // The picture holds what was drawn; showing it again is all a
   // repaint needs, so an uncovered window shows the world as it was.
   QPainter p(this);
   p.drawImage(event->rect(), picture_.image(), event->rect());

@@ -1,6 +1,6 @@
 #pragma once
-// The world window: it shows the world view's picture, which the engine draws
-// cell by cell as the model changes, and a status bar at its bottom.
+// The world window: it shows the world view's picture, drawn cell by cell as
+// the model changes (ui/world_view.h), and a status bar at its bottom.
 
 #include <QWidget>
 
@@ -25,7 +25,9 @@ class WorldWindow : public QWidget {
   const WorldPicture& picture() const { return picture_; }
   // Sizes the picture and the client area to the cell size and the world:
   // cell_size x w_width + 6 by cell_size x w_height + 25 pixels.
-  void fit_to(const TSimParams& p);
+  void fit_to(int cell_size, const TSimParams& p);
+  // The edge of a cell in pixels, as the world view was last sized.
+  int cell_size() const { return picture_.cell_size(); }
   // Shows the changed pixels of the picture.
   void show_changed(const QRect& r) { update(r); }
   void set_status_text(const QString& text);

@@ -15,8 +15,8 @@ class BatchFrontend : public Frontend {
  public:
   BatchFrontend(std::ostream* cycle_lines, std::ostream* progress) : cycle_lines_(cycle_lines), progress_(progress) {}
   void cycle_ended(const Simulation& sim) override;
-  void run_ended(const Simulation& sim) override;
-  void save_world_picture(const Simulation& sim) override { pictures_.save_world_picture(sim); }
+  void run_ended(const Simulation& sim, RunEnd end) override;
+  void world_picture_due(const Simulation& sim) override;
 
  private:
   std::ostream* cycle_lines_;  // null: no lines

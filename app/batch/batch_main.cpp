@@ -19,18 +19,12 @@
 #include "app/batch/summary_collection.h"
 #include "app/batch/sweep.h"
 #include "engine/cycle_driver.h"
-#include "stats/run_summary.h"
-#include "stats/table_file.h"
+#include "engine/run_summary.h"
+#include "engine/table_file.h"
 
 namespace kivra::batch {
 
 namespace {
-
-int live_agents(const Simulation& sim) {
-  int n = 0;
-  for_each_live_agent(sim, [&](int) { ++n; });
-  return n;
-}
 
 // Whether the summary that a run appends to ends in the middle of a line (a
 // run killed while writing it by an earlier version, or an edit).
@@ -86,8 +80,8 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
       return 1;
     }
   }
-  out << "cycles " << sim.cycle << "\tagents " << live_agents(sim) << "\tseed "
-      << static_cast<uint32_t>(sim.params.seed) << "\n";
+  out << "cycles " << sim.cycle << "\tagents " << sim.run.n_agents << "\tseed "
+      << static_cast<uint32_t>(sim.run.seed) << "\n";
   return 0;
 }
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <functional>
 
-#include "stats/table_file.h"
+#include "engine/table_file.h"
 
 namespace kivra::batch {
 

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include "engine/simulation.h"
-#include "stats/table_error.h"
-#include "stats/table_file.h"
+#include "engine/table_error.h"
+#include "engine/table_file.h"
 #include "ui/history_chart.h"
 
 namespace kivra::batch {

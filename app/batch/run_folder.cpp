@@ -16,9 +16,9 @@
 #include "app/batch/run_setup.h"
 #include "app/batch/text_fields.h"
 #include "engine/cycle_driver.h"
-#include "stats/detailed_table.h"
-#include "stats/one_cycle_table.h"
-#include "stats/run_summary.h"
+#include "engine/detailed_table.h"
+#include "engine/one_cycle_table.h"
+#include "engine/run_summary.h"
 
 namespace kivra::batch {
 

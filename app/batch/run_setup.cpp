@@ -28,6 +28,7 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
   // Every field as a new simulation has it, so that an earlier run's
   // values cannot show through.
   sim.params = TSimParams();
+  sim.run = RunState();
   sim.output = OutputPlace();
   run.notes.clear();
   run.refusal.reset();

@@ -8,7 +8,7 @@
 #include "app/batch/run_plan.h"
 #include "app/batch/sweep_folder.h"
 #include "app/batch/sweep_plan.h"
-#include "stats/run_summary.h"
+#include "engine/run_summary.h"
 
 namespace kivra::batch {
 

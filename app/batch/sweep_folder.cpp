@@ -14,7 +14,7 @@
 
 #include "app/batch/report/report_page.h"
 #include "app/batch/sweep_plan.h"
-#include "stats/run_summary.h"
+#include "engine/run_summary.h"
 
 namespace kivra::batch {
 

@@ -8,10 +8,11 @@
 #include <sstream>
 
 #include "app/batch/batch_main.h"
+#include "temp_folder.h"
 #include "app/batch/run_setup.h"
 #include "engine/first_population.h"
 #include "engine/run_start.h"
-#include "engine/world_drawing.h"
+#include "ui/world_geometry.h"
 #include "ui/world_picture.h"
 
 namespace kivra::batch {
@@ -24,12 +25,9 @@ namespace fs = std::filesystem;
 class BatchPictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/kivra-pictures-XXXXXX";
-    dir_ = ::mkdtemp(name);
     settings_ = dir_ / "kivraopt.ini";
     std::ofstream(settings_) << "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=1200\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int batch(std::vector<std::string> args, std::string* err_text = nullptr) {
     args.insert(args.begin(), {"--settings", settings_.string(), "--seed", "7"});
@@ -48,7 +46,8 @@ class BatchPictures : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_, settings_;
+  testing::TempFolder dir_{"kivra-pictures"};
+  fs::path settings_;
 };
 
 TEST_F(BatchPictures, FourPicturesOf1200CyclesShowTheWorldAsTheWorldViewDrawsIt) {
@@ -63,10 +62,9 @@ TEST_F(BatchPictures, FourPicturesOf1200CyclesShowTheWorldAsTheWorldViewDrawsIt)
       prepare_run(options, {{}, 7u, dir_ / "again", false}, settings_source(options, dir_ / "absent.ini"), '.');
   ASSERT_FALSE(again.refusal);
   Simulation& sim = *again.sim;
-  size_world_view(sim);
   start_run(sim);
   create_first_population(sim);
-  const int s = sim.params.cell_size;
+  const int s = ui::cell_size_for(768, 10, 10);  // pictures without a display: a 768-pixel screen's cells
 
   const QImage img(QString::fromStdString((out / "world_0.bmp").string()), "BMP");
   ASSERT_EQ(img.size(), QSize(s * 10 + 6, s * 10 + 25));
@@ -76,7 +74,7 @@ TEST_F(BatchPictures, FourPicturesOf1200CyclesShowTheWorldAsTheWorldViewDrawsIt)
       const int v = sim.world[x][y];
       const QColor expected = v >= kFirstSlot ? ui::packed_color(sim.agents[v].color_bv) : QColor(Qt::black);
       agents += v >= kFirstSlot;
-      const int left = cell_left(s, x), top = cell_top(s, y);
+      const int left = ui::cell_left(s, x), top = ui::cell_top(s, y);
       EXPECT_EQ(img.pixelColor(left + s / 2, top + s / 2), expected) << x << "," << y;
       EXPECT_EQ(img.pixelColor(left, top), QColor(Qt::black)) << "corner of " << x << "," << y;
     }

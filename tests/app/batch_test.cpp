@@ -8,24 +8,14 @@
 
 #include "app/batch/batch_main.h"
 #include "app/batch/run_plan.h"
+#include "temp_folder.h"
 
 namespace kivra::batch {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    char name[] = "/tmp/kivra-batch-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using kivra::testing::TempFolder;
 
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/batch/batch_main.h"
+#include "temp_folder.h"
 
 namespace kivra::batch {
 namespace {
@@ -64,9 +65,8 @@ TEST_P(GoldenTables, ASeededRunWritesTheRecordedTablesByteForByte) {
   const fs::path recorded = kGolden / run.folder;
   ASSERT_TRUE(fs::exists(recorded / "kivraopt.ini")) << recorded;
 
-  char name[] = "/tmp/kivra-golden-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  const fs::path out = name;
+  const testing::TempFolder folder("kivra-golden");
+  const fs::path& out = folder.path();
 
   std::ostringstream said, err;
   BatchEnvironment env;
@@ -82,7 +82,6 @@ TEST_P(GoldenTables, ASeededRunWritesTheRecordedTablesByteForByte) {
     ASSERT_FALSE(want.empty()) << table;
     EXPECT_TRUE(want == got) << table << " differs at " << first_difference(want, got);
   }
-  fs::remove_all(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GoldenTables, ::testing::ValuesIn(kRuns),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/batch/batch_main.h"
+#include "temp_folder.h"
 
 namespace kivra::batch {
 namespace {
@@ -21,12 +22,9 @@ namespace fs = std::filesystem;
 class HistoryChartOption : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/kivra-chart-XXXXXX";
-    dir_ = ::mkdtemp(name);
     std::ofstream(dir_ / "kivraopt.ini") << "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\n"
                                              "save_details=1\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int batch(std::vector<std::string> args) {
     args.insert(args.begin(), {"--settings", (dir_ / "kivraopt.ini").string(), "--chart"});
@@ -55,7 +53,7 @@ class HistoryChartOption : public ::testing::Test {
     return values;
   }
 
-  fs::path dir_;
+  testing::TempFolder dir_{"kivra-chart"};
   std::ostringstream err_;
 };
 

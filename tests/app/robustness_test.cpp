@@ -17,28 +17,14 @@
 #include "engine/cycle_driver.h"
 #include "engine/simulation.h"
 #include "fault_injection.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
- public:
-  Folder() {
-    std::string name = (fs::temp_directory_path() / "kivra-robust-XXXXXX").string();
-    path_ = ::mkdtemp(name.data());
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TempFolder;
 
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -54,7 +40,7 @@ long lines_in(const std::string& text) { return std::count(text.begin(), text.en
 // --- The command line of kivra-batch ---------------------------------------
 
 TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
-  Folder f;
+  TempFolder f{"kivra-robust"};
   const fs::path settings = f / "kivraopt.ini";
   write(settings, "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=5\nsave_details=1\nsave_summary=1\n");
   const std::string settings_before = read(settings);
@@ -139,7 +125,7 @@ TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
 }
 
 TEST(HostileCommandLines, MoreJobsThanCoresRunOnePerCoreInsteadOfExhaustingTheMemory) {
-  Folder f;
+  TempFolder f{"kivra-robust"};
   write(f / "kivraopt.ini", "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=5\n");
   std::ostringstream o, e;
   batch::BatchEnvironment env;
@@ -163,8 +149,8 @@ class RunFaults : public ::testing::Test {
   void SetUp() override {
     TSimParams& p = sim_.params;
     p.w_width = p.w_height = 10;
-    p.ini_n_agents = p.n_agents = 20;
-    p.malthus_limit = 50;
+    p.ini_n_agents = 20;
+    sim_.run.malthus_limit = 50;
     p.n_cycles = 30;
     p.show_world = p.show_history = p.show_news = p.play_sound = false;
     p.save_details = p.save_summary = p.save_onecycle = true;
@@ -178,14 +164,16 @@ class RunFaults : public ::testing::Test {
     return run_simulation(sim_);
   }
 
-  // The simulation is idle again, as after any run.
+  // The simulation is idle again, as after any run, and still counts its agents.
   void expect_idle() {
     EXPECT_FALSE(sim_.running);
-    EXPECT_EQ(sim_.params.n_agents, sim_.params.ini_n_agents);
+    int live = 0;
+    for_each_live_agent(sim_, [&](int) { ++live; });
+    EXPECT_EQ(sim_.run.n_agents, live);
     EXPECT_EQ(sim_.detailed_file, nullptr);
   }
 
-  Folder folder_;
+  TempFolder folder_{"kivra-robust"};
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
 };
@@ -232,7 +220,7 @@ TEST_F(RunFaults, ADiskThatFillsPartWayKeepsEverythingWrittenBeforeAndTheNextRun
   sim_.params.n_cycles = 1500;  // one batch of rows at cycle 1000, the rest at the end
   sim_.params.save_onecycle = false;
   // What the run writes with room enough.
-  Folder reference;
+  TempFolder reference{"kivra-robust"};
   sim_.output.dir = reference.path().string();
   ASSERT_EQ(run(2).end, RunEnd::completed);
   const std::string whole = read(reference / kDetails);
@@ -270,7 +258,7 @@ TEST_F(RunFaults, ADiskThatFillsPartWayKeepsEverythingWrittenBeforeAndTheNextRun
 TEST_F(RunFaults, AReadOnlyOutputFolderEndsTheRunNamingTheFileAndTheReason) {
   ASSERT_EQ(run(1).end, RunEnd::completed);
   const std::string summary_before = read(folder_ / kSummary);
-  Folder elsewhere;
+  TempFolder elsewhere{"kivra-robust"};
   const testing::ChildOutcome child =
       testing::in_child([&] { return testing::make_read_only(folder_.path()); }, [&] {
         const RunOutcome failed = run(2);

@@ -22,21 +22,11 @@
 #include <vector>
 
 #include "app/batch/batch_main.h"
+#include "temp_folder.h"
 
 namespace kivra::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
 
 using Args = std::vector<std::string>;
 
@@ -143,18 +133,11 @@ bool eventually(F done, double seconds = 30) {
 class SweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "kivra-sweep-XXXXXX").string();
-    dir_ = ::mkdtemp(name.data());
     settings_ = dir_ / "kivraopt.ini";
     write_file(settings_,
                "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\n"
                "save_details=1\nsave_onecycle=1\ncycletosave=12\n");
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   fs::path path(const std::string& name) const { return dir_ / name; }
 
   // kivra-batch with the settings file first, in this process.
@@ -173,10 +156,11 @@ class SweepTest : public ::testing::Test {
   std::unique_ptr<Program> start(std::vector<std::string> args, const std::vector<std::string>& env = {},
                                  const fs::path& stdout_file = {}, rlim_t address_space = 0) {
     args.insert(args.begin(), {"--settings", settings_.string()});
-    return std::make_unique<Program>(args, dir_, env, stdout_file, address_space);
+    return std::make_unique<Program>(args, dir_.path(), env, stdout_file, address_space);
   }
 
-  fs::path dir_, settings_;
+  TempFolder dir_{"kivra-sweep"};
+  fs::path settings_;
 };
 
 }  // namespace kivra::testing

@@ -13,7 +13,7 @@
 #include "app/batch/fd_output.h"
 #include "app/batch/folder_files.h"
 #include "fault_injection.h"
-#include "stats/run_summary.h"
+#include "engine/run_summary.h"
 #include "sweep_fixture.h"
 
 namespace kivra::testing {

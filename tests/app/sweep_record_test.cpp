@@ -9,7 +9,7 @@
 #include "app/batch/folder_files.h"
 #include "app/batch/run_folder.h"
 #include "fault_injection.h"
-#include "stats/run_summary.h"
+#include "engine/run_summary.h"
 #include "sweep_fixture.h"
 
 namespace kivra::testing {

@@ -11,7 +11,7 @@ using testing::SmallWorld;
 
 class NewsCount final : public Frontend {
  public:
-  void show_news_agents(const Simulation& sim) override { shown.push_back(sim.params.n_agents); }
+  void population_changed(const Simulation& sim) override { shown.push_back(sim.run.n_agents); }
   std::vector<int> shown;
 };
 
@@ -34,7 +34,7 @@ TEST(DeathsByAge, OnlyTheAgentsWhoseAgeEqualsTheirDeathAgeDie) {
     EXPECT_EQ(is_live(w.agent(slots[i])), !cases[i].dies) << "age " << cases[i].age;
     EXPECT_EQ(w.sim().world[i + 1][2] != 0, !cases[i].dies);
   }
-  EXPECT_EQ(w.sim().params.n_agents, 2);
+  EXPECT_EQ(w.sim().run.n_agents, 2);
   EXPECT_EQ(news.shown, std::vector<int>{2});
 }
 
@@ -125,7 +125,7 @@ TEST(DeathsByAge, AnHeirThatDiesLaterInTheScanPassesItsInheritanceOn) {
   EXPECT_FALSE(is_live(w.agent(grandparent)));
   EXPECT_FALSE(is_live(w.agent(parent)));
   EXPECT_EQ(w.agent(child).wealth, 100.0f);
-  EXPECT_EQ(w.sim().params.n_agents, 1);
+  EXPECT_EQ(w.sim().run.n_agents, 1);
 }
 
 TEST(DeathsByAge, EveryOneOfManyRelativesIsPaid) {
@@ -147,7 +147,7 @@ TEST(DeathsByAge, EveryOneOfManyRelativesIsPaid) {
   p.wealth_to_rel = 100;
   deaths_by_age(w.sim());
   for (int c : children) EXPECT_EQ(w.agent(c).wealth, 2.0f) << "slot " << c;
-  EXPECT_EQ(w.sim().params.n_agents, 120);
+  EXPECT_EQ(w.sim().run.n_agents, 120);
 }
 
 }  // namespace

@@ -112,38 +112,40 @@ TEST(AgentTurn, TheTrustGameRefusesAPartnerExpectedToGiveLessThanMutualDefection
   }
 }
 
-// Notes where the acting agent stands in the grid when the glide starts, and
-// lets the user put something on the target cell during the first wait.
-class UserDuringTheGlide final : public Frontend {
+// Notes where the acting agent stands in the grid when its move is reported,
+// and may put something on the target cell then, as a user's click arriving
+// while the move is shown does.
+class UserDuringTheMove final : public Frontend {
  public:
-  UserDuringTheGlide(Simulation& sim, int fill_with) : sim_(sim), fill_with_(fill_with) {}
-  void erase_disc_at(int, int) override {
-    if (grid_at_start < 0) grid_at_start = sim_.world[3][3];
+  UserDuringTheMove(Simulation& sim, int fill_with) : sim_(sim), fill_with_(fill_with) {}
+  void agent_moving(const Simulation& sim, int slot, int tx, int ty) override {
+    moving = {slot, tx, ty};
+    grid_at_start = sim.world[3][3];
+    if (fill_with_ != 0) sim_.world[tx][ty] = fill_with_;
   }
-  void wait_ms(unsigned) override {
-    if (fill_with_ != 0 && sim_.world[4][3] == 0) sim_.world[4][3] = fill_with_;
-  }
+  void agent_stayed(const Simulation&, int slot, int tx, int ty) override { stayed = {slot, tx, ty}; }
   int grid_at_start = -1;
+  std::vector<int> moving, stayed;
 
  private:
   Simulation& sim_;
   int fill_with_;
 };
 
-TEST(AgentTurn, TheGlideIsDrawnBeforeTheGridChanges) {
+TEST(AgentTurn, TheMoveIsReportedBeforeTheGridChanges) {
   testing::SmallWorld w;
-  UserDuringTheGlide screen(w.sim(), 0);
-  w.sim().frontend = &screen;
-  w.sim().params.show_world = true;
-  w.sim().params.delay = 20;
+  UserDuringTheMove frontend(w.sim(), 0);
+  w.sim().frontend = &frontend;
   const int s = w.place(3, 3);
   take_turn(w, s, kRight);
-  EXPECT_EQ(screen.grid_at_start, s);
+  EXPECT_EQ(frontend.moving, (std::vector<int>{s, 4, 3}));
+  EXPECT_EQ(frontend.grid_at_start, s);
+  EXPECT_TRUE(frontend.stayed.empty());
   EXPECT_EQ(w.sim().world[4][3], s);
   EXPECT_EQ(w.sim().world[3][3], 0);
 }
 
-TEST(AgentTurn, ATargetFilledByTheUserDuringTheGlideKeepsWhatWasPutThere) {
+TEST(AgentTurn, ATargetFilledByTheUserWhileTheMoveIsShownKeepsWhatWasPutThere) {
   for (bool new_agent : {false, true}) {
     testing::SmallWorld w;
     const int s = w.place(3, 3);
@@ -154,15 +156,14 @@ TEST(AgentTurn, ATargetFilledByTheUserDuringTheGlideKeepsWhatWasPutThere) {
       w.agent(placed).x = 4;
       w.agent(placed).y = 3;
     }
-    UserDuringTheGlide screen(w.sim(), placed);
-    w.sim().frontend = &screen;
-    w.sim().params.show_world = true;
-    w.sim().params.delay = 20;
+    UserDuringTheMove frontend(w.sim(), placed);
+    w.sim().frontend = &frontend;
     take_turn(w, s, kRight);
     EXPECT_EQ(w.sim().world[4][3], placed) << (new_agent ? "new agent" : "obstacle");
     EXPECT_EQ(w.sim().world[3][3], s);
     EXPECT_EQ(w.agent(s).x, 3);
     EXPECT_EQ(w.agent(s).y, 3);
+    EXPECT_EQ(frontend.stayed, (std::vector<int>{s, 4, 3})) << "the agent stays, and the frontend hears of it";
     EXPECT_EQ(w.sim().ca_games, 1);
   }
 }

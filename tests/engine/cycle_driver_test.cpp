@@ -67,12 +67,15 @@ class PauseThenStop final : public Frontend {
     request_stop(sim_);
   }
   void run_started(const Simulation&) override { ++starts; }
-  void run_ended(const Simulation& sim) override { ended_running = sim.running; ++ends; }
-  void beep() override { ++beeps; }
+  void run_ended(const Simulation& sim, RunEnd end) override {
+    ended_running = sim.running;
+    ends.push_back(end);
+  }
 
   std::vector<bool> pause_notes;
   std::vector<unsigned> waits;
-  int starts = 0, ends = 0, beeps = 0;
+  int starts = 0;
+  std::vector<RunEnd> ends;
   bool ended_running = true;
 
  private:
@@ -84,7 +87,6 @@ TEST(CycleDriver, AStopAskedForWhilePausedLetsOneMoreAgentPlay) {
   auto sim = make_simulation();
   sim->params.choose_seed = true;
   sim->params.seed = 9;
-  sim->params.show_world = false;
   PauseThenStop user(*sim, 2);
   sim->frontend = &user;
   const RunOutcome outcome = run_simulation(*sim);
@@ -96,14 +98,13 @@ TEST(CycleDriver, AStopAskedForWhilePausedLetsOneMoreAgentPlay) {
   EXPECT_FALSE(sim->paused);
   EXPECT_FALSE(sim->stop_requested);
   EXPECT_EQ(user.starts, 1);
-  EXPECT_EQ(user.ends, 1);
+  EXPECT_EQ(user.ends, std::vector<RunEnd>{RunEnd::stopped});
   EXPECT_FALSE(user.ended_running);
 }
 
 TEST(CycleDriver, ZeroCyclesCreatesThePopulationAndEnds) {
   auto sim = make_simulation();
   sim->params.n_cycles = 0;
-  sim->params.show_world = false;
   PauseThenStop user(*sim, -1);
   sim->frontend = &user;
   const RunOutcome outcome = run_simulation(*sim);
@@ -111,8 +112,8 @@ TEST(CycleDriver, ZeroCyclesCreatesThePopulationAndEnds) {
   EXPECT_EQ(sim->cycle, 0);
   EXPECT_TRUE(is_live(sim->agents[101]));
   EXPECT_FALSE(sim->running);
-  EXPECT_EQ(sim->params.n_agents, sim->params.ini_n_agents);
-  EXPECT_EQ(user.beeps, 1);  // play_sound is on by default
+  EXPECT_EQ(sim->run.n_agents, 100) << "after the run the count is still that of the live agents";
+  EXPECT_EQ(user.ends, std::vector<RunEnd>{RunEnd::completed});
 }
 
 }  // namespace

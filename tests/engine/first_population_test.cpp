@@ -8,7 +8,6 @@
 #include "engine/cycle_driver.h"
 #include "engine/run_checks.h"
 #include "engine/run_start.h"
-#include "engine/world_drawing.h"
 
 namespace kivra {
 namespace {
@@ -17,7 +16,6 @@ std::unique_ptr<Simulation> seeded(int seed) {
   auto sim = make_simulation();
   sim->params.choose_seed = true;
   sim->params.seed = seed;
-  sim->params.show_world = false;
   return sim;
 }
 
@@ -28,7 +26,7 @@ void start_and_populate(Simulation& sim) {
 
 TEST(FirstPopulation, FoundersTakeIdsAndSlotsInOrderWithSurrogateAncestors) {
   auto sim = seeded(1);
-  sim->params.n_agents = sim->params.ini_n_agents = 7;
+  sim->params.ini_n_agents = 7;
   start_and_populate(*sim);
   for (int id = 1; id <= 7; ++id) {
     const TAgent& a = sim->agents[id + 1];
@@ -66,13 +64,16 @@ TEST(FirstPopulation, TraitPercentagesOfZeroAndHundredGiveZeroAndTen) {
   }
 }
 
-TEST(FirstPopulation, DyingAfterReproducingMakesTheReproductionAgeTheDeathAge) {
+TEST(FirstPopulation, DyingAfterReproducingMakesTheReproductionAgeTheDeathAgeAndLeavesTheSetting) {
   auto sim = seeded(5);
   sim->params.die_after_repro = true;
+  sim->params.age = 60;
   start_and_populate(*sim);
-  EXPECT_EQ(sim->params.age, sim->params.repro_age);
+  EXPECT_EQ(sim->params.age, 60) << "the death age the user set stays for the runs that let agents die of age";
+  const int repro_age = sim->params.repro_age;
   for (int s = 2; s <= 101; ++s) {
-    EXPECT_LT(sim->agents[s].age, sim->params.repro_age);
+    EXPECT_LT(sim->agents[s].age, repro_age);
+    EXPECT_LE(sim->agents[s].death_age, repro_age + sim->params.age_std);
     EXPECT_FALSE(sim->agents[s].reproduced);
   }
 }
@@ -90,7 +91,7 @@ TEST(FirstPopulation, TheSameSeedPlacesTheSameAgentsWithTheSameGenes) {
 TEST(FirstPopulation, ObstaclesStayAndNeverReceiveAnAgent) {
   auto sim = seeded(11);
   sim->params.w_width = sim->params.w_height = 10;
-  sim->params.n_agents = 50;
+  sim->params.ini_n_agents = 50;
   for (int x = 1; x <= 10; ++x) sim->world[x][5] = 1;
   start_and_populate(*sim);
   for (int x = 1; x <= 10; ++x) EXPECT_EQ(sim->world[x][5], 1);
@@ -100,25 +101,16 @@ TEST(FirstPopulation, ObstaclesStayAndNeverReceiveAnAgent) {
   EXPECT_EQ(placed, 50);
 }
 
-TEST(FirstPopulation, AClockSeedIsRecordedSoTheSummaryCanReplayIt) {
-  auto sim = make_simulation();
-  sim->params.choose_seed = false;
-  sim->params.show_world = false;
-  start_run(*sim);
-  EXPECT_EQ(static_cast<uint32_t>(sim->params.seed), sim->rng.state);
-}
-
-TEST(WorldGeometry, CellSizeIsTheSmallerOfTheWidthAndHeightLookups) {
-  EXPECT_EQ(cell_size_for(768, 50, 20), 10);
-  EXPECT_EQ(world_view_width(10, 50), 506);
-  EXPECT_EQ(world_view_height(10, 20), 225);
-  EXPECT_EQ(cell_size_for(768, 10, 10), 12);
-  EXPECT_EQ(cell_size_for(768, 100, 100), 5);
-  EXPECT_EQ(cell_size_for(480, 22, 22), 10);
-  EXPECT_EQ(cell_size_for(480, 100, 100), 4);
-  EXPECT_EQ(cell_size_for(768, 40, 33), 12);
-  EXPECT_EQ(cell_left(12, 1), 3);
-  EXPECT_EQ(cell_left(12, 10) + 11, 122);
+TEST(FirstPopulation, TheRunRecordsItsSeedChosenOrFromTheClockSoTheSummaryCanReplayIt) {
+  for (bool chosen : {true, false}) {
+    auto sim = make_simulation();
+    sim->params.choose_seed = chosen;
+    sim->params.seed = 4711;
+    start_run(*sim);
+    EXPECT_EQ(static_cast<uint32_t>(sim->run.seed), sim->rng.state) << chosen;
+    if (chosen) EXPECT_EQ(sim->run.seed, 4711);
+    EXPECT_EQ(sim->params.seed, 4711) << "the seed chosen in the dialog stays";
+  }
 }
 
 TEST(RunRefusal, NamesTheValueAndChangesNothing) {
@@ -132,7 +124,7 @@ TEST(RunRefusal, NamesTheValueAndChangesNothing) {
       {[](TSimParams& p) { p.repro_std = -2; }, "deviation of the reproduction age"},
       {[](TSimParams& p) { p.age = 1; }, "death age must be at least 2"},
       {[](TSimParams& p) { p.v_vr = 5; }, "vision"},
-      {[](TSimParams& p) { p.n_agents = p.ini_n_agents = 485; }, "too few for 485"},
+      {[](TSimParams& p) { p.ini_n_agents = 485; }, "too few for 485"},
   };
   for (const Case& c : cases) {
     auto sim = seeded(1);
@@ -152,7 +144,7 @@ TEST(RunRefusal, NamesTheValueAndChangesNothing) {
 TEST(RunRefusal, AFullWorldWithoutObstaclesIsAccepted) {
   auto sim = seeded(1);
   sim->params.w_width = sim->params.w_height = 4;
-  sim->params.n_agents = sim->params.ini_n_agents = 16;
+  sim->params.ini_n_agents = 16;
   EXPECT_EQ(run_refusal(*sim), std::nullopt);
 }
 

@@ -1,6 +1,6 @@
 // Whole runs with both games: every cycle has Prisoner's Dilemma encounters and
-// Collective Action decisions, and a seeded run replays exactly, also when the
-// world is drawn during the turns.
+// Collective Action decisions, and a seeded run replays exactly, whatever its
+// frontend listens to.
 
 #include <gtest/gtest.h>
 
@@ -24,28 +24,25 @@ class GameCounts : public Frontend {
   std::vector<int> pd_games, ca_games;
 };
 
-// Counts what the world view is asked to draw; draws nothing and never waits.
-class DrawnWorld final : public GameCounts {
+// Counts the encounters, moves, births and removals it hears of.
+class EventCounts final : public GameCounts {
  public:
-  void draw_disc(int, int, int32_t) override { ++drawings; }
-  void highlight_cell(int, int, bool) override { ++drawings; }
-  void draw_disc_at(int, int, int32_t) override { ++drawings; }
-  void erase_disc_at(int, int) override { ++drawings; }
-  void wait_ms(unsigned) override { ++waits; }
-  long drawings = 0, waits = 0;
+  void encounter(const Simulation&, int, bool, int, bool) override { ++encounters; }
+  void agent_moving(const Simulation&, int, int, int) override { ++moves; }
+  void agent_born(const Simulation&, int) override { ++births; }
+  void agent_removed(const Simulation&, int, int) override { ++removals; }
+  long encounters = 0, moves = 0, births = 0, removals = 0;
 };
 
 constexpr int kCycles = 200;
 
-std::unique_ptr<Simulation> run_both_games(GameCounts& screen, bool show_world) {
+std::unique_ptr<Simulation> run_both_games(GameCounts& frontend) {
   auto sim = make_simulation();
   TSimParams& p = sim->params;
   p.n_cycles = kCycles;
   p.choose_seed = true;
   p.seed = 424242;
-  p.show_world = show_world;
-  p.play_sound = false;
-  sim->frontend = &screen;
+  sim->frontend = &frontend;
   const RunOutcome outcome = run_simulation(*sim);
   EXPECT_EQ(outcome.end, RunEnd::completed) << outcome.message;
   return sim;
@@ -73,7 +70,7 @@ void expect_same_state(const Simulation& a, const Simulation& b) {
 
 TEST(GamesRun, EveryCycleOfADefaultRunPlaysBothGames) {
   GameCounts counts;
-  auto sim = run_both_games(counts, false);
+  auto sim = run_both_games(counts);
   ASSERT_EQ(counts.pd_games.size(), static_cast<size_t>(kCycles));
   for (int k = 0; k < kCycles; ++k) {
     EXPECT_GT(counts.pd_games[k], 0) << "cycle " << k + 1;
@@ -81,20 +78,21 @@ TEST(GamesRun, EveryCycleOfADefaultRunPlaysBothGames) {
   }
 }
 
-TEST(GamesRun, ASeededRunReplaysExactlyWhetherOrNotTheWorldIsDrawn) {
+TEST(GamesRun, ASeededRunReplaysExactlyWhateverItsFrontendListensTo) {
   GameCounts first_counts, second_counts;
-  DrawnWorld drawn;
-  auto first = run_both_games(first_counts, false);
-  auto second = run_both_games(second_counts, false);
-  auto shown = run_both_games(drawn, true);
+  EventCounts events;
+  auto first = run_both_games(first_counts);
+  auto second = run_both_games(second_counts);
+  auto heard = run_both_games(events);
   expect_same_state(*first, *second);
   EXPECT_EQ(first_counts.pd_games, second_counts.pd_games);
   EXPECT_EQ(first_counts.ca_games, second_counts.ca_games);
-  // Drawing the encounters and the glides takes no random draws.
-  EXPECT_GT(drawn.drawings, 0);
-  EXPECT_GT(drawn.waits, 0);
-  expect_same_state(*first, *shown);
-  EXPECT_EQ(first_counts.pd_games, drawn.pd_games);
+  EXPECT_GT(events.encounters, 0);
+  EXPECT_GT(events.moves, 0);
+  EXPECT_GT(events.births, 0);
+  EXPECT_GT(events.removals, 0);
+  expect_same_state(*first, *heard);
+  EXPECT_EQ(first_counts.pd_games, events.pd_games);
 }
 
 }  // namespace

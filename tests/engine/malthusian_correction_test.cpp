@@ -24,7 +24,7 @@ TEST(MalthusianCorrection, RemovesTheRoundedPercentageOfTheAgents) {
     w.sim().rng.state = static_cast<uint32_t>(c.agents);
     for (int i = 0; i < c.agents; ++i) w.place(1 + i % 20, 1 + i / 20);
     malthusian_correction(w.sim());
-    EXPECT_EQ(w.sim().params.n_agents, c.agents - c.deaths) << c.agents << " at " << c.rate << " %";
+    EXPECT_EQ(w.sim().run.n_agents, c.agents - c.deaths) << c.agents << " at " << c.rate << " %";
     EXPECT_EQ(agents_on_grid(w.sim()), c.agents - c.deaths);
     int live_slots = 0;
     for_each_live_agent(w.sim(), [&](int) { ++live_slots; });

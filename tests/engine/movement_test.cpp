@@ -8,7 +8,6 @@
 
 #include "engine/memory.h"
 #include "engine/neighbourhood.h"
-#include "engine/world_drawing.h"
 #include "small_world.h"
 
 namespace kivra {
@@ -63,25 +62,31 @@ TEST(RandomRule, StepsInTheDrawnDirectionWrappingOnATorusAndStoppingAtAFlatEdge)
   }
 }
 
+// A state from which the next draws of random_int(n) are `values`, in order.
+uint32_t state_drawing_in_turn(int n, const std::vector<int>& values) {
+  RandomSource probe;
+  for (uint32_t s = 0;; ++s) {
+    probe.state = s;
+    bool all = true;
+    for (int v : values) all = all && probe.random_int(n) == v;
+    if (all) return s;
+  }
+}
+
 TEST(RandomRule, DrawsAgainUntilTheDirectionLiesInOneToEight) {
-  for (int rejected : {0, 9}) {
+  // From (3, 3): direction 4 is up and left, 8 down and right.
+  struct Case {
+    std::vector<int> draws;
+    std::string target;
+  } cases[] = {{{9, 4}, where(2, 2)}, {{0, 0, 8}, where(4, 4)}, {{9, 0, 9, 1}, where(3, 2)}};
+  for (const Case& c : cases) {
     testing::SmallWorld w;
     w.sim().params.intentional = false;
     const int s = w.place(3, 3);
-    w.sim().rng.state = testing::state_drawing(10, rejected);
-    RandomSource after = w.sim().rng;
-    after.random_int(10);
-    int d;
-    do d = after.random_int(10);
-    while (d < 1 || d > 8);
-    const uint32_t redrawn = after.state;
-    // The same world from the state where the accepted draw comes first.
-    testing::SmallWorld v;
-    v.sim().params.intentional = false;
-    v.place(3, 3);
-    v.sim().rng.state = testing::state_drawing(10, d);
-    EXPECT_EQ(where(choose_target(w.sim(), s)), where(choose_target(v.sim(), s))) << "first draw " << rejected;
-    EXPECT_EQ(w.sim().rng.state, redrawn);
+    w.sim().rng.state = state_drawing_in_turn(10, c.draws);
+    const uint64_t before = w.sim().rng.draw_count;
+    EXPECT_EQ(where(choose_target(w.sim(), s)), c.target) << c.draws.size() << " draws";
+    EXPECT_EQ(w.sim().rng.draw_count - before, c.draws.size()) << "the accepted draw is the last";
   }
 }
 
@@ -200,123 +205,17 @@ TEST(IntentionalRule, WithNoOneToGoToOrAvoidTheRandomRuleDecides) {
   }
 }
 
-// Records the glide in pixels, the discs drawn in cells and the waits.
-class RecordingFrontend final : public Frontend {
- public:
-  void wait_ms(unsigned ms) override { calls.push_back("wait " + std::to_string(ms)); }
-  void draw_disc_at(int left, int top, int32_t color) override {
-    calls.push_back("at " + std::to_string(left) + "," + std::to_string(top));
-    colors.push_back(color);
-  }
-  void erase_disc_at(int left, int top) override {
-    calls.push_back("erase " + std::to_string(left) + "," + std::to_string(top));
-  }
-  void draw_disc(int x, int y, int32_t) override { calls.push_back("disc " + where(x, y)); }
-  void paint_obstacle(int x, int y) override { calls.push_back("obstacle " + where(x, y)); }
-  void paint_empty(int x, int y) override { calls.push_back("empty " + where(x, y)); }
-  std::vector<std::string> calls;
-  std::vector<int32_t> colors;
-};
-
-std::string px(const char* what, int left, int top) {
-  return std::string(what) + " " + std::to_string(left) + "," + std::to_string(top);
-}
-
-TEST(AnimateMove, AShortDelayJumpsThenRedrawsTheAgentsAroundTheOldCell) {
-  for (int delay : {0, 5, 6, 9}) {
-    testing::SmallWorld w(6, 6);
-    RecordingFrontend screen;
-    w.sim().frontend = &screen;
-    w.sim().params.cell_size = 10;
-    w.sim().params.delay = static_cast<int16_t>(delay);
-    const int s = w.place(3, 3);
-    w.place(2, 2);
-    w.place(5, 5);  // two cells away: not repaired
-    w.sim().world[4][3] = 1;
-    animate_move(w.sim(), s, 3, 4);
-    std::vector<std::string> expected = {px("erase", 23, 23), px("at", 23, 33), "disc (2,2)", "obstacle (4,3)"};
-    if (delay > 5) expected.push_back("wait " + std::to_string(delay));
-    // The move ends on the grid as it is about to be, whatever was repainted
-    // during the wait.
-    expected.push_back("empty (3,3)");
-    expected.push_back("disc (3,4)");
-    EXPECT_EQ(screen.calls, expected) << "delay " << delay;
-  }
-}
-
-TEST(AnimateMove, GlidesOnePixelPerStepAlongEachChangingAxis) {
-  struct Case {
-    int delay;
-    int tx, ty;
-    int dx, dy;
-    unsigned step_wait;
-  } cases[] = {
-      {20, 4, 4, 1, 1, 2},
-      {25, 2, 3, -1, 0, 2},  // 2.5 rounds to 2
-      {35, 3, 2, 0, -1, 4},  // 3.5 rounds to 4
-  };
-  for (const Case& c : cases) {
-    testing::SmallWorld w(6, 6);
-    RecordingFrontend screen;
-    w.sim().frontend = &screen;
-    w.sim().params.cell_size = 6;
-    w.sim().params.delay = static_cast<int16_t>(c.delay);
-    const int s = w.place(3, 3);
-    animate_move(w.sim(), s, c.tx, c.ty);
-    std::vector<std::string> expected;
-    int left = cell_left(6, 3), top = cell_top(6, 3);
-    for (int k = 0; k < 6; ++k) {
-      expected.push_back(px("erase", left, top));
-      left += c.dx;
-      top += c.dy;
-      expected.push_back(px("at", left, top));
-      expected.push_back("wait " + std::to_string(c.step_wait));
-    }
-    expected.push_back("wait " + std::to_string(c.delay));
-    expected.push_back("empty (3,3)");
-    expected.push_back("disc " + where(c.tx, c.ty));
-    EXPECT_EQ(screen.calls, expected) << "delay " << c.delay << " to " << where(c.tx, c.ty);
-    EXPECT_EQ(left, cell_left(6, c.tx));
-    EXPECT_EQ(top, cell_top(6, c.ty));
-    for (int32_t color : screen.colors) EXPECT_EQ(color, w.agent(s).color_bv);
-  }
-}
-
-TEST(AnimateMove, CrossingATorusEdgeGlidesOutOfTheWindowThenLandsOnTheTarget) {
-  struct Case {
-    int x0, y0, tx, ty;
-    int dx, dy;
-  } cases[] = {
-      {5, 3, 1, 3, 1, 0},   // out on the right
-      {1, 3, 5, 2, -1, -1}, // out on the left, moving up
-      {2, 1, 2, 5, 0, -1},  // out at the top
-  };
-  for (const Case& c : cases) {
-    testing::SmallWorld w(5, 5);
-    RecordingFrontend screen;
-    w.sim().frontend = &screen;
-    w.sim().params.cell_size = 4;
-    w.sim().params.delay = 10;
-    const int s = w.place(c.x0, c.y0);
-    animate_move(w.sim(), s, c.tx, c.ty);
-    // Four steps take the disc wholly out of the 4-pixel cells; the fourth
-    // lands on the target instead.
-    std::vector<std::string> expected;
-    int left = cell_left(4, c.x0), top = cell_top(4, c.y0);
-    for (int k = 0; k < 4; ++k) {
-      expected.push_back(px("erase", left, top));
-      left += c.dx;
-      top += c.dy;
-      if (k < 3) {
-        expected.push_back(px("at", left, top));
-        expected.push_back("wait 1");
-      }
-    }
-    expected.push_back(px("at", cell_left(4, c.tx), cell_top(4, c.ty)));
-    expected.push_back("wait 10");
-    expected.push_back("empty " + where(c.x0, c.y0));
-    expected.push_back("disc " + where(c.tx, c.ty));
-    EXPECT_EQ(screen.calls, expected) << where(c.x0, c.y0) << " to " << where(c.tx, c.ty);
+TEST(IntentionalRule, WithOnlyTheCollectiveActionGameAgentsMoveAtRandomAndTheSettingStays) {
+  const IntentionalCase c{"a best neighbour", 10, 10, false, true, true, 5, 5, {{4, 4, 5}}, ""};
+  for (bool ca_only : {false, true}) {
+    IntentionalWorld w(c);
+    Simulation& sim = w.world->sim();
+    sim.params.ca_only = ca_only;
+    // A start index for the intentional rule and direction 6 (right) for the
+    // random one both come from this draw.
+    sim.rng.state = testing::state_drawing(10, 6);
+    EXPECT_EQ(where(choose_target(sim, w.slot)), ca_only ? where(6, 5) : where(4, 4)) << ca_only;
+    EXPECT_TRUE(sim.params.intentional);
   }
 }
 

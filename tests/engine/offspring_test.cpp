@@ -90,14 +90,14 @@ TEST(PlaceOffspring, AFullWorldGivesUpTheOffspringAfterTheRingDraws) {
     SmallWorld w(side, side);
     fill_except(w, {});
     const int32_t last_id = w.sim().last_id;
-    const int16_t n_agents = w.sim().params.n_agents;
+    const int16_t n_agents = w.sim().run.n_agents;
     const uint64_t before = w.sim().rng.draw_count;
     EXPECT_EQ(create_offspring_asexual(w.sim(), 2), 0);
     EXPECT_EQ(create_offspring_sexual(w.sim(), 2, 3), 0);
     // One draw per ring (maxd = side / 2 - 1), nothing more, for each of the two.
     EXPECT_EQ(w.sim().rng.draw_count - before, 2u * (side / 2 - 1)) << side;
     EXPECT_EQ(w.sim().last_id, last_id);
-    EXPECT_EQ(w.sim().params.n_agents, n_agents);
+    EXPECT_EQ(w.sim().run.n_agents, n_agents);
     EXPECT_FALSE(is_live(w.agent(side * side + 2)));
   }
 }
@@ -126,7 +126,7 @@ TEST(Mutate, MovesEachRowOneStepAndStopsAtTheBounds) {
     SmallWorld w;
     const int s = w.place(1, 1);
     for (int row = 0; row < kGeneRows; ++row) w.set_trait(s, GeneRow(row), c.before);
-    w.sim().params.mutation_rate = 1.0f;
+    w.sim().run.mutation_rate = 1.0f;
     w.sim().rng.state = state_mutating_all_rows(c.up);
     mutate(w.sim(), s);
     for (int row = 0; row < kGeneRows; ++row)
@@ -141,7 +141,7 @@ TEST(Mutate, ChangesTheLowestLocusThatCanMove) {
     const int s = w.place(1, 1);
     const uint8_t pattern[kLoci] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
     for (auto& row : w.agent(s).genes.rows) std::copy_n(pattern, kLoci, row);
-    w.sim().params.mutation_rate = 1.0f;
+    w.sim().run.mutation_rate = 1.0f;
     w.sim().rng.state = state_mutating_all_rows(up);
     mutate(w.sim(), s);
     const int changed = up ? 1 : 0;
@@ -166,11 +166,11 @@ TEST(AsexualBirth, CopiesTheGenesAndRecordsTheParentTwice) {
   old.memory[0].partner_id = 4;
   old.reproduced = true;
   remove_agent(w.sim(), 1, 1);  // leaves the slot's fields behind
-  w.sim().params.n_agents--;
+  w.sim().run.n_agents--;
   TAgent& p = w.agent(parent);
   p.p1 = 71;
   p.p2 = 72;
-  w.sim().params.mutation_rate = 0.0f;
+  w.sim().run.mutation_rate = 0.0f;
   w.sim().params.repro_std = 0;
   w.sim().params.age_std = 0;
 
@@ -199,7 +199,7 @@ TEST(AsexualBirth, CopiesTheGenesAndRecordsTheParentTwice) {
   EXPECT_EQ(child.n_pd_games, 0);
   EXPECT_EQ(child.memory[0].partner_id, 0);
   EXPECT_EQ(child.memory[0].payoffs[0], kNoPayoff);
-  EXPECT_EQ(w.sim().params.n_agents, 2);
+  EXPECT_EQ(w.sim().run.n_agents, 2);
 }
 
 TEST(SexualBirth, TakesWholeRowsFromTheParentsInTheOrderOfTheDraws) {
@@ -210,7 +210,7 @@ TEST(SexualBirth, TakesWholeRowsFromTheParentsInTheOrderOfTheDraws) {
   w.agent(a).p2 = 12;
   w.agent(b).p1 = 21;
   w.agent(b).p2 = 22;
-  w.sim().params.mutation_rate = 0.0f;
+  w.sim().run.mutation_rate = 0.0f;
   for (uint32_t seed : {1u, 77u, 4242u, 99999u}) {
     w.sim().rng.state = seed;
     RandomSource replay = w.sim().rng;
@@ -260,34 +260,24 @@ TEST(RecordBirth, DrawsAgesWithinTheirBoundsAndTheDeathAgeIsCutOffAboveOnly) {
   EXPECT_GT(below_mean_minus_std, 0);
 }
 
-class DrawnDiscs final : public Frontend {
+class Births final : public Frontend {
  public:
-  void draw_disc(int x, int y, int32_t color) override { discs.push_back({x, y, color}); }
-  struct Disc {
-    int x, y;
-    int32_t color;
-  };
-  std::vector<Disc> discs;
+  void agent_born(const Simulation& sim, int slot) override {
+    slots.push_back(slot);
+    counted.push_back(sim.run.n_agents);
+  }
+  std::vector<int> slots, counted;
 };
 
-TEST(RecordBirth, DrawsTheNewbornOnlyWhenTheWorldIsShown) {
-  for (bool shown : {true, false}) {
-    SmallWorld w;
-    DrawnDiscs view;
-    w.sim().frontend = &view;
-    w.sim().params.show_world = shown;
-    w.sim().params.show_bold_veng = false;
-    const int parent = w.place(3, 3, {2, 4, 6, 8});
-    const int c = create_offspring_asexual(w.sim(), parent);
-    if (!shown) {
-      EXPECT_TRUE(view.discs.empty());
-      continue;
-    }
-    ASSERT_EQ(view.discs.size(), 1u);
-    EXPECT_EQ(view.discs[0].x, w.agent(c).x);
-    EXPECT_EQ(view.discs[0].y, w.agent(c).y);
-    EXPECT_EQ(view.discs[0].color, w.agent(c).color_rg);
-  }
+TEST(RecordBirth, TellsTheFrontendOfTheNewbornOnceItIsComplete) {
+  SmallWorld w;
+  Births births;
+  w.sim().frontend = &births;
+  const int parent = w.place(3, 3, {2, 4, 6, 8});
+  const int c = create_offspring_asexual(w.sim(), parent);
+  ASSERT_GT(c, 0);
+  EXPECT_EQ(births.slots, std::vector<int>{c});
+  EXPECT_EQ(births.counted, std::vector<int>{2}) << "the newborn already counts";
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace {
 // Notes the population after every step that changes it, cycle by cycle.
 class PopulationLog final : public Frontend {
  public:
-  void show_news_agents(const Simulation& sim) override { steps[sim.cycle].push_back(sim.params.n_agents); }
-  void cycle_ended(const Simulation& sim) override { at_cycle_end.push_back(sim.params.n_agents); }
+  void population_changed(const Simulation& sim) override { steps[sim.cycle].push_back(sim.run.n_agents); }
+  void cycle_ended(const Simulation& sim) override { at_cycle_end.push_back(sim.run.n_agents); }
 
   // Per cycle: after reproduction, after the correction (when there was
   // one) and after the deaths by age.
@@ -55,14 +55,12 @@ void run_seeded(RunRecord& r, int32_t seed, int malthus_max = 50) {
   p.n_cycles = 1000;
   p.choose_seed = true;
   p.seed = seed;
-  p.show_world = false;
-  p.play_sound = false;
   p.malthus_max = static_cast<int8_t>(malthus_max);
-  p.malthus_limit = static_cast<int16_t>(std::rint(malthus_max * p.w_width * p.w_height / 100.0));
+  sim->run.malthus_limit = static_cast<int16_t>(std::rint(malthus_max * p.w_width * p.w_height / 100.0));
   sim->frontend = &r.log;
   r.outcome = run_simulation(*sim);
   r.last_id = sim->last_id;
-  r.malthus_limit = p.malthus_limit;
+  r.malthus_limit = sim->run.malthus_limit;
   r.last_stats = sim->cycle_stats;
   for (int x = 1; x <= p.w_width; ++x)
     for (int y = 1; y <= p.w_height; ++y) r.world.push_back(sim->world[x][y]);

@@ -266,52 +266,42 @@ TEST(PdEncounter, CloseRelativesHalveBoldnessAndVengefulnessButNotGratefulness) 
   }
 }
 
-// Records the drawing calls and the waits, in order.
-class RecordingFrontend final : public Frontend {
+// Notes each encounter reported, with what each side did and how both stood
+// once it was reported.
+class EncounterLog final : public Frontend {
  public:
-  void wait_ms(unsigned ms) override { calls.push_back("wait " + std::to_string(ms)); }
-  void draw_disc(int x, int y, int32_t) override { calls.push_back(cell("disc", x, y)); }
-  void paint_empty(int x, int y) override { calls.push_back(cell("empty", x, y)); }
-  void highlight_cell(int x, int y, bool defected) override {
-    calls.push_back(cell(defected ? "red" : "white", x, y));
+  void encounter(const Simulation& sim, int a, bool a_defected, int b, bool b_defected) override {
+    seen.push_back({a, a_defected, b, b_defected, sim.agents[a].wealth, sim.agents[b].wealth,
+                    sim.agents[a].memory[0].partner_id, sim.pd_games});
   }
-  std::vector<std::string> calls;
-
- private:
-  static std::string cell(const char* what, int x, int y) {
-    return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y);
-  }
+  struct Seen {
+    int a;
+    bool a_defected;
+    int b;
+    bool b_defected;
+    float a_wealth, b_wealth;
+    int32_t a_remembers;
+    int pd_games;
+  };
+  std::vector<Seen> seen;
 };
 
-TEST(PdEncounter, TheDisplayLightsBothCellsForEightDelays) {
+TEST(PdEncounter, IsReportedOnceWithWhatEachDidAfterBothArePaidAndRemember) {
   testing::SmallWorld w;
-  RecordingFrontend screen;
-  w.sim().frontend = &screen;
-  w.sim().params.show_world = true;
-  w.sim().params.delay = 10;
+  EncounterLog log;
+  w.sim().frontend = &log;
   const int a = w.place(2, 2, {.bold = 10}), b = w.place(2, 3, {.bold = 0});
   pd_encounter(w.sim(), a, b);
-  const std::vector<std::string> expected = {"red 2,2",   "disc 2,2",  "white 2,3", "disc 2,3", "wait 80",
-                                             "empty 2,2", "empty 2,3", "disc 2,2",  "disc 2,3"};
-  EXPECT_EQ(screen.calls, expected);
-}
-
-TEST(PdEncounter, NothingIsShownWithAShortDelayOrTheWorldHidden) {
-  struct Case {
-    bool show_world;
-    int delay;
-  } cases[] = {{true, 9}, {true, 0}, {false, 300}};
-  for (const Case& c : cases) {
-    testing::SmallWorld w;
-    RecordingFrontend screen;
-    w.sim().frontend = &screen;
-    w.sim().params.show_world = c.show_world;
-    w.sim().params.delay = static_cast<int16_t>(c.delay);
-    const int a = w.place(2, 2), b = w.place(2, 3);
-    pd_encounter(w.sim(), a, b);
-    EXPECT_TRUE(screen.calls.empty()) << "show_world " << c.show_world << ", delay " << c.delay;
-    EXPECT_EQ(w.sim().pd_games, 1);
-  }
+  ASSERT_EQ(log.seen.size(), 1u);
+  const EncounterLog::Seen& e = log.seen[0];
+  EXPECT_EQ(e.a, a);
+  EXPECT_TRUE(e.a_defected);
+  EXPECT_EQ(e.b, b);
+  EXPECT_FALSE(e.b_defected);
+  EXPECT_EQ(e.a_wealth, 5.0f) << "DC";
+  EXPECT_EQ(e.b_wealth, -3.0f) << "CD";
+  EXPECT_EQ(e.a_remembers, w.agent(b).id);
+  EXPECT_EQ(e.pd_games, 1);
 }
 
 // What the statistics saw of each cycle of a run, and where the generator ended.

@@ -18,7 +18,7 @@ class ReproWorld {
     Simulation& s = w.sim();
     s.cycle_stats.av_wealt = 0.0f;
     s.cycle_stats.st_wealt = 1.0f;
-    s.params.mutation_rate = 0.0f;
+    s.run.mutation_rate = 0.0f;
     s.params.die_after_repro = false;
   }
 
@@ -33,8 +33,8 @@ class ReproWorld {
 
   // Agents too young to reproduce, until the population counts n.
   void fill_to(int n) {
-    for (int x = 1; x <= 10 && w.sim().params.n_agents < n; ++x)
-      for (int y = 10; y >= 1 && w.sim().params.n_agents < n; --y)
+    for (int x = 1; x <= 10 && w.sim().run.n_agents < n; ++x)
+      for (int y = 10; y >= 1 && w.sim().run.n_agents < n; --y)
         if (w.sim().world[x][y] == 0) w.place(x, y);
   }
 
@@ -67,7 +67,7 @@ TEST(Reproduction, ASingleParentsOffspringDependOnItsScoreAndThePopulationSize) 
     r.fill_to(c.population);
     reproduce(r.w.sim());
     EXPECT_EQ(r.children_of(parent), c.offspring) << c.population << " of " << c.initial << ", score " << c.score;
-    EXPECT_EQ(r.w.sim().params.n_agents, c.population + c.offspring);
+    EXPECT_EQ(r.w.sim().run.n_agents, c.population + c.offspring);
     EXPECT_TRUE(r.w.agent(parent).reproduced);
   }
 }
@@ -128,7 +128,7 @@ TEST(Reproduction, WithAnOddNumberOfCandidatesTheFittestWaits) {
     const bool second_pair = a.p1 == r.w.agent(slots[4]).id && a.p2 == r.w.agent(slots[0]).id;
     EXPECT_TRUE(first_pair || second_pair) << "parents " << a.p1 << " and " << a.p2;
   });
-  EXPECT_EQ(r.w.sim().params.n_agents, 9);
+  EXPECT_EQ(r.w.sim().run.n_agents, 9);
 }
 
 TEST(Reproduction, EveryAgentAgesOnceAndOnlyDueAgentsThatHaveNotReproducedAreCandidates) {
@@ -146,7 +146,7 @@ TEST(Reproduction, EveryAgentAgesOnceAndOnlyDueAgentsThatHaveNotReproducedAreCan
   EXPECT_EQ(r.w.agent(due).age, 2);
   EXPECT_EQ(r.w.agent(done).age, 2);
   EXPECT_EQ(r.w.agent(young).age, 8);
-  EXPECT_EQ(r.w.sim().params.n_agents, 4);
+  EXPECT_EQ(r.w.sim().run.n_agents, 4);
 }
 
 TEST(Reproduction, AParentThatDiesAfterReproducingDiesAlsoWithoutOffspring) {
@@ -172,7 +172,7 @@ TEST(Reproduction, AParentThatDiesAfterReproducingDiesAlsoWithoutOffspring) {
   EXPECT_EQ(of_poor, 0);
   EXPECT_EQ(of_fit, 2);
   EXPECT_EQ(r.w.agent(poor).p1, fit_id);
-  EXPECT_EQ(p.n_agents, 3 - 2 + 2);
+  EXPECT_EQ(r.w.sim().run.n_agents, 3 - 2 + 2);
 }
 
 TEST(Reproduction, OffspringInheritFromParentsThatDieRightAfterReproducing) {
@@ -189,7 +189,7 @@ TEST(Reproduction, OffspringInheritFromParentsThatDieRightAfterReproducing) {
   r.w.agent(b).wealth = 60.0f;
   const int32_t id_a = r.w.agent(a).id;
   reproduce(r.w.sim());
-  EXPECT_EQ(p.n_agents, 2);
+  EXPECT_EQ(r.w.sim().run.n_agents, 2);
   int newborns = 0;
   for_each_live_agent(r.w.sim(), [&](int s) {
     ++newborns;

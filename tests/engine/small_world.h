@@ -21,7 +21,7 @@ class SmallWorld {
     sim_->params.w_height = static_cast<int8_t>(height);
     sim_->params.flat = flat;
     sim_->cell_count = static_cast<int16_t>(width * height);
-    sim_->params.n_agents = 0;
+    sim_->run.n_agents = 0;
   }
 
   Simulation& sim() { return *sim_; }
@@ -50,7 +50,7 @@ class SmallWorld {
     set_trait(slot, remb_rel, t.remb);
     set_trait(slot, remb_str, t.remb);
     s.world[x][y] = slot;
-    s.params.n_agents++;
+    s.run.n_agents++;
     return slot;
   }
 

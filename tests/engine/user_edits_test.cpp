@@ -15,16 +15,16 @@ namespace {
 
 using testing::SmallWorld;
 
-// What the world view was asked to draw, as "obstacle 2,3", "empty 2,3", "disc 2,3".
-class DrawnCells final : public Frontend {
+// The cells the frontend heard had changed, with what each then held, as
+// "obstacle 2,3", "empty 2,3", "agent 2,3".
+class ChangedCells final : public Frontend {
  public:
-  void paint_obstacle(int x, int y) override { drawn.push_back("obstacle " + at(x, y)); }
-  void paint_empty(int x, int y) override { drawn.push_back("empty " + at(x, y)); }
-  void draw_disc(int x, int y, int32_t) override { drawn.push_back("disc " + at(x, y)); }
+  void cell_changed(const Simulation& sim, int x, int y) override {
+    const int32_t v = sim.world[x][y];
+    drawn.push_back(std::string(v == 0 ? "empty " : v == 1 ? "obstacle " : "agent ") + std::to_string(x) + "," +
+                    std::to_string(y));
+  }
   std::vector<std::string> drawn;
-
- private:
-  static std::string at(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 };
 
 using CellSet = std::set<std::pair<int, int>>;
@@ -41,7 +41,7 @@ CellSet changed_cells(const Simulation& before, const Simulation& after) {
 TEST(ToggleObstacle, EmptyAndObstacleSwapAndAnAgentStays) {
   SmallWorld w;
   Simulation& sim = w.sim();
-  DrawnCells view;
+  ChangedCells view;
   sim.frontend = &view;
   const int slot = w.place(3, 3);
   sim.world[2][2] = 1;
@@ -119,10 +119,10 @@ TEST_F(PlaceNewAgent, AllChoicesAtThreeInASlotThatHeldAnAgentBefore) {
   dead.memory[0].payoffs[0] = 5;
   dead.memory[0].cycles[0] = 12;
   remove_agent(sim(), 1, 1);
-  sim().params.n_agents = 4;
+  sim().run.n_agents = 4;
   sim().last_id = 20;
 
-  DrawnCells view;
+  ChangedCells view;
   sim().frontend = &view;
   const int s = place_new_agent(sim(), 4, 2, {3, 3, 3, 3});
   sim().frontend = &sim().headless;
@@ -160,8 +160,8 @@ TEST_F(PlaceNewAgent, AllChoicesAtThreeInASlotThatHeldAnAgentBefore) {
   EXPECT_LE(a.repro_age, 30);
   EXPECT_GT(a.death_age, a.repro_age);
   EXPECT_LE(a.death_age, 70);
-  EXPECT_EQ(sim().params.n_agents, 5);
-  EXPECT_EQ(view.drawn, std::vector<std::string>{"disc 4,2"});
+  EXPECT_EQ(sim().run.n_agents, 5);
+  EXPECT_EQ(view.drawn, std::vector<std::string>{"agent 4,2"});
 }
 
 TEST_F(PlaceNewAgent, EachTraitSetsBothItsRows) {
@@ -179,13 +179,13 @@ TEST_F(PlaceNewAgent, AnOccupiedCellOrAnObstacleTakesNoAgentAndNoDraw) {
   const int slot = w_.place(2, 2);
   sim().world[3][3] = 1;
   const uint32_t state = sim().rng.state;
-  const int n = sim().params.n_agents;
+  const int n = sim().run.n_agents;
   EXPECT_EQ(place_new_agent(sim(), 2, 2, {3, 3, 3, 3}), 0);
   EXPECT_EQ(place_new_agent(sim(), 3, 3, {3, 3, 3, 3}), 0);
   EXPECT_EQ(sim().world[2][2], slot);
   EXPECT_EQ(sim().world[3][3], 1);
   EXPECT_EQ(sim().rng.state, state);
-  EXPECT_EQ(sim().params.n_agents, n);
+  EXPECT_EQ(sim().run.n_agents, n);
   EXPECT_FALSE(is_live(sim().agents[slot + 1]));
 }
 

@@ -15,6 +15,9 @@
 namespace kivra {
 namespace {
 
+using testing::TempFolder;
+using testing::write_file;
+
 struct Case {
   const char* what;
   std::string text;

@@ -16,17 +16,18 @@ using Page = OptionsPage;
 // The dialog as the program's start-up leaves it: filled from the default
 // parameters (which pass every check) and applied once, which makes the agents
 // count the one to come back to when the world's size is edited.
-void start_up(OptionsModel& dialog, TSimParams& params) {
+void start_up(OptionsModel& dialog, TSimParams& params, RunState& run) {
   ASSERT_FALSE(dialog.params_to_controls(params));
-  ASSERT_FALSE(dialog.ok_button_click(params, '.').failure);
+  ASSERT_FALSE(dialog.ok_button_click(params, run, '.').failure);
 }
 
 class OkAction : public ::testing::Test {
  protected:
-  void SetUp() override { start_up(dialog_, params_); }
-  OkOutcome ok(char separator = '.') { return dialog_.ok_button_click(params_, separator); }
+  void SetUp() override { start_up(dialog_, params_, run_); }
+  OkOutcome ok(char separator = '.') { return dialog_.ok_button_click(params_, run_, separator); }
 
   TSimParams params_;
+  RunState run_;
   OptionsModel dialog_;
 };
 
@@ -81,11 +82,12 @@ TEST_F(OkAction, EachCheckFailsWithItsMessagePageAndFieldAndAppliesNothing) {
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.message[0] ? c.message : "passes: " + std::string(c.edits.front().second));
     TSimParams p;
+    RunState run;
     OptionsModel dialog;
-    start_up(dialog, p);
+    start_up(dialog, p, run);
     for (const auto& [f, t] : c.edits) dialog.set_text(f, t);
     const std::vector<SettingValue> before = setting_values(p);
-    const OkOutcome out = dialog.ok_button_click(p, '.');
+    const OkOutcome out = dialog.ok_button_click(p, run, '.');
     if (c.check == 0) {
       EXPECT_FALSE(out.failure) << out.failure->message;
       continue;
@@ -161,14 +163,13 @@ TEST_F(OkAction, TheCycleNumberCheckLeavesTheFirstValuesApplied) {
   EXPECT_EQ(params_.w_height, 30);
   EXPECT_EQ(params_.w_width, 31);
   EXPECT_EQ(params_.ini_n_agents, 150);
-  EXPECT_EQ(params_.n_agents, 150);
   EXPECT_EQ(params_.age, 70);
   EXPECT_EQ(params_.malthus_max, 40);
   EXPECT_EQ(params_.malthus_rate, 30);
   EXPECT_EQ(params_.wealth_to_socty, 10);
   EXPECT_EQ(params_.DC, 5);  // a later step
   EXPECT_FALSE(params_.save_onecycle);
-  EXPECT_EQ(params_.malthus_limit, 242);  // derived at the end only
+  EXPECT_EQ(run_.malthus_limit, 242);  // derived at the end only
   EXPECT_FALSE(out.effects.world_window_shown);
 
   dialog_.set_text(F::cycletosave, "1200");
@@ -206,13 +207,13 @@ TEST_F(OkAction, TheMutationRateReadsEitherDecimalMarkAsTheLocalesOwn) {
   dialog_.set_text(F::mutation, "0,05");
   ASSERT_FALSE(ok('.').failure);
   EXPECT_EQ(params_.mutation, "0.05");
-  EXPECT_EQ(params_.mutation_rate, 0.05f);
+  EXPECT_EQ(run_.mutation_rate, 0.05f);
   EXPECT_EQ(dialog_.text(F::mutation), "0.05");
 
   dialog_.set_text(F::mutation, "0.1");
   ASSERT_FALSE(ok(',').failure);
   EXPECT_EQ(params_.mutation, "0,1");
-  EXPECT_EQ(params_.mutation_rate, 0.1f);
+  EXPECT_EQ(run_.mutation_rate, 0.1f);
 
   dialog_.set_text(F::mutation, "0,0,1");
   const OkOutcome out = ok('.');
@@ -238,7 +239,6 @@ TEST_F(OkAction, AppliesEveryControlAndDerivesTheLimits) {
   ASSERT_FALSE(out.failure);
   EXPECT_EQ(params_.w_height, 15);
   EXPECT_EQ(params_.ini_n_agents, 90);
-  EXPECT_EQ(params_.n_agents, 90);
   EXPECT_EQ(params_.DC, 7);
   EXPECT_EQ(params_.bold, 70);
   EXPECT_EQ(params_.v_vr, 3);
@@ -249,14 +249,14 @@ TEST_F(OkAction, AppliesEveryControlAndDerivesTheLimits) {
   EXPECT_TRUE(params_.flat);
   EXPECT_FALSE(params_.sexual);
   EXPECT_TRUE(params_.once_a_cycle);
-  EXPECT_EQ(params_.malthus_limit, 112);  // 112.5, halves to even
-  EXPECT_EQ(params_.mutation_rate, 0.02f);
+  EXPECT_EQ(run_.malthus_limit, 112);  // 112.5, halves to even
+  EXPECT_EQ(run_.mutation_rate, 0.02f);
   EXPECT_EQ(out.effects.history_cycles_label, 1200);
   EXPECT_TRUE(out.effects.dialog_closed);
   EXPECT_EQ(dialog_.text(F::DC), "7");  // the closed dialog shows the parameters
   EXPECT_EQ(dialog_.agents_memo(), 90);
 
-  // Randomize keeps the seed of the last run.
+  // Randomize keeps the seed chosen last.
   dialog_.set_choose_seed(false);
   dialog_.set_text(F::seed, "99");
   ASSERT_FALSE(ok().failure);
@@ -264,9 +264,9 @@ TEST_F(OkAction, AppliesEveryControlAndDerivesTheLimits) {
 }
 
 TEST_F(OkAction, MalthusLimitOfTheDefaultWorld) {
-  params_.malthus_limit = 0;
+  run_.malthus_limit = 0;
   ASSERT_FALSE(ok().failure);
-  EXPECT_EQ(params_.malthus_limit, 242);
+  EXPECT_EQ(run_.malthus_limit, 242);
 }
 
 TEST_F(OkAction, TheWorldIsClearedOnlyWhenItsSizeChanges) {
@@ -356,12 +356,12 @@ TEST_F(OkAction, TheRelativesShareIsLimitedToAHundred) {
   EXPECT_EQ(dialog_.text(F::wealth_to_rel), "100");
 }
 
-TEST_F(OkAction, DuringARunTheLiveCountIsLeftToTheRun) {
-  params_.n_agents = 250;
+TEST_F(OkAction, TheLiveCountIsLeftToTheRun) {
+  run_.n_agents = 250;
   dialog_.set_text(F::ini_n_agents, "80");
-  ASSERT_FALSE(dialog_.ok_button_click(params_, '.', true).failure);
+  ASSERT_FALSE(ok().failure);
   EXPECT_EQ(params_.ini_n_agents, 80);
-  EXPECT_EQ(params_.n_agents, 250);
+  EXPECT_EQ(run_.n_agents, 250);
 }
 
 }  // namespace

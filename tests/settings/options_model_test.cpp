@@ -14,10 +14,11 @@ OptionsModel confirmed(int height, int width, int agents) {
   TSimParams p;
   p.w_height = static_cast<int8_t>(height);
   p.w_width = static_cast<int8_t>(width);
-  p.ini_n_agents = p.n_agents = static_cast<int16_t>(agents);
+  p.ini_n_agents = static_cast<int16_t>(agents);
   OptionsModel dialog;
   dialog.params_to_controls(p);
-  EXPECT_FALSE(dialog.ok_button_click(p, '.').failure);
+  RunState run;
+  EXPECT_FALSE(dialog.ok_button_click(p, run, '.').failure);
   return dialog;
 }
 

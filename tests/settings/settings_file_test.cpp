@@ -14,6 +14,10 @@
 namespace kivra {
 namespace {
 
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
 class SettingsFile : public ::testing::Test {
  protected:
   std::filesystem::path ini() const { return folder_ / "kivraopt.ini"; }
@@ -29,7 +33,7 @@ class SettingsFile : public ::testing::Test {
 TEST_F(SettingsFile, NoFileGivesEveryDefaultAndAFirstStart) {
   // Start from values unlike the defaults, so that each default is seen.
   params_.w_width = params_.w_height = 9;
-  params_.ini_n_agents = params_.n_agents = 7;
+  params_.ini_n_agents = 7;
   params_.delay = 0;
   params_.n_cycles = 5;
   params_.mutation = "0.1";
@@ -43,7 +47,6 @@ TEST_F(SettingsFile, NoFileGivesEveryDefaultAndAFirstStart) {
   EXPECT_EQ(params_.w_width, 22);
   EXPECT_EQ(params_.w_height, 22);
   EXPECT_EQ(params_.ini_n_agents, 100);
-  EXPECT_EQ(params_.n_agents, 100);
   EXPECT_EQ(params_.delay, 300);
   EXPECT_EQ(params_.n_cycles, 1200);
   EXPECT_EQ(params_.mutation, "0.02");
@@ -57,7 +60,6 @@ TEST_F(SettingsFile, IntegersWrapToTheirFieldsWidth) {
   read("[general]\nw_width=200\nini_n_agents=40000\nn_cycles=-5\n[pd]\nDC=-129\n");
   EXPECT_EQ(params_.w_width, -56);
   EXPECT_EQ(params_.ini_n_agents, -25536);
-  EXPECT_EQ(params_.n_agents, -25536);
   EXPECT_EQ(params_.n_cycles, -5);
   EXPECT_EQ(params_.DC, 127);
 }

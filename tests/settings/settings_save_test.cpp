@@ -19,6 +19,10 @@
 namespace kivra {
 namespace {
 
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
 namespace fs = std::filesystem;
 
 // A settings file as a user has it after some weeks: comments and keys of

@@ -10,6 +10,9 @@
 namespace kivra {
 namespace {
 
+using testing::TempFolder;
+using testing::write_file;
+
 class StartUp : public ::testing::Test {
  protected:
   StartUpReport start(const std::string& file, char separator = '.') {
@@ -27,8 +30,8 @@ class StartUp : public ::testing::Test {
 };
 
 TEST_F(StartUp, WithoutAFileTheDefaultsApplyAndTheDerivedValuesAreSet) {
-  sim_->params.malthus_limit = 0;
-  sim_->params.mutation_rate = 0;
+  sim_->run.malthus_limit = 0;
+  sim_->run.mutation_rate = 0;
   sim_->params.show_bold_veng = false;
   const StartUpReport r = start("");
   EXPECT_TRUE(r.loaded.first_time);
@@ -40,9 +43,8 @@ TEST_F(StartUp, WithoutAFileTheDefaultsApplyAndTheDerivedValuesAreSet) {
   EXPECT_EQ(p.delay, 300);
   EXPECT_EQ(dialog_.entry(OptionsList::delay), "300");
   EXPECT_EQ(p.n_cycles, 1200);
-  EXPECT_EQ(p.malthus_limit, 242);
-  EXPECT_EQ(p.mutation_rate, 0.02f);
-  EXPECT_EQ(p.cell_size, 12);  // sized for the world
+  EXPECT_EQ(sim_->run.malthus_limit, 242);
+  EXPECT_EQ(sim_->run.mutation_rate, 0.02f);
   EXPECT_TRUE(p.show_bold_veng);
   ASSERT_TRUE(r.apply.effects.texts);
   EXPECT_EQ(r.apply.effects.texts->main_caption, "Kivra");
@@ -54,9 +56,8 @@ TEST_F(StartUp, TheAgentsCountIsLimitedByTheWorldAtTheInitialFiftyPercent) {
   const StartUpReport r = start("[general]\nw_width=15\nw_height=15\nini_n_agents=200\nmalthus_max=30\n");
   EXPECT_FALSE(r.apply.failure);
   EXPECT_EQ(sim_->params.ini_n_agents, 102);
-  EXPECT_EQ(sim_->params.n_agents, 102);
   EXPECT_EQ(sim_->params.malthus_max, 30);
-  EXPECT_EQ(sim_->params.malthus_limit, 68);  // 30 * 15 * 15 / 100 = 67.5
+  EXPECT_EQ(sim_->run.malthus_limit, 68);  // 30 * 15 * 15 / 100 = 67.5
   EXPECT_TRUE(has_note(r, "general/ini_n_agents is 200 in the settings file and 102 once applied."));
 }
 
@@ -68,7 +69,7 @@ TEST_F(StartUp, StoredValuesAreNormalisedByTheApply) {
   const TSimParams& p = sim_->params;
   EXPECT_EQ(p.delay, 200);  // the preselected entry
   EXPECT_EQ(p.mutation, "0.05");
-  EXPECT_EQ(p.mutation_rate, 0.05f);
+  EXPECT_EQ(sim_->run.mutation_rate, 0.05f);
   EXPECT_EQ(p.bold, 60);
   EXPECT_EQ(p.veng, 40);
   EXPECT_FALSE(p.intentional);
@@ -82,7 +83,7 @@ TEST_F(StartUp, StoredValuesAreNormalisedByTheApply) {
 }
 
 TEST_F(StartUp, AFailedCheckLeavesTheValuesAsReadAndTheRunRefused) {
-  sim_->params.mutation_rate = 0.5f;
+  sim_->run.mutation_rate = 0.5f;
   const StartUpReport r = start("[general]\nw_width=200\nini_n_agents=150\n[pd]\nbold=55\n");
   ASSERT_TRUE(r.apply.failure);
   EXPECT_EQ(r.apply.failure->message, "The minimum world's width is 4!");
@@ -90,7 +91,7 @@ TEST_F(StartUp, AFailedCheckLeavesTheValuesAsReadAndTheRunRefused) {
   const TSimParams& p = sim_->params;
   EXPECT_EQ(p.w_width, -56);
   EXPECT_EQ(p.bold, 55);
-  EXPECT_EQ(p.mutation_rate, 0.5f);  // not derived
+  EXPECT_EQ(sim_->run.mutation_rate, 0.5f);  // not derived
   EXPECT_FALSE(r.apply.effects.texts);
   EXPECT_EQ(run_refusal_with_option_checks(*sim_), "The minimum world's width is 4!");
 }
@@ -106,7 +107,7 @@ TEST_F(StartUp, AStoredValueOutsideItsListStopsTheApplyAtItsConversion) {
 TEST_F(StartUp, ReadsTheFileWrittenOnAMachineWithADecimalComma) {
   start("[general]\nmutation=0.05\n", ',');
   EXPECT_EQ(sim_->params.mutation, "0,05");
-  EXPECT_EQ(sim_->params.mutation_rate, 0.05f);
+  EXPECT_EQ(sim_->run.mutation_rate, 0.05f);
 }
 
 TEST(RunRefusal, TheOptionChecksApplyToTheParameters) {
@@ -118,7 +119,7 @@ TEST(RunRefusal, TheOptionChecksApplyToTheParameters) {
     const char* message;
     const char* mutation = nullptr;  // the Mutation Rate text, when the case sets one
   } cases[] = {
-      {[](TSimParams& p) { p.ini_n_agents = p.n_agents = 5; }, "The minimum number of agents is 7!"},
+      {[](TSimParams& p) { p.ini_n_agents = 5; }, "The minimum number of agents is 7!"},
       {[](TSimParams& p) { p.malthus_rate = 60; }, "During Malthusian correction between 15% and 50% of the population must die!"},
       {[](TSimParams& p) { p.age = 30; }, "The death age is too small for the chosen reproduction age."},
       {[](TSimParams& p) { p.DD = p.CD; }, "The payoff for DD must be bigger than the payoff for CD."},

@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QFile>
 #include <QObject>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include <ostream>
 #include <string>
 
+#include "temp_folder.h"
 #include "ui/about_box.h"
 #include "ui/desktop.h"
 #include "ui/desktop_services.h"
@@ -34,6 +38,8 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace kivra::ui::testing {
+
+using kivra::testing::TempFolder;
 
 class RecordingServices : public DesktopServices {
  public:
@@ -54,6 +60,7 @@ class RecordingServices : public DesktopServices {
     programs << (QStringList{program} + arguments);
     return programs_start;
   }
+  void play_end_of_run_tone() override { ++tones; }
 
   QStringList messages;
   QStringList dialogs;
@@ -63,11 +70,12 @@ class RecordingServices : public DesktopServices {
   bool documents_open = true;   // false: the desktop has no application for a document
   bool programs_start = true;   // false: no program of that name to start
   bool show_dialogs = true;
+  int tones = 0;                // end-of-run tones played
 };
 
 class DesktopTest : public ::testing::Test {
  protected:
-  std::filesystem::path settings_path() const { return std::filesystem::path(dir_.path().toStdString()) / "kivraopt.ini"; }
+  std::filesystem::path settings_path() const { return dir_ / "kivraopt.ini"; }
 
   // A settings file of a program that has run before, with these lines added.
   void write_settings(const std::string& lines) {
@@ -88,12 +96,27 @@ class DesktopTest : public ::testing::Test {
     return *desktop_;
   }
 
+  // The run's seed, chosen in the options dialog as a user chooses it.
+  void choose_seed(int seed) {
+    QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
+    auto* choose = options().findChild<QRadioButton*>("RadioButton4");
+    options().pages()->setCurrentWidget(options().page(OptionsPage::general_1));
+    QTest::mouseClick(choose, Qt::LeftButton, {}, QPoint(4, choose->height() / 2));
+    QLineEdit* e = options().field(OptionsField::seed);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, QString::number(seed));
+    QTest::mouseClick(options().findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    ASSERT_TRUE(sim().params.choose_seed);
+    ASSERT_EQ(sim().params.seed, seed);
+  }
+
   Desktop& desktop() { return *desktop_; }
   MainWindow& main_window() { return desktop_->main_window(); }
   OptionsDialog& options() { return desktop_->options_dialog(); }
   Simulation& sim() { return desktop_->sim(); }
 
-  QTemporaryDir dir_;
+  TempFolder dir_{"kivra-desktop"};
   RecordingServices services_;
   std::unique_ptr<Desktop> desktop_;
 };

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
+
+#include "desktop_fixture.h"
 
 namespace kivra::ui {
 namespace {
@@ -60,11 +61,34 @@ TEST(EndOfRunTone, SamplesMakeFiveHundredHertzForHalfASecondInEveryFormat) {
   EXPECT_NEAR(sign_changes<quint8>(tone_samples(bytes, kToneHz, kToneMs), 1, 128), 500, 2);
 }
 
-// Without an audio device (as on a test machine) the end of a run still
-// sounds, and nothing waits or fails.
-TEST(EndOfRunTone, TheBellRingsWhereThereIsNoAudioDevice) {
-  const bool device = !QMediaDevices::defaultAudioOutput().isNull();
-  EXPECT_EQ(play_end_of_run_tone(), device ? ToneOutput::sound : ToneOutput::bell);
+class EndOfRunToneInTheDesktop : public testing::DesktopTest {};
+
+// The tone sounds once at the end of a run that asked for it, whether the run
+// completed, died out or was stopped, and never after a table that failed.
+TEST_F(EndOfRunToneInTheDesktop, SoundsOnceWhenAskedForAndNotAfterAFailedTable) {
+  struct Case {
+    const char* what;
+    bool play_sound;
+    bool table_fails;
+    int tones;
+  } cases[] = {
+      {"asked for", true, false, 1},
+      {"not asked for", false, false, 0},
+      {"a table failed", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_settings("[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=3\ndelay=0\nsave_details=1\n"
+                   "play_sound=" + std::string(c.play_sound ? "1" : "0") + "\n");
+    start();
+    services_.tones = 0;
+    sim().output.dir = dir_.dir() + (c.table_fails ? "/no such folder" : "");
+    QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+    ASSERT_FALSE(sim().running);
+    EXPECT_EQ(services_.tones, c.tones);
+    EXPECT_EQ(services_.messages.size(), c.table_fails ? 1 : 0);
+    services_.messages.clear();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // A frontend that hands every call on to another one: a test puts it between
 // the engine and the desktop's frontend and overrides what it wants to watch
-// or to act on, while the windows still see everything the run does.
+// or to act on, while the windows still see everything the run does. The
+// desktop's world view waits through the simulation's frontend, so the waits
+// it makes while it shows an event pass this one too.
 
 #include "engine/frontend.h"
 #include "engine/simulation.h"
@@ -14,30 +16,28 @@ class ForwardingFrontend : public Frontend {
 
   void wait_ms(unsigned ms) override { inner_.wait_ms(ms); }
   void process_events() override { inner_.process_events(); }
-  int screen_height() const override { return inner_.screen_height(); }
-
-  void draw_disc(int x, int y, int32_t color) override { inner_.draw_disc(x, y, color); }
-  void paint_empty(int x, int y) override { inner_.paint_empty(x, y); }
-  void paint_obstacle(int x, int y) override { inner_.paint_obstacle(x, y); }
-  void highlight_cell(int x, int y, bool defected) override { inner_.highlight_cell(x, y, defected); }
-  void draw_disc_at(int left, int top, int32_t color) override { inner_.draw_disc_at(left, top, color); }
-  void erase_disc_at(int left, int top) override { inner_.erase_disc_at(left, top); }
-  void world_view_sized(const Simulation& sim) override { inner_.world_view_sized(sim); }
 
   void run_started(const Simulation& sim) override { inner_.run_started(sim); }
+  void first_population_created(const Simulation& sim) override { inner_.first_population_created(sim); }
   void pause_changed(const Simulation& sim) override { inner_.pause_changed(sim); }
   void cycle_ended(const Simulation& sim) override { inner_.cycle_ended(sim); }
-  void run_ended(const Simulation& sim) override { inner_.run_ended(sim); }
-  void beep() override { inner_.beep(); }
+  void run_ended(const Simulation& sim, RunEnd end) override { inner_.run_ended(sim, end); }
 
-  void progress(int history_len) override { inner_.progress(history_len); }
-  void clear_history_chart() override { inner_.clear_history_chart(); }
-  void plot_history_sample(const Simulation& sim, int k) override { inner_.plot_history_sample(sim, k); }
-  void set_news_layout(bool ca_only) override { inner_.set_news_layout(ca_only); }
-  void reset_news(const Simulation& sim) override { inner_.reset_news(sim); }
-  void show_news_agents(const Simulation& sim) override { inner_.show_news_agents(sim); }
-  void draw_news(const Simulation& sim) override { inner_.draw_news(sim); }
-  void save_world_picture(const Simulation& sim) override { inner_.save_world_picture(sim); }
+  void encounter(const Simulation& sim, int a, bool a_defected, int b, bool b_defected) override {
+    inner_.encounter(sim, a, a_defected, b, b_defected);
+  }
+  void agent_moving(const Simulation& sim, int slot, int tx, int ty) override { inner_.agent_moving(sim, slot, tx, ty); }
+  void agent_stayed(const Simulation& sim, int slot, int tx, int ty) override { inner_.agent_stayed(sim, slot, tx, ty); }
+
+  void agent_born(const Simulation& sim, int slot) override { inner_.agent_born(sim, slot); }
+  void agent_removed(const Simulation& sim, int x, int y) override { inner_.agent_removed(sim, x, y); }
+  void cell_changed(const Simulation& sim, int x, int y) override { inner_.cell_changed(sim, x, y); }
+  void population_changed(const Simulation& sim) override { inner_.population_changed(sim); }
+
+  void cycle_statistics(const Simulation& sim, bool history_sampled) override {
+    inner_.cycle_statistics(sim, history_sampled);
+  }
+  void world_picture_due(const Simulation& sim) override { inner_.world_picture_due(sim); }
 
  protected:
   Frontend& inner() { return inner_; }

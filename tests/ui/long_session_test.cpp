@@ -79,7 +79,7 @@ std::string grid_fault(const Simulation& sim) {
         return fault.str();
       }
     }
-  if (live != p.n_agents) fault << "n_agents is " << p.n_agents << " with " << live << " live slots";
+  if (live != sim.run.n_agents) fault << "n_agents is " << sim.run.n_agents << " with " << live << " live slots";
   return fault.str();
 }
 
@@ -208,7 +208,7 @@ class SessionUser : public ForwardingFrontend {
     if (failed_ || !sim_.params.show_world) return;
     const WorldPicture& shown = world().picture();
     WorldPicture fresh;
-    fresh.fit_to(sim_.params);
+    fresh.fit_to(world().cell_size(), sim_.params);
     fresh.paint_world(sim_);
     for (int x = 1; x <= sim_.params.w_width; ++x)
       for (int y = 1; y <= sim_.params.w_height; ++y) {
@@ -224,15 +224,14 @@ class SessionUser : public ForwardingFrontend {
       }
   }
 
-  // Between runs the n_agents counter holds the first population's size; the
-  // grid still agrees with the table.
+  // Between runs the grid still agrees with the table.
   void check_at_rest() {
-    const int n = sim_.params.n_agents;
+    const int n = sim_.run.n_agents;
     int live = 0;
     for (int s = kFirstSlot; s <= kLastSlot; ++s) live += is_live(sim_.agents[s]) ? 1 : 0;
-    sim_.params.n_agents = static_cast<int16_t>(live);
+    sim_.run.n_agents = static_cast<int16_t>(live);
     const std::string fault = grid_fault(sim_);
-    sim_.params.n_agents = static_cast<int16_t>(n);
+    sim_.run.n_agents = static_cast<int16_t>(n);
     EXPECT_EQ(fault, "") << "after the run";
   }
 
@@ -307,7 +306,7 @@ class SessionUser : public ForwardingFrontend {
   // --- The world view -------------------------------------------------------
 
   QPoint random_cell() { return {between(1, sim_.params.w_width), between(1, sim_.params.w_height)}; }
-  QPoint in_cell(const QPoint& c) const { return c * sim_.params.cell_size; }
+  QPoint in_cell(const QPoint& c) { return c * world().cell_size(); }
   bool world_shown() { return world().isVisible(); }
 
   QPoint empty_cell() {
@@ -391,15 +390,15 @@ class SessionUser : public ForwardingFrontend {
     if (!sim_.new_agent_mode || !world_shown()) return;
     const QPoint c = chance(0.8) ? empty_cell() : random_cell();
     const bool empty = sim_.world[c.x()][c.y()] == 0;
-    const int before = sim_.params.n_agents;
+    const int before = sim_.run.n_agents;
     const ChosenTraits traits = chooser().chosen();
     gesture(c, c, false);
     if (!empty) {
-      EXPECT_EQ(sim_.params.n_agents, before) << "a taken cell takes no new agent";
+      EXPECT_EQ(sim_.run.n_agents, before) << "a taken cell takes no new agent";
       did("new agent on a taken cell");
       return;
     }
-    EXPECT_EQ(sim_.params.n_agents, before + 1);
+    EXPECT_EQ(sim_.run.n_agents, before + 1);
     const int s = sim_.world[c.x()][c.y()];
     if (s >= kFirstSlot) {
       const TAgent& a = sim_.agents[s];
@@ -702,23 +701,7 @@ class SessionUser : public ForwardingFrontend {
   QStringList expected_messages_;
 };
 
-class LongSessionTest : public DesktopTest {
- protected:
-  // The run's seed, chosen in the options dialog as a user chooses it.
-  void choose_seed(int seed) {
-    QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
-    auto* choose = options().findChild<QRadioButton*>("RadioButton4");
-    options().pages()->setCurrentWidget(options().page(OptionsPage::general_1));
-    QTest::mouseClick(choose, Qt::LeftButton, {}, QPoint(4, choose->height() / 2));
-    QLineEdit* e = options().field(OptionsField::seed);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, QString::number(seed));
-    QTest::mouseClick(options().findChild<QPushButton*>("OKButton"), Qt::LeftButton);
-    ASSERT_TRUE(sim().params.choose_seed);
-    ASSERT_EQ(sim().params.seed, seed);
-  }
-};
+class LongSessionTest : public DesktopTest {};
 
 // Runs of 250 cycles one after the other until a thousand cycles have run,
 // the user acting during the runs and between them.
@@ -726,7 +709,7 @@ TEST_F(LongSessionTest, AThousandCyclesWithAUserActingAllTheWhileKeepTheGridTheA
   constexpr int kCycles = 1000;
   write_settings("[general]\nw_width=20\nw_height=20\nini_n_agents=60\nn_cycles=250\ndelay=0\nplay_sound=0\n");
   start();
-  sim().output.dir = dir_.path().toStdString();  // in case the user's edits ask for tables
+  sim().output.dir = dir_.dir();  // in case the user's edits ask for tables
   choose_seed(4711);
 
   OffscreenNotesMuted quiet;

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -121,9 +122,9 @@ TEST_F(MainFormTest, TheRunsSeedIsShownDuringTheRunAndStaysAfterIt) {
     });
     user.arm();
     click(main_window().run_button());
-    EXPECT_EQ(during, QString("Seed %1").arg(sim().params.seed)) << chosen;
+    EXPECT_EQ(during, QString("Seed %1").arg(sim().run.seed)) << chosen;
     EXPECT_EQ(main_window().seed_label()->text(), during) << "after the run";
-    EXPECT_EQ(main_window().run_seed(), std::optional<int32_t>(sim().params.seed));
+    EXPECT_EQ(main_window().run_seed(), std::optional<int32_t>(sim().run.seed));
     if (chosen) EXPECT_EQ(during, "Seed 4711");
   }
   EXPECT_TRUE(cut_texts(main_window()).isEmpty()) << cut_texts(main_window()).join(", ").toStdString();
@@ -170,6 +171,31 @@ TEST_F(MainFormTest, ClosingDuringARunStopsItSavesTheSettingsAndEndsOnceTheRunHa
   EXPECT_FALSE(sim().running);
   EXPECT_EQ(ends.count(), 1);
   EXPECT_FALSE(main_window().isVisible());
+}
+
+// A run reads the settings and writes none: one of only the Collective Action
+// game (where agents move at random) whose agents die right after reproducing
+// (at their reproduction age) leaves the death age and the movement rule as
+// the user set them, in the dialog and in the file saved at the close.
+class RunLeavesTheSettings : public DesktopTest {};
+
+TEST_F(RunLeavesTheSettings, TheDeathAgeAndTheMovementRuleAreSavedAsTheUserSetThem) {
+  write_settings("[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\ndelay=0\nplay_sound=0\n"
+                 "ca_only=1\ndie_after_repro=1\nage=60\nrepro_age=25\n[pd]\nintentional=1\nmove_rand=0\n");
+  start();
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+  ASSERT_FALSE(sim().running);
+  ASSERT_GT(sim().cycle, 0);
+  EXPECT_EQ(sim().params.age, 60);
+  EXPECT_TRUE(sim().params.intentional);
+  QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
+  QTest::mouseClick(options().findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+  EXPECT_EQ(options().field(OptionsField::age)->text(), "60") << "the dialog shows the parameters again";
+  main_window().close();
+  const std::string saved = settings_text();
+  EXPECT_NE(saved.find("\nage=60\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nintentional=1\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nmove_rand=0\n"), std::string::npos) << saved;
 }
 
 TEST_F(MainFormTest, ARefusedRunIsReportedAndTheProgramStaysIdle) {
@@ -252,7 +278,7 @@ TEST_F(MainFormTest, WorldTurnedOffDuringARunStopsDrawingAndTurnedOnRedrawsAtOnc
           const QRect r = desktop().world_window().picture().cell_rect(a.x, a.y);
           if (img.pixelColor(r.center()) != QColor(Qt::black)) ++discs;
         });
-        EXPECT_EQ(discs, sim().params.n_agents);
+        EXPECT_EQ(discs, sim().run.n_agents);
         click(main_window().options_button());
       });
   user.arm();

@@ -114,19 +114,20 @@ TEST_F(NewsWindowTest, CollectiveActionOnlyMovesTheColumnLabelsAndLeavesTheLower
 }
 
 TEST_F(NewsWindowTest, FieldsShowTheAgentsAndTheCycle) {
-  sim_->params.n_agents = 100;
+  sim_->params.ini_n_agents = 100;  // the start of a run shows the first population's size
   st().cycle = 17;
   form_.reset_news();
   EXPECT_EQ(form_.agents_field()->text(), "100");
   EXPECT_EQ(form_.cycle_field()->text(), "0");
-  sim_->params.n_agents = 87;
+  sim_->run.n_agents = 87;
   form_.show_news_agents();
   EXPECT_EQ(form_.agents_field()->text(), "87");
   form_.draw_news();
   EXPECT_EQ(form_.cycle_field()->text(), "17");
   // With the news off only the start of a run writes the two fields.
   sim_->params.show_news = false;
-  sim_->params.n_agents = 50;
+  sim_->run.n_agents = 50;
+  sim_->params.ini_n_agents = 50;
   form_.show_news_agents();
   EXPECT_EQ(form_.agents_field()->text(), "87");
   form_.reset_news();

@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include "desktop_fixture.h"
-#include "ui/length_limit.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -65,7 +64,7 @@ class OptionsDialogTest : public DesktopTest {
   QString current_page() { return options().pages()->tabText(options().pages()->currentIndex()); }
 };
 
-TEST_F(OptionsDialogTest, HasItsFourPagesAndTheControlsOfEachWithTheirLimitsAndEntries) {
+TEST_F(OptionsDialogTest, HasItsFourPagesAndTheFieldsTakeAsMuchAsTheirValuesNeed) {
   OptionsDialog& d = open();
   EXPECT_EQ(d.windowTitle(), "Options");
   EXPECT_EQ(current_page(), "Prisoner's Dilemma") << "the first opening shows this page";
@@ -73,26 +72,29 @@ TEST_F(OptionsDialogTest, HasItsFourPagesAndTheControlsOfEachWithTheirLimitsAndE
   for (int i = 0; i < d.pages()->count(); ++i) titles << d.pages()->tabText(i);
   EXPECT_EQ(titles, QStringList({"General Options I", "General Options II", "Prisoner's Dilemma", "Collective Action"}));
 
+  // Typing stops at each field's limit; a field without one takes any length.
   const struct {
-    const char* name;
-    int max_length;
-  } limits[] = {{"Edit3", 4},  {"Edit1", 3},  {"Edit2", 3},  {"Edit18", 7}, {"Edit11", 2}, {"Edit12", 2},
-                {"Edit19", 5}, {"Edit9", 3},  {"Edit10", 3}, {"Edit13", 3}, {"Edit14", 3}, {"Edit15", 3},
-                {"Edit16", 3}, {"Edit7", 2},  {"Edit21", 2}, {"Edit22", 2}, {"Edit23", 2}};
-  for (const auto& l : limits) {
-    auto* e = d.findChild<QLineEdit*>(l.name);
-    ASSERT_NE(e, nullptr) << l.name;
-    EXPECT_EQ(length_limit(e), l.max_length) << l.name;
+    F field;
+    const char* typed;
+  } fields[] = {{F::n_cycles, "1234567"}, {F::malthus_max, "12"}, {F::malthus_rate, "12"}, {F::mutation, "12345"},
+                {F::DC, "123"},           {F::CC, "123"},          {F::DD, "123"},           {F::CD, "123"},
+                {F::cost_coop, "12"},     {F::socty_gain, "12"},   {F::punishment, "12"},    {F::enf_c, "12"},
+                {F::age, "123456789012"}};
+  for (const auto& f : fields) {
+    ASSERT_TRUE(field(f.field)->isEnabled()) << f.typed;
+    type_into(f.field, "123456789012");
+    EXPECT_EQ(field(f.field)->text(), f.typed);
   }
-  type_into(F::n_cycles, "123456789");
-  EXPECT_EQ(field(F::n_cycles)->text(), "1234567") << "typing stops at the limit";
 
-  QStringList delays;
-  for (int i = 0; i < d.list(L::delay)->count(); ++i) delays << d.list(L::delay)->itemText(i);
-  EXPECT_EQ(delays, QStringList({"0", "10", "20", "50", "100", "200", "300", "600", "1000"}));
-  for (const char* name : {"ComboBox3", "ComboBox2", "ComboBox7", "ComboBox4", "ComboBox6", "ComboBox5"})
-    EXPECT_EQ(d.findChild<QComboBox*>(name)->count(), 11) << name;
-  EXPECT_EQ(d.findChild<QComboBox*>("ComboBox14")->count(), 5);
+  auto entries = [&](L l) {
+    QStringList texts;
+    for (int i = 0; i < d.list(l)->count(); ++i) texts << d.list(l)->itemText(i);
+    return texts;
+  };
+  EXPECT_EQ(entries(L::delay), QStringList({"0", "10", "20", "50", "100", "200", "300", "600", "1000"}));
+  for (L l : {L::bold, L::veng, L::grat, L::remb})
+    EXPECT_EQ(entries(l), QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  EXPECT_EQ(entries(L::v_vr), QStringList({"0", "1", "2", "3", "4"}));
   EXPECT_EQ(field(F::w_height)->toolTip(), "Maximum: 100");
   EXPECT_EQ(d.height_slider()->maximum(), 100);
 
@@ -230,7 +232,7 @@ TEST_F(OptionsDialogTest, MutationRateWithADecimalCommaIsReadWithThePoint) {
   EXPECT_TRUE(services_.messages.isEmpty());
   EXPECT_FALSE(options().isVisible());
   EXPECT_EQ(sim().params.mutation, "0.05");
-  EXPECT_FLOAT_EQ(sim().params.mutation_rate, 0.05f);
+  EXPECT_FLOAT_EQ(sim().run.mutation_rate, 0.05f);
   EXPECT_EQ(field(F::mutation)->text(), "0.05");
 }
 
@@ -250,7 +252,7 @@ TEST_F(OptionsDialogTest, OkAppliesTheGameChoiceToTheCaptionsAndANewSizeClearsTh
   EXPECT_EQ(sim().params.w_height, 15);
   EXPECT_EQ(sim().world[3][3], 0);
   EXPECT_EQ(desktop().world_window().size(), QSize(12 * 22 + 6, 12 * 15 + 25));
-  EXPECT_EQ(sim().params.malthus_limit, 165);
+  EXPECT_EQ(sim().run.malthus_limit, 165);
 }
 
 // During a run the world keeps its size and the live count stays the run's.
@@ -267,18 +269,17 @@ TEST_F(OptionsDialogTest, OkDuringARunLeavesTheWorldsSizeAndTheLiveCountToTheRun
         for (QWidget* w : {static_cast<QWidget*>(field(F::w_height)), static_cast<QWidget*>(field(F::w_width)),
                            static_cast<QWidget*>(d.height_slider()), static_cast<QWidget*>(d.width_slider())})
           EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-        live_before = sim().params.n_agents;
+        live_before = sim().run.n_agents;
         type_into(F::ini_n_agents, "50");
         ok();
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(sim().params.ini_n_agents, 50);
-        EXPECT_EQ(sim().params.n_agents, live_before) << "the turn order counts the live agents";
+        EXPECT_EQ(sim().run.n_agents, live_before) << "the turn order counts the live agents";
         QTest::mouseClick(main_window().options_button(), Qt::LeftButton);  // stop
       });
   user.arm();
   QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
   ASSERT_EQ(user.steps_done(), 2);
-  EXPECT_EQ(sim().params.n_agents, 50);
   int agents_on_grid = 0;
   for (int x = 1; x <= 22; ++x)
     for (int y = 1; y <= 22; ++y) agents_on_grid += sim().world[x][y] > 1;
@@ -290,6 +291,10 @@ TEST_F(OptionsDialogTest, OkDuringARunLeavesTheWorldsSizeAndTheLiveCountToTheRun
   open();
   EXPECT_TRUE(field(F::w_height)->isEnabled());
   EXPECT_TRUE(options().width_slider()->isEnabled());
+  options().reject();
+  sim().params.n_cycles = 0;
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+  EXPECT_EQ(sim().run.n_agents, 50) << "the next run starts with the new count";
 }
 
 }  // namespace

@@ -19,10 +19,9 @@ TEST_F(StartUpTest, FirstStartShowsTheAboutBoxAndTheF1HintAndASecondStartDoesNot
   EXPECT_EQ(p.w_width, 22);
   EXPECT_EQ(p.w_height, 22);
   EXPECT_EQ(p.ini_n_agents, 100);
-  EXPECT_EQ(p.n_agents, 100);
   EXPECT_EQ(p.delay, 300);
   EXPECT_EQ(p.n_cycles, 1200);
-  EXPECT_EQ(p.malthus_limit, 242);
+  EXPECT_EQ(sim().run.malthus_limit, 242);
   EXPECT_TRUE(p.show_bold_veng);
   EXPECT_EQ(options().list(OptionsList::delay)->currentText(), "300");
   EXPECT_FALSE(options().isVisible());
@@ -105,7 +104,7 @@ TEST_F(StartUpTest, ACommaInTheStoredMutationRateIsReadAsThePoint) {
   write_settings("[general]\nmutation=0,05\n[pd]\nbold=55\n");
   start();
   EXPECT_TRUE(services_.messages.isEmpty());
-  EXPECT_FLOAT_EQ(sim().params.mutation_rate, 0.05f);
+  EXPECT_FLOAT_EQ(sim().run.mutation_rate, 0.05f);
   EXPECT_EQ(options().field(OptionsField::mutation)->text(), "0.05");
   EXPECT_EQ(sim().params.bold, 60);
   EXPECT_EQ(options().list(OptionsList::bold)->currentText(), "6");

@@ -27,11 +27,11 @@ QString text(const fs::path& p) { return QString::fromStdString(p.string()); }
 // The Open action on a folder of its own, with services that record.
 class OpenOutputTable : public ::testing::Test {
  protected:
-  fs::path folder() const { return fs::path(dir_.path().toStdString()); }
+  fs::path folder() const { return dir_.path(); }
   void write_data(const char* name) { std::ofstream(folder() / name) << "header\n1\t2\n"; }
   void open(SyntaxTable table) { open_output_table(table, folder(), services_, nullptr); }
 
-  QTemporaryDir dir_;
+  TempFolder dir_{"kivra-syntax"};
   RecordingServices services_;
 };
 
@@ -132,7 +132,7 @@ class OpenButtonsAndMenuEntries : public DesktopTest {};
 TEST_F(OpenButtonsAndMenuEntries, EachOpensItsOwnTableFromTheRunsFolder) {
   write_settings("");
   start();
-  sim().output.dir = dir_.path().toStdString();
+  sim().output.dir = dir_.dir();
   std::ofstream(fs::path(sim().output.dir) / "kivradet.dat") << "x\n";
   std::ofstream(fs::path(sim().output.dir) / "kivramr.dat") << "x\n";
   std::ofstream(fs::path(sim().output.dir) / "kivracyc.dat") << "x\n";

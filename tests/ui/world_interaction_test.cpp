@@ -16,11 +16,11 @@
 #include "engine/agent_information.h"
 #include "engine/agent_table.h"
 #include "engine/user_edits.h"
-#include "engine/world_drawing.h"
 #include "ui/agent_info_window.h"
 #include "ui/new_agent_chooser.h"
 #include "ui/world_interaction.h"
 #include "ui/world_picture.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -35,7 +35,7 @@ class WorldInteractionTest : public DesktopTest {
     write_settings("[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=100000\n");
     start();
     sim().params.delay = 0;
-    ASSERT_EQ(sim().params.cell_size, 12);
+    ASSERT_EQ(world().cell_size(), 12);
     ASSERT_TRUE(world().isVisible());
   }
 
@@ -277,11 +277,11 @@ TEST_F(WorldInteractionTest, ANewAgentIsPlacedWithTheChosenTraitsDuringARun) {
           for (int cy = 1; cy <= 10 && !x; ++cy)
             if (sim().world[cx][cy] == 0) x = cx, y = cy;
         ASSERT_GT(x, 0);
-        agents_before = sim().params.n_agents;
+        agents_before = sim().run.n_agents;
         click_cell(x, y);
         placed = sim().world[x][y];
         ASSERT_GE(placed, kFirstSlot);
-        EXPECT_EQ(sim().params.n_agents, agents_before + 1);
+        EXPECT_EQ(sim().run.n_agents, agents_before + 1);
         // As placed, before the run goes on: it has not played yet.
         const TAgent& a = sim().agents[placed];
         EXPECT_EQ(a.id, sim().last_id);
@@ -354,7 +354,7 @@ TEST_F(WorldInteractionTest, ChooserShowsTheListsOfTheChosenGames) {
 
 TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
   const int slot = put_agent(4, 4, {10, 10, 0, 0});
-  redraw_world(sim());
+  redraw_world(sim(), desktop().windows());
   ASSERT_EQ(pixel_at(4, 4), packed_color(sim().agents[slot].color_bv));
 
   // A right press opens the menu; the run is held until the menu closes.

@@ -24,18 +24,18 @@ class WorldPicturesTest : public DesktopTest {
     p.save_images = true;
     p.image_every = 4;
     p.image_name = "world";
-    sim().output.dir = out_.path().toStdString();
+    sim().output.dir = out_.dir();
     main_window().world_action()->trigger();  // View > World off
     ASSERT_FALSE(p.show_world);
     ASSERT_FALSE(desktop().world_window().isVisible());
   }
 
   void run() { QTest::mouseClick(main_window().run_button(), Qt::LeftButton); }
-  QStringList pictures() const { return QDir(out_.path()).entryList({"*.bmp"}, QDir::Files, QDir::Name); }
-  QImage picture(const QString& name) const { return QImage(out_.path() + "/" + name, "BMP"); }
+  QStringList pictures() const { return QDir(QString::fromStdString(out_.dir())).entryList({"*.bmp"}, QDir::Files, QDir::Name); }
+  QImage picture(const QString& name) const { return QImage(QString::fromStdString(out_.dir()) + "/" + name, "BMP"); }
   static QColor centre(const QImage& img, int x, int y) { return img.pixelColor(12 * (x - 1) + 3 + 6, 12 * (y - 1) + 3 + 6); }
 
-  QTemporaryDir out_;
+  TempFolder out_{"kivra-pictures"};
 };
 
 TEST_F(WorldPicturesTest, ARunOf1200CyclesWithFourPicturesSavesThemAtTheStartAndEveryFourHundred) {
@@ -77,7 +77,7 @@ TEST_F(WorldPicturesTest, TheFirstPictureShowsTheFirstPopulationInTheColourSchem
 
 TEST_F(WorldPicturesTest, APictureThatCannotBeWrittenStopsTheRunNamingTheFileAndTheReason) {
   sim().params.n_cycles = 50;
-  QFile::link("/dev/full", out_.path() + "/world_0.bmp");
+  QFile::link("/dev/full", QString::fromStdString((out_ / "world_0.bmp").string()));
   run();
   ASSERT_EQ(services_.messages.size(), 1);
   EXPECT_TRUE(services_.messages[0].contains("world_0.bmp")) << services_.messages[0].toStdString();

@@ -7,12 +7,11 @@
 
 #include "desktop_fixture.h"
 #include "engine/agent_table.h"
-#include "engine/movement.h"
 #include "engine/user_edits.h"
-#include "engine/world_drawing.h"
 #include "forwarding_frontend.h"
 #include "ui/world_interaction.h"
 #include "ui/world_picture.h"
+#include "ui/world_view.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -84,7 +83,7 @@ TEST_F(WorldViewRepaintTest, ARepaintDuringAMoveLeavesTheOldCellEmptyAndTheDiscO
     ASSERT_NE(sim().agents[s].color_bv, sim().agents[s].color_rg);
     {
       ActAtAWait user(sim(), c.wait, c.act);
-      animate_move(sim(), s, 5, 3);
+      sim().frontend->agent_moving(sim(), s, 5, 3);
       ASSERT_TRUE(user.acted());
     }
     ASSERT_EQ(sim().params.show_bold_veng, c.bold_veng_after);
@@ -92,7 +91,7 @@ TEST_F(WorldViewRepaintTest, ARepaintDuringAMoveLeavesTheOldCellEmptyAndTheDiscO
     const int32_t colour = c.bold_veng_after ? sim().agents[s].color_bv : sim().agents[s].color_rg;
     EXPECT_EQ(shown_at(5, 3), packed_color(colour));
     remove_agent(sim(), 3, 3);
-    paint_empty(sim(), 5, 3);
+    paint_empty(sim(), desktop().windows(), 5, 3);
   }
 }
 

@@ -34,11 +34,11 @@ template <typename Services>
 class OnScreen : public ::testing::Test {
  protected:
   void start(const std::string& lines = "") {
-    const std::filesystem::path settings = std::filesystem::path(dir_.path().toStdString()) / "kivraopt.ini";
+    const std::filesystem::path settings = dir_ / "kivraopt.ini";
     std::ofstream(settings) << "[Init]\nfirst_time=0\n" << lines;
     desktop_ = std::make_unique<Desktop>(services_, settings);
     desktop_->start();
-    desktop_->sim().output.dir = dir_.path().toStdString();
+    desktop_->sim().output.dir = dir_.dir();
     ASSERT_TRUE(wait_until([this] {
       for (QWidget* w : program_windows())
         if (!framed(*w)) return false;
@@ -55,7 +55,7 @@ class OnScreen : public ::testing::Test {
   Desktop& desktop() { return *desktop_; }
   Windows& windows() { return desktop_->windows(); }
 
-  QTemporaryDir dir_;
+  kivra::testing::TempFolder dir_{"kivra-window-manager"};
   Services services_;
   std::unique_ptr<Desktop> desktop_;
 };
@@ -124,9 +124,9 @@ TEST_F(DialogsOnScreen, EveryModalDialogAndMessageBoxOpensAboveTheProgramsWindow
        [&] { main.findChild<QAction*>("OpenDetailedMenu")->trigger(); }, "Return"},
       {"a file error of a run", is_message_box,
        [&] {
-         desktop().sim().output.dir = dir_.path().toStdString() + "/no such folder";
+         desktop().sim().output.dir = dir_.dir() + "/no such folder";
          main.run_button_click();
-         desktop().sim().output.dir = dir_.path().toStdString();
+         desktop().sim().output.dir = dir_.dir();
        },
        "Return"},
       {"a refused run's message", is_message_box,

@@ -1,4 +1,4 @@
-#include "settings/syntax_files.h"
+#include "engine/syntax_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,10 @@
 
 namespace kivra {
 namespace {
+
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
 
 // The expected files, line by line as the statistics package reads them.
 

@@ -1,4 +1,4 @@
-#include "stats/detailed_table.h"
+#include "engine/detailed_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,25 +9,17 @@
 #include <vector>
 
 #include "engine/cycle_driver.h"
-#include "stats/table_error.h"
-#include "table_folder.h"
+#include "engine/table_error.h"
+#include "table_lines.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
 
 using testing::split_fields;
 using testing::split_lines;
-using testing::TableFolder;
-
-const char* const kHeaderNames[51] = {
-    "cycle",    "n_agents", "n_games",  "av_wealt", "st_wealt", "c_in_CA",  "CC",       "DD",
-    "b_str",    "v_str",    "g_str",    "r_str",    "b_rel",    "v_rel",    "g_rel",    "r_rel",
-    "std_b_st", "std_v_st", "std_g_st", "std_r_st", "std_b_rl", "std_v_rl", "std_g_rl", "std_r_rl",
-    "n_g1_ags", "n_g2_ags", "n_g3_ags", "g1_b_str", "g1_v_str", "g1_g_str", "g1_r_str", "g1_b_rel",
-    "g1_v_rel", "g1_g_rel", "g1_r_rel", "g2_b_str", "g2_v_str", "g2_g_str", "g2_r_str", "g2_b_rel",
-    "g2_v_rel", "g2_g_rel", "g2_r_rel", "g3_b_str", "g3_v_str", "g3_g_str", "g3_r_str", "g3_b_rel",
-    "g3_v_rel", "g3_g_rel", "g3_r_rel",
-};
+using testing::recorded_header;
+using testing::TempFolder;
 
 // Statistics whose column k (from 4 on) holds k + 0.25, so that every value
 // shows where it was written: "k.250".
@@ -73,7 +65,7 @@ class DetailedTable : public ::testing::Test {
     return sim_.detail_row_count == 0;
   }
 
-  TableFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
 };
@@ -87,7 +79,7 @@ TEST_F(DetailedTable, WritesTheHeaderAndOneTabSeparatedLinePerCycleEndingInCrLf)
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
   const std::vector<std::string> all = lines();
   ASSERT_EQ(all.size(), 3u);
-  EXPECT_EQ(split_fields(all[0], '\t'), std::vector<std::string>(std::begin(kHeaderNames), std::end(kHeaderNames)));
+  EXPECT_EQ(all[0], recorded_header(kDetailedTableName, "\r\n"));
   for (int row = 1; row <= 2; ++row) {
     const std::vector<std::string> fields = split_fields(all[row], '\t');
     ASSERT_EQ(fields.size(), 51u);
@@ -217,7 +209,7 @@ TEST_F(DetailedTable, SwitchingTheOptionDuringARunChangesNothingUntilTheNextRun)
   EXPECT_EQ(sim_.detailed_file, nullptr);
 
   // Switched on after a run started without it: no file is written and nothing stays buffered.
-  TableFolder other;
+  TempFolder other;
   sim_.output.dir = other.dir();
   open_detailed_table(sim_);
   sim_.params.save_details = true;
@@ -229,19 +221,19 @@ TEST_F(DetailedTable, SwitchingTheOptionDuringARunChangesNothingUntilTheNextRun)
 
 struct IoFault {
   const char* what;
-  void (*prepare)(const TableFolder&, Simulation&);
+  void (*prepare)(const TempFolder&, Simulation&);
   int reason;
 };
 
 TEST_F(DetailedTable, AnInputOutputFaultNamesTheFileAndTheReason) {
   const IoFault faults[] = {
-      {"disk full", [](const TableFolder& f, Simulation&) { f.point_to_full_disk(kDetailedTableName); }, ENOSPC},
-      {"a folder in its place", [](const TableFolder& f, Simulation&) { f.make_folder(kDetailedTableName); }, EISDIR},
-      {"no such folder", [](const TableFolder& f, Simulation& s) { s.output.dir = f.path("missing"); }, ENOENT},
+      {"disk full", [](const TempFolder& f, Simulation&) { testing::point_to_full_disk(f / kDetailedTableName); }, ENOSPC},
+      {"a folder in its place", [](const TempFolder& f, Simulation&) { testing::put_folder_in_place(f / kDetailedTableName); }, EISDIR},
+      {"no such folder", [](const TempFolder& f, Simulation& s) { s.output.dir = (f / "missing").string(); }, ENOENT},
   };
   for (const IoFault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    TableFolder folder;
+    TempFolder folder;
     sim_.output.dir = folder.dir();
     fault.prepare(folder, sim_);
     const std::string path = sim_.output.dir + "/" + kDetailedTableName;
@@ -310,7 +302,7 @@ class DetailedTableOfARun : public ::testing::Test {
     TSimParams& p = sim_.params;
     sim_.output.dir = folder_.dir();
     p.w_width = p.w_height = 6;
-    p.ini_n_agents = p.n_agents = 8;
+    p.ini_n_agents = 8;
     p.n_cycles = 3;
     p.show_world = p.show_history = p.show_news = p.play_sound = false;
     p.choose_seed = true;
@@ -323,7 +315,7 @@ class DetailedTableOfARun : public ::testing::Test {
     return cycles;
   }
 
-  TableFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
   UserFlipsSaveDetails user_{sim_};

@@ -1,10 +1,10 @@
 #pragma once
-// The world view as the engine sees it: the cell geometry, the cell size, and
-// the drawing steps that go through the frontend.
+// Where the cells of the world lie in the world view's pixels, and how large a
+// cell is drawn for a screen and a world.
 
 #include "engine/simulation.h"
 
-namespace kivra {
+namespace kivra::ui {
 
 // Cell (x, y) covers the pixels [cell_left, cell_left + cell_size) across and
 // [cell_top, cell_top + cell_size) down; the world starts 3 pixels in.
@@ -25,18 +25,7 @@ inline int grid_rows(const TSimParams& p) { return p.w_height < 0 ? 0 : p.w_heig
 // the smaller of the sizes looked up for the width and for the height.
 int cell_size_for(int screen_height, int w_width, int w_height);
 
-// Sets cell_size, paints the world empty when it is shown, and has the
-// frontend size the world window and the off-screen picture.
-void size_world_view(Simulation& sim);
+// The screen height that pictures saved without a display are drawn for.
+inline constexpr int kScreenHeightWithoutDisplay = 768;
 
-// The agent's disc in the colour of the current scheme.
-int32_t display_color(const Simulation& sim, int slot);
-void draw_agent(Simulation& sim, int slot);
-void paint_empty(Simulation& sim, int x, int y);
-void paint_obstacle(Simulation& sim, int x, int y);
-
-// Every cell from the grid, column by column, then a wait of `delay` when it
-// is above 1 ms (which paces a run that redraws once a cycle).
-void redraw_world(Simulation& sim);
-
-}  // namespace kivra
+}  // namespace kivra::ui

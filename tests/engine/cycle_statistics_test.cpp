@@ -1,4 +1,4 @@
-#include "stats/cycle_statistics.h"
+#include "engine/cycle_statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -6,27 +6,30 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/small_world.h"
-#include "stats/one_cycle_table.h"
-#include "table_folder.h"
+#include "small_world.h"
+#include "engine/one_cycle_table.h"
+#include "table_lines.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
 
 using testing::SmallWorld;
 
-// Watches what the statistics step hands to the windows.
+// Watches what the statistics step reports: the cycles whose statistics were
+// taken, those that added a history sample (and the samples' numbers), and
+// those whose picture was due.
 class StatsWatcher final : public Frontend {
  public:
-  void progress(int history_len) override { progress_values.push_back(history_len); }
-  void plot_history_sample(const Simulation& sim, int k) override {
-    plotted.push_back(k);
+  void cycle_statistics(const Simulation& sim, bool history_sampled) override {
+    statistics_cycles.push_back(sim.cycle);
+    if (!history_sampled) return;
     sampled_cycles.push_back(sim.cycle);
+    samples.push_back(sim.history_len);
   }
-  void draw_news(const Simulation& sim) override { news_cycles.push_back(sim.cycle); }
-  void save_world_picture(const Simulation& sim) override { picture_cycles.push_back(sim.cycle); }
+  void world_picture_due(const Simulation& sim) override { picture_cycles.push_back(sim.cycle); }
 
-  std::vector<int> progress_values, plotted, sampled_cycles, news_cycles, picture_cycles;
+  std::vector<int> statistics_cycles, sampled_cycles, samples, picture_cycles;
 };
 
 void set_rows(SmallWorld& w, int slot, const int (&values)[8]) {
@@ -41,8 +44,6 @@ struct ThreeAgents {
   StatsWatcher watcher;
   ThreeAgents() {
     w.sim().frontend = &watcher;
-    w.sim().params.show_news = false;
-    w.sim().params.show_history = false;
     w.sim().params.n_cycles = 100;
     const int a = w.place(1, 1), b = w.place(2, 2), c = w.place(3, 3);
     w.agent(a).wealth = 6.0f;
@@ -143,7 +144,6 @@ TEST(FitnessGroups, ScoresOfExactlyMinusAndPlusFiftyFallInTheOuterGroups) {
     set_rows(w, s, rows_by_level[level]);
     by_level[level].push_back(s);
   }
-  w.sim().params.show_news = false;
   end_of_cycle(w.sim());
   const TCycleStats& st = w.sim().cycle_stats;
   ASSERT_EQ(st.av_wealt, 0.0f);
@@ -214,7 +214,6 @@ TEST(CycleStatistics, EqualFitnessGivesNoSpreadAndPutsEveryoneInTheMiddleGroup) 
     w.agent(s).wealth = v;
   }
   w.sim().cycle_stats.g1[0] = 5.0f;  // left over from an earlier cycle
-  w.sim().params.show_news = false;
   end_of_cycle(w.sim());
   const TCycleStats& st = w.sim().cycle_stats;
   EXPECT_EQ(st.st_wealt, 0.0f);
@@ -237,7 +236,6 @@ TEST(HistorySampling, LongRunsSpreadAboutFiveHundredSamplesEvenly) {
     ThreeAgents t;
     Simulation& sim = t.w.sim();
     sim.params.n_cycles = c.n_cycles;
-    sim.params.show_history = true;
     for (int k = 1; k <= c.n_cycles; ++k) {
       sim.cycle = k;
       end_of_cycle(sim);
@@ -246,10 +244,7 @@ TEST(HistorySampling, LongRunsSpreadAboutFiveHundredSamplesEvenly) {
     ASSERT_EQ(t.watcher.sampled_cycles.size(), static_cast<size_t>(c.samples));
     EXPECT_EQ(t.watcher.sampled_cycles.front(), c.first) << c.n_cycles;
     EXPECT_EQ(t.watcher.sampled_cycles.back(), c.last) << c.n_cycles;
-    for (int k = 1; k <= c.samples; ++k) {
-      EXPECT_EQ(t.watcher.plotted[k - 1], k);
-      EXPECT_EQ(t.watcher.progress_values[k - 1], k);
-    }
+    for (int k = 1; k <= c.samples; ++k) EXPECT_EQ(t.watcher.samples[k - 1], k);
   }
 }
 
@@ -258,7 +253,6 @@ TEST(HistorySampling, ASampleCopiesItsSeriesAndOnlyTheCollectiveActionGameLeaves
     ThreeAgents t;
     Simulation& sim = t.w.sim();
     sim.params.ca_only = ca_only;
-    sim.params.show_history = false;
     sim.pd_games = 4;
     sim.pd_cc = 1;
     sim.pd_dd = 2;
@@ -267,8 +261,7 @@ TEST(HistorySampling, ASampleCopiesItsSeriesAndOnlyTheCollectiveActionGameLeaves
     sim.cycle = 1;
     end_of_cycle(sim);
     ASSERT_EQ(sim.history_len, 1);
-    EXPECT_TRUE(t.watcher.plotted.empty());
-    EXPECT_EQ(t.watcher.progress_values, std::vector<int>{1});
+    EXPECT_EQ(t.watcher.samples, std::vector<int>{1});
     const TCycleStats& st = sim.cycle_stats;
     const THistorySample& h = sim.history[1];
     EXPECT_EQ(h.b_str, st.b_str);
@@ -340,19 +333,23 @@ TEST(SummaryAccumulators, AddTheSharesOfTheLastTwentyCycles) {
   }
 }
 
-TEST(CycleStatistics, TheNewsIsDrawnOnlyWhenShown) {
-  for (bool shown : {true, false}) {
-    ThreeAgents t;
-    t.w.sim().params.show_news = shown;
-    end_of_cycle(t.w.sim());
-    EXPECT_EQ(t.watcher.news_cycles, shown ? std::vector<int>{7} : std::vector<int>{});
-  }
+TEST(CycleStatistics, AreReportedOnceACycleWithTheFitnessGroupsFormed) {
+  ThreeAgents t;
+  struct GroupsSeen final : public Frontend {
+    void cycle_statistics(const Simulation& sim, bool) override {
+      sizes.push_back(sim.cycle_stats.n_g1_ags + sim.cycle_stats.n_g2_ags + sim.cycle_stats.n_g3_ags);
+    }
+    std::vector<float> sizes;
+  } seen;
+  t.w.sim().frontend = &seen;
+  end_of_cycle(t.w.sim());
+  EXPECT_EQ(seen.sizes, std::vector<float>{3.0f});
 }
 
 TEST(CycleStatistics, TheTablesReceiveTheCycleWhenTheRunWritesThem) {
   for (bool details : {true, false}) {
     ThreeAgents t;
-    testing::TableFolder folder;
+    testing::TempFolder folder;
     Simulation& sim = t.w.sim();
     sim.output.dir = folder.dir();
     sim.details_this_run = details;

@@ -3,12 +3,17 @@
 // across runs; the header is written only when the run creates the file.
 
 #include <string>
+#include <vector>
 
 #include "engine/simulation.h"
+#include "engine/table_column.h"
 
 namespace kivra {
 
 inline constexpr const char* kRunSummaryName = "kivramr.dat";
+
+// The 51 columns in file order.
+const std::vector<TableColumn>& run_summary_columns();
 
 // Appends the run's line when save_summary is set and the run was not stopped.
 // The line (with the header when the run creates the file) goes out in one

@@ -1,4 +1,4 @@
-#include "stats/run_summary.h"
+#include "engine/run_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +10,23 @@
 #include <vector>
 
 #include "engine/cycle_driver.h"
-#include "stats/table_error.h"
-#include "table_folder.h"
+#include "engine/table_error.h"
+#include "table_lines.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
 
 using testing::split_fields;
 using testing::split_lines;
-using testing::TableFolder;
+using testing::TempFolder;
 
-const char* const kHeaderNames[51] = {
-    "r_seed",   "n_agents", "w_width",  "w_height", "n_cycles", "flat",     "pd_game",  "ca_game",
-    "bold",     "veng",     "grat",     "remb",     "die_af_r", "age",      "age_std",  "repro",
-    "repr_std", "rec_rel",  "sexual",   "mutation", "malthus1", "malthus2", "trust",    "move_rd",
-    "best_ngb", "DC",       "CC",       "DD",       "CD",       "cost_c",   "soc_gain", "norms",
-    "metanorm", "vsion_ca", "cost_pun", "cost_bp",  "inh_rel",  "inh_soc",  "av_wealt", "std_weal",
-    "av_bld_s", "av_vg_s",  "av_gt_s",  "av_rb_s",  "av_bld_r", "av_vg_r",  "av_gt_r",  "av_rb_r",
-    "CC_in_PD", "DD_in_PD", "C_in_CA",
-};
+std::string header_line() { return testing::recorded_header(kRunSummaryName, "\n"); }
 
-std::string header_line() {
-  std::string line;
-  for (const char* name : kHeaderNames) {
-    if (!line.empty()) line += '\t';
-    line += name;
-  }
-  return line;
+// The column names, as the recorded runs' header line gives them.
+const std::vector<std::string>& column_names() {
+  static const std::vector<std::string> names = split_fields(header_line(), '\t');
+  return names;
 }
 
 class RunSummary : public ::testing::Test {
@@ -46,7 +36,7 @@ class RunSummary : public ::testing::Test {
     s.output.dir = folder_.dir();
     TSimParams& p = s.params;
     p.save_summary = true;
-    p.seed = -12345;
+    s.run.seed = -12345;
     p.ini_n_agents = 100;
     p.w_width = 22;
     p.w_height = 21;
@@ -64,7 +54,7 @@ class RunSummary : public ::testing::Test {
     p.repro_std = 5;
     p.recognize_rel = true;
     p.sexual = false;
-    p.mutation_rate = 0.05f;
+    sim_.run.mutation_rate = 0.05f;
     p.malthus_max = 50;
     p.malthus_rate = 20;
     p.trust_game = true;
@@ -107,11 +97,11 @@ class RunSummary : public ::testing::Test {
     const std::vector<std::string> fields = split_fields(lines().back(), '\t');
     EXPECT_EQ(fields.size(), 51u);
     std::map<std::string, std::string> named;
-    for (size_t k = 0; k < fields.size() && k < 51; ++k) named[kHeaderNames[k]] = fields[k];
+    for (size_t k = 0; k < fields.size() && k < column_names().size(); ++k) named[column_names()[k]] = fields[k];
     return named;
   }
 
-  TableFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
 };
@@ -204,7 +194,7 @@ TEST_F(RunSummary, LeavesEmptyTheColumnsOfWhatTheRunDidNotUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    TableFolder folder;
+    TempFolder folder;
     sim_.output.dir = folder.dir();
     const TSimParams saved = sim_.params;
     c.set(sim_.params);
@@ -215,10 +205,10 @@ TEST_F(RunSummary, LeavesEmptyTheColumnsOfWhatTheRunDidNotUse) {
     ASSERT_EQ(fields.size(), 51u);
     std::set<std::string> empty;
     for (size_t k = 0; k < 51; ++k)
-      if (fields[k].empty()) empty.insert(kHeaderNames[k]);
+      if (fields[k].empty()) empty.insert(column_names()[k]);
     EXPECT_EQ(empty, c.empty);
     for (const auto& [name, text] : c.shown) {
-      const auto at = std::find(std::begin(kHeaderNames), std::end(kHeaderNames), name) - std::begin(kHeaderNames);
+      const auto at = std::find(column_names().begin(), column_names().end(), name) - column_names().begin();
       EXPECT_EQ(fields[at], text) << name;
     }
   }
@@ -238,16 +228,16 @@ TEST_F(RunSummary, WritesDecimalsWithTheLocalesSeparator) {
 TEST_F(RunSummary, AnInputOutputFaultNamesTheFileAndTheReason) {
   struct Fault {
     const char* what;
-    void (*prepare)(const TableFolder&, Simulation&);
+    void (*prepare)(const TempFolder&, Simulation&);
     int reason;
   } faults[] = {
-      {"disk full", [](const TableFolder& f, Simulation&) { f.point_to_full_disk(kRunSummaryName); }, ENOSPC},
-      {"a folder in its place", [](const TableFolder& f, Simulation&) { f.make_folder(kRunSummaryName); }, EISDIR},
-      {"no such folder", [](const TableFolder& f, Simulation& s) { s.output.dir = f.path("missing"); }, ENOENT},
+      {"disk full", [](const TempFolder& f, Simulation&) { testing::point_to_full_disk(f / kRunSummaryName); }, ENOSPC},
+      {"a folder in its place", [](const TempFolder& f, Simulation&) { testing::put_folder_in_place(f / kRunSummaryName); }, EISDIR},
+      {"no such folder", [](const TempFolder& f, Simulation& s) { s.output.dir = (f / "missing").string(); }, ENOENT},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    TableFolder folder;
+    TempFolder folder;
     sim_.output.dir = folder.dir();
     fault.prepare(folder, sim_);
     try {
@@ -277,7 +267,7 @@ class RunEnding : public ::testing::Test {
     TSimParams& p = sim_.params;
     sim_.output.dir = folder_.dir();
     p.w_width = p.w_height = 5;
-    p.ini_n_agents = p.n_agents = 5;
+    p.ini_n_agents = 5;
     p.n_cycles = 2;
     p.show_world = p.show_history = p.show_news = p.play_sound = false;
     p.choose_seed = true;
@@ -285,7 +275,7 @@ class RunEnding : public ::testing::Test {
     p.save_summary = true;
   }
 
-  TableFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Simulation> owner_ = make_simulation();
   Simulation& sim_ = *owner_;
 };
@@ -315,10 +305,10 @@ TEST_F(RunEnding, ACompletedRunAppendsItsLineAndAStoppedOneDoesNot) {
 
 TEST_F(RunEnding, ATableThatCannotBeWrittenEndsTheRunNamingTheFile) {
   sim_.params.save_details = true;
-  sim_.output.dir = folder_.path("missing");
+  sim_.output.dir = (folder_ / "missing").string();
   const RunOutcome outcome = run_simulation(sim_);
   EXPECT_EQ(outcome.end, RunEnd::io_error);
-  EXPECT_NE(outcome.message.find(folder_.path("missing") + "/kivradet.dat"), std::string::npos);
+  EXPECT_NE(outcome.message.find((folder_ / "missing").string() + "/kivradet.dat"), std::string::npos);
   EXPECT_NE(outcome.message.find(std::strerror(ENOENT)), std::string::npos);
   EXPECT_FALSE(sim_.running);
   EXPECT_EQ(sim_.detailed_file, nullptr);

@@ -2,12 +2,17 @@
 // The one-cycle table kivracyc.dat: one line per live agent of the chosen cycle.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/simulation.h"
+#include "engine/table_column.h"
 
 namespace kivra {
 
 inline constexpr const char* kOneCycleTableName = "kivracyc.dat";
+
+// The 11 columns in file order.
+const std::vector<TableColumn>& one_cycle_table_columns();
 
 // Creates (or empties) the table and writes the live agents in slot order,
 // numbered from 1.

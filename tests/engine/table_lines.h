@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder for the tables of one test, and ways to read them back.
+// The tables of a test read back line by line and field by field, the header
+// lines of the recorded runs, and the faults a table can meet.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,42 +16,12 @@
 
 namespace kivra::testing {
 
-class TableFolder {
- public:
-  TableFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivra-tables-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder";
-    dir_ = pattern;
-  }
-  ~TableFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  TableFolder(const TableFolder&) = delete;
-  TableFolder& operator=(const TableFolder&) = delete;
-
-  const std::string& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
-
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
-  }
-  // The table's place taken by something that cannot hold it.
-  void make_folder(const std::string& name) const { std::filesystem::create_directory(path(name)); }
-  void point_to_full_disk(const std::string& name) const {
-    std::filesystem::create_symlink("/dev/full", path(name));
-  }
-
- private:
-  std::string dir_;
-};
+// The table's place taken by something that cannot hold it: a link to a full
+// disk, or a folder.
+inline void point_to_full_disk(const std::filesystem::path& table) {
+  std::filesystem::create_symlink("/dev/full", table);
+}
+inline void put_folder_in_place(const std::filesystem::path& table) { std::filesystem::create_directory(table); }
 
 // The text cut at each line end; a text that does not end with one leaves its
 // unfinished last line as the last element.
@@ -61,6 +32,19 @@ inline std::vector<std::string> split_lines(const std::string& text, const std::
     lines.push_back(text.substr(from, at - from));
   if (from < text.size()) lines.push_back(text.substr(from));
   return lines;
+}
+
+// The header line of a table as a recorded run wrote it (tests/golden): the
+// tests of the tables lean on it rather than restate the column lists.
+inline std::string recorded_header(const std::string& table, const std::string& line_end) {
+  const std::filesystem::path file =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / "both_games" / table;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  if (all.empty()) ADD_FAILURE() << "no recorded table " << file;
+  return all.substr(0, all.find(line_end));
 }
 
 inline std::vector<std::string> split_fields(const std::string& line, char separator) {

@@ -1,4 +1,4 @@
-#include "stats/one_cycle_table.h"
+#include "engine/one_cycle_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "../engine/small_world.h"
+#include "small_world.h"
 #include "engine/agent_table.h"
-#include "stats/table_error.h"
-#include "table_folder.h"
+#include "engine/table_error.h"
+#include "table_lines.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
 
 using testing::split_lines;
-using testing::TableFolder;
+using testing::TempFolder;
 
-constexpr const char* kHeader = "agent;age;wealth;bold_str;bold_rel;veng_str;veng_rel;grat_str;grat_rel;remb_str;remb_rel";
 
 class OneCycleTable : public ::testing::Test {
  protected:
@@ -37,7 +37,7 @@ class OneCycleTable : public ::testing::Test {
   }
   std::vector<std::string> lines() const { return split_lines(folder_.read(kOneCycleTableName), "\r\n"); }
 
-  TableFolder folder_;
+  TempFolder folder_;
   testing::SmallWorld world_;
 };
 
@@ -55,7 +55,7 @@ TEST_F(OneCycleTable, WritesOneSemicolonLinePerLiveAgentNumberedInSlotOrder) {
   const std::string text = folder_.read(kOneCycleTableName);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   EXPECT_EQ(lines(), (std::vector<std::string>{
-                         kHeader,
+                         testing::recorded_header(kOneCycleTableName, "\r\n"),
                          "1;5;1250000;1;2;3;4;5;6;7;8",
                          "2;7;-300000;2;3;4;5;6;7;8;9",
                      }));
@@ -101,17 +101,17 @@ TEST(WealthInTable, IsHundredThousandthsRoundedHalfToEvenAndStaysInRange) {
 TEST_F(OneCycleTable, AnInputOutputFaultNamesTheFileAndTheReason) {
   struct Fault {
     const char* what;
-    void (*prepare)(const TableFolder&, Simulation&);
+    void (*prepare)(const TempFolder&, Simulation&);
     int reason;
   } faults[] = {
-      {"disk full", [](const TableFolder& f, Simulation&) { f.point_to_full_disk(kOneCycleTableName); }, ENOSPC},
-      {"a folder in its place", [](const TableFolder& f, Simulation&) { f.make_folder(kOneCycleTableName); }, EISDIR},
-      {"no such folder", [](const TableFolder& f, Simulation& s) { s.output.dir = f.path("missing"); }, ENOENT},
+      {"disk full", [](const TempFolder& f, Simulation&) { testing::point_to_full_disk(f / kOneCycleTableName); }, ENOSPC},
+      {"a folder in its place", [](const TempFolder& f, Simulation&) { testing::put_folder_in_place(f / kOneCycleTableName); }, EISDIR},
+      {"no such folder", [](const TempFolder& f, Simulation& s) { s.output.dir = (f / "missing").string(); }, ENOENT},
   };
   place(1, 1, 5, 1.0f, 0);
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    TableFolder folder;
+    TempFolder folder;
     world_.sim().output.dir = folder.dir();
     fault.prepare(folder, world_.sim());
     try {

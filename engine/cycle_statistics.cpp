@@ -1,4 +1,4 @@
-#include "stats/cycle_statistics.h"
+#include "engine/cycle_statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "engine/agent_table.h"
 #include "engine/collective_action.h"
-#include "stats/detailed_table.h"
-#include "stats/one_cycle_table.h"
+#include "engine/detailed_table.h"
+#include "engine/one_cycle_table.h"
 
 namespace kivra {
 
@@ -59,15 +59,16 @@ void set_shares(Simulation& sim) {
 
 // Runs of up to 500 cycles take a sample every cycle, longer ones about 500
 // spread evenly; the ratio is rounded to float exactly as the schedule expects.
-void take_history_sample(Simulation& sim) {
+// Returns whether it took one.
+bool take_history_sample(Simulation& sim) {
   const TCycleStats& st = sim.cycle_stats;
   const TSimParams& p = sim.params;
   const float step = static_cast<float>(p.n_cycles / 500.0);
   const float ratio = static_cast<float>(sim.cycle / ((sim.history_len + 1) * double(step)));
-  if (!(ratio >= 1.0f)) return;
+  if (!(ratio >= 1.0f)) return false;
   // A run length changed during the run could ask for more samples than
   // there is room for.
-  if (sim.history_len >= kHistoryRoom) return;
+  if (sim.history_len >= kHistoryRoom) return false;
   sim.history_len = static_cast<int16_t>(sim.history_len + 1);
   THistorySample& h = sim.history[sim.history_len];
   h = THistorySample{};
@@ -84,8 +85,7 @@ void take_history_sample(Simulation& sim) {
     h.g_str = st.g_str;
     h.g_rel = st.g_rel;
   }
-  sim.frontend->progress(sim.history_len);
-  if (p.show_history) sim.frontend->plot_history_sample(sim, sim.history_len);
+  return true;
 }
 
 void form_fitness_groups(Simulation& sim) {
@@ -115,7 +115,7 @@ void take_scheduled_picture(Simulation& sim) {
   const float ratio = static_cast<float>(sim.cycle / (sim.picture_count * double(interval) - 0.4));
   if (ratio >= 1.0f) {
     sim.picture_count = static_cast<int16_t>(sim.picture_count + 1);
-    sim.frontend->save_world_picture(sim);
+    sim.frontend->world_picture_due(sim);
   }
 }
 
@@ -127,7 +127,7 @@ void end_of_cycle(Simulation& sim) {
 
   TCycleStats& st = sim.cycle_stats;
   st = TCycleStats{};
-  const int n = p.n_agents;
+  const int n = sim.run.n_agents;
   st.cycle = sim.cycle;
   st.n_agents = n;
 
@@ -155,12 +155,12 @@ void end_of_cycle(Simulation& sim) {
     set_trait_deviations(st, traits, n);
   }
   set_shares(sim);
-  take_history_sample(sim);
+  const bool sampled = take_history_sample(sim);
 
   // Second pass: the fitness groups, by the scores against the new mean and spread.
   form_fitness_groups(sim);
 
-  if (p.show_news) sim.frontend->draw_news(sim);
+  sim.frontend->cycle_statistics(sim, sampled);
   if (p.save_onecycle && sim.cycle == p.cycletosave) write_one_cycle_table(sim);
   if (sim.details_this_run) add_detailed_row(sim, st);
   if (p.save_summary && sim.cycle >= p.n_cycles - 19) {

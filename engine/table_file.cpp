@@ -1,4 +1,4 @@
-#include "stats/table_file.h"
+#include "engine/table_file.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "stats/table_error.h"
+#include "engine/table_error.h"
 
 namespace kivra {
 

@@ -4,11 +4,17 @@
 // when the run starts, so that switching the option during a run can neither
 // leave the file without its last rows nor write to a file never opened.
 
+#include <vector>
+
 #include "engine/simulation.h"
+#include "engine/table_column.h"
 
 namespace kivra {
 
 inline constexpr const char* kDetailedTableName = "kivradet.dat";
+
+// The 51 columns in file order.
+const std::vector<TableColumn>& detailed_table_columns();
 
 // Decides whether this run writes the table (from save_details); when it does,
 // creates the file (truncating an old one) and writes the header.
