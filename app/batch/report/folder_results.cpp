@@ -22,8 +22,8 @@
 #include "app/batch/settings_snapshot.h"
 #include "app/batch/sweep_folder.h"
 #include "app/batch/text_fields.h"
-#include "stats/detailed_table.h"
-#include "stats/run_summary.h"
+#include "engine/detailed_table.h"
+#include "engine/run_summary.h"
 
 namespace kivra::batch {
 
