@@ -111,7 +111,11 @@ TEST_F(SweepProcesses, AProcessWaitsForARunOrAFolderThatAnotherHoldsAndSaysSo) {
 
 TEST_F(SweepProcesses, KilledAtAnyMomentARestartedSweepEndsAsOneUninterruptedSweep) {
   const Args sweep = with(sweep_, {"--cycles", "800", "--jobs", "2"});  // some 0.9 s on two cores
+  const auto began = std::chrono::steady_clock::now();
   ASSERT_EQ(batch(with(sweep, {"--out", path("reference").string()})).code, 0);
+  // The kills fall at moments spread over the time the uninterrupted sweep
+  // took on this machine, so that they catch it part-way however fast it runs.
+  const auto whole = std::chrono::steady_clock::now() - began;
   const auto reference = tree_of(path("reference"));
   int killed_running = 0;
   const int trials = 6;
@@ -121,7 +125,7 @@ TEST_F(SweepProcesses, KilledAtAnyMomentARestartedSweepEndsAsOneUninterruptedSwe
     // Twice killed, at moments spread over the sweep's time, then left to end.
     for (int kill = 0; kill < 2; ++kill) {
       auto p = start(with(sweep, {"--out", out}));
-      std::this_thread::sleep_for(std::chrono::milliseconds(kill == 0 ? 40 + 150 * trial : 100));
+      std::this_thread::sleep_for(kill == 0 ? whole * (trial + 0.5) / (trials + 1) : whole / 8);
       int status = 0;
       killed_running += ::waitpid(p->pid(), &status, WNOHANG) == 0;
       p->kill(SIGKILL);
