@@ -77,6 +77,9 @@ bool take_history_sample(Simulation& sim) {
   h.v_str = st.v_str;
   h.v_rel = st.v_rel;
   h.c_in_CA = st.c_in_CA;
+  h.cycle = st.cycle;
+  h.n_agents = st.n_agents;
+  h.av_wealt = st.av_wealt;
   if (!p.ca_only) {
     h.r_str = st.r_str;
     h.r_rel = st.r_rel;

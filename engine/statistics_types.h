@@ -27,9 +27,14 @@ struct TCycleStats {
   float g3[8];
 };
 
-// Eleven values copied from the cycle's statistics.
+// Eleven values copied from the cycle's statistics, which the history chart
+// draws, and the cycle, the population and the mean wealth per cycle of life
+// at that moment, which it does not draw but a saved history gives.
 struct THistorySample {
   float b_str, b_rel, v_str, v_rel, r_str, r_rel, c_in_CA, DD, CC, g_str, g_rel;
+  int32_t cycle;
+  int32_t n_agents;
+  float av_wealt;
 };
 
 }  // namespace kivra

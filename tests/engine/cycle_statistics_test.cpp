@@ -276,6 +276,10 @@ TEST(HistorySampling, ASampleCopiesItsSeriesAndOnlyTheCollectiveActionGameLeaves
     EXPECT_EQ(h.g_rel, keep * st.g_rel);
     EXPECT_EQ(h.CC, ca_only ? 0.0f : 0.25f);
     EXPECT_EQ(h.DD, ca_only ? 0.0f : 0.5f);
+    // What the chart does not draw but a saved history gives, in either mode.
+    EXPECT_EQ(h.cycle, 1);
+    EXPECT_EQ(h.n_agents, 3);
+    EXPECT_EQ(h.av_wealt, st.av_wealt);
   }
 }
 
