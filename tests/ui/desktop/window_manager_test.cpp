@@ -286,5 +286,34 @@ TEST_F(LayoutOnScreen, ADoubleClickOnStopStopsTheRunAndOpensNothing) {
   EXPECT_EQ(services_.dialogs, QStringList({"OptionsForm"}));
 }
 
+
+// The title bar the window manager draws: the window's own title, then the
+// application's title, which follows the game choice at once on every window.
+TEST_F(LayoutOnScreen, EveryTitleBarFollowsAChangeOfGameChoiceAtOnce) {
+  start();
+  auto title_of = [](const QWidget& w) {
+    const QString out = run_tool("xprop", {"-id", hex(w.winId()), "_NET_WM_NAME"});
+    return out.section('"', 1, -2);
+  };
+  OptionsDialog& options = desktop().options_dialog();
+  const struct {
+    GameChoice games;
+    const char* application;
+  } choices[] = {{GameChoice::ca_only, "Collective Action Game"},
+                 {GameChoice::pd_only, "Prisoner's Dilemma Game"},
+                 {GameChoice::both, "Collective Action and Prisoner's Dilemma"}};
+  for (const auto& c : choices) {
+    options.model().select_games(c.games);
+    options.show_model();
+    ASSERT_FALSE(options.ok_button_click().failure) << c.application;
+    for (QWidget* w : program_windows()) {
+      EXPECT_TRUE(wait_until([&] { return title_of(*w).endsWith(c.application); }))
+          << w->objectName().toStdString() << " reads \"" << title_of(*w).toStdString() << "\" after the choice of "
+          << c.application;
+      EXPECT_TRUE(title_of(*w).startsWith(w->windowTitle())) << title_of(*w).toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivra::ui::desktop_testing

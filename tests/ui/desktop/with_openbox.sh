@@ -25,14 +25,31 @@ for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 if [ ! -s "$display_file" ]; then echo "with_openbox.sh: the virtual display did not start" >&2; exit 1; fi
 export DISPLAY=":$(head -n1 "$display_file")"
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-# The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  echo "with_openbox.sh: openbox did not start on $DISPLAY" >&2
+# Under a loaded machine (a sanitizer build testing side by side) openbox can
+# take many seconds to announce itself, and now and then it exits at once; it
+# is started again then, and its own words are shown if it never comes up.
+wm_log=$(mktemp)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for attempt in 1 2 3; do
+  openbox --sm-disable >"$wm_log" 2>&1 &
+  wm=$!
+  for _ in $(seq 600); do
+    wm_ready && break
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  wm_ready && break
+  kill "$wm" 2>/dev/null
+  wait "$wm" 2>/dev/null
+  wm=
+done
+if ! wm_ready; then
+  echo "with_openbox.sh: openbox did not start on $DISPLAY:" >&2
+  cat "$wm_log" >&2
+  rm -f "$wm_log"
   exit 1
 fi
+rm -f "$wm_log"
 
 export QT_QPA_PLATFORM=xcb
 "$@"
