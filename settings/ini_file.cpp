@@ -154,8 +154,6 @@ std::string replace_file(const fs::path& target, const std::string& text) {
   return "";
 }
 
-namespace {
-
 // The text is what is saved: SimpleIni writes a file anew from what it
 // parsed, which would lose the lines it skips, merge sections and duplicate
 // keys and change spacing and line ends. It only reads the text here, again

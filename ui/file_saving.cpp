@@ -3,8 +3,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <filesystem>
+#include <string>
 
+#include "settings/ini_file.h"
 #include "ui/desktop_services.h"
 
 namespace kivra::ui {
@@ -19,15 +21,11 @@ QString save_file_as(DesktopServices& services, QWidget* parent, const SaveReque
 }
 
 QString write_whole_file(const QString& path, const QByteArray& contents) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(contents) != contents.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString();
-  return {};
+  // The settings' own way of replacing a file: a new file beside it, flushed
+  // and renamed over it, with the system's reason when any step fails.
+  const std::string reason =
+      replace_file(std::filesystem::path(path.toStdString()), std::string(contents.constData(), contents.size()));
+  return QString::fromStdString(reason);
 }
 
 QByteArray png_of(const QImage& picture) {
