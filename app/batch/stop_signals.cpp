@@ -25,6 +25,7 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+  g_caught = 0;
   sigaction(SIGINT, &g_old_int, nullptr);
   sigaction(SIGTERM, &g_old_term, nullptr);
 }
