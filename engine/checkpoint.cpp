@@ -218,7 +218,7 @@ struct Saved {
   RunPlace place = RunPlace::elsewhere;
   Counters counters{};
   std::vector<int16_t> turn_order;
-  std::vector<int32_t> world;  // kMaxSide * kMaxSide cells, x-major from (1, 1)
+  std::vector<int32_t> world;  // kMaxSide * kMaxSide cells, x-major from (1, 1); 0 outside the world
   std::vector<std::pair<int, TAgent>> agents;  // the slots that are not as clear_agent leaves them
   TCycleStats cycle_stats{};
   std::vector<THistorySample> history;
@@ -261,8 +261,9 @@ std::string encode(const Simulation& sim, uint64_t detail_bytes) {
   counter_fields(w, counters);
   if (sim.place == RunPlace::paused_between_turns)
     for (int t = 0; t < sim.turn_count; ++t) w("", sim.turn_order[t]);
-  for (int x = 1; x <= kMaxSide; ++x)
-    for (int y = 1; y <= kMaxSide; ++y) w("", sim.world[x][y]);
+  // The world's cells; nothing outside them is read while the run goes on.
+  for (int x = 1; x <= sim.params.w_width; ++x)
+    for (int y = 1; y <= sim.params.w_height; ++y) w("", sim.world[x][y]);
   const TAgent& cleared = cleared_agent();
   uint32_t listed = 0;
   for (int s = kFirstSlot; s <= kLastSlot; ++s)
@@ -294,10 +295,12 @@ bool decode(const std::string& body, Saved& s, std::string& why) {
     s.turn_order.resize(static_cast<std::size_t>(s.counters.turn_count));
     for (int16_t& t : s.turn_order) r("turn order", t);
   }
-  if (!r.failed) {
-    s.world.resize(kMaxSide * kMaxSide);
-    for (int32_t& c : s.world) r("world", c);
-  }
+  // The settings are read first; the world's size is checked before its cells are read.
+  if (!r.failed && (s.params.w_width < 1 || s.params.w_width > kMaxSide)) r.fail("w_width");
+  if (!r.failed && (s.params.w_height < 1 || s.params.w_height > kMaxSide)) r.fail("w_height");
+  s.world.assign(kMaxSide * kMaxSide, 0);
+  for (int x = 1; x <= s.params.w_width && !r.failed; ++x)
+    for (int y = 1; y <= s.params.w_height; ++y) r("world", s.world[(x - 1) * kMaxSide + (y - 1)]);
   uint32_t listed = 0;
   r("agent count", listed);
   if (listed > static_cast<uint32_t>(kMaxAgents)) r.fail("agent count");
