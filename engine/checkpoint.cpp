@@ -65,7 +65,9 @@ class Writer {
 
  private:
   void put(uint64_t v, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xff);
+    char le[8];
+    for (std::size_t i = 0; i < n; ++i) le[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    bytes.append(le, n);
   }
 };
 
@@ -252,6 +254,8 @@ void body_fields(A& a, Saved& s) {
 
 std::string encode(const Simulation& sim, uint64_t detail_bytes) {
   Writer w;
+  // Some 800 bytes a live agent; a crowded world writes megabytes.
+  w.bytes.reserve(64 * 1024 + static_cast<std::size_t>(sim.run.n_agents > 0 ? sim.run.n_agents : 0) * 800);
   params_fields(w, sim.params);
   run_state_fields(w, sim.run);
   w("", sim.rng.state), w("", sim.rng.draw_count);
