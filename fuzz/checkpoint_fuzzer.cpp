@@ -35,6 +35,7 @@
 #include "engine/cycle_driver.h"
 #include "engine/detailed_table.h"
 #include "engine/simulation.h"
+#include "fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -43,33 +44,11 @@ namespace fs = std::filesystem;
 constexpr int32_t kMostCycles = 2;  // cycles a run goes on after an accepted checkpoint
 constexpr std::size_t kTableFiller = 4096;
 
-fs::path g_folder;  // this process's scratch folder: the checkpoint and the tables
+using kivra::fuzz::broken;
+using kivra::fuzz::fresh_simulation;
+using kivra::fuzz::g_folder;
 
-alignas(kivra::Simulation) unsigned char g_room[sizeof(kivra::Simulation)];
-kivra::Simulation* g_sim = nullptr;
-
-kivra::Simulation& fresh_simulation() {
-  if (g_sim) g_sim->~Simulation();
-  g_sim = ::new (static_cast<void*>(g_room)) kivra::Simulation();
-  return *g_sim;
-}
-
-[[noreturn]] void broken(const std::string& what) {
-  std::fprintf(stderr, "checkpoint_fuzzer: %s\n", what.c_str());
-  std::abort();
-}
-
-void remove_folder() {
-  std::error_code ec;
-  fs::remove_all(g_folder, ec);
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()))
-    broken("cannot write " + path.string());
-  std::fclose(f);
-}
+void write_file(const fs::path& path, const std::string& bytes) { kivra::fuzz::write_file(path, bytes.data(), bytes.size()); }
 
 std::string read_file(const fs::path& path) {
   std::ifstream f(path, std::ios::binary);
@@ -97,13 +76,7 @@ std::string with_header(const std::string& body) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::error_code ec;
-  const std::string base = tmp && *tmp ? tmp : fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
-  std::string name = base + "/kivra-checkpoint-fuzz-XXXXXX";
-  if (!::mkdtemp(name.data())) broken("cannot create a scratch folder in " + name);
-  g_folder = name;
-  std::atexit(remove_folder);
+  kivra::fuzz::make_scratch_folder("checkpoint_fuzzer");
   return 0;
 }
 
