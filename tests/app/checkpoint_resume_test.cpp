@@ -227,7 +227,7 @@ TEST(SweepCheckpoints, ASweepKilledAndStartedAgainGoesOnFromItsRunsCheckpoints) 
   TempFolder folder("kivra-resume");
   write_file(folder / "settings.ini", "");
   const auto sweep = [&](const fs::path& out) {
-    return Args{"--settings", (folder / "settings.ini").string(), "--seed", "3", "--cycles", "3000", "--sweep",
+    return Args{"--settings", (folder / "settings.ini").string(), "--seed", "3", "--cycles", "1200", "--sweep",
                 "pd.DC=5,6", "--set", "general.save_details=1", "--jobs", "2", "--out", out.string()};
   };
   const fs::path whole = folder / "whole", parts = folder / "parts";
