@@ -32,6 +32,8 @@ void slot_freed(Simulation& sim, int slot) {
     while (sim.live_slot_ceiling >= kFirstSlot && sim.agents[sim.live_slot_ceiling].color_bv == 0) --sim.live_slot_ceiling;
 }
 
+}  // namespace
+
 // A slot as clear_agent leaves it, made once (on first use, so that it is
 // ready whenever the first simulation is made): every simulation clears all
 // ten thousand slots when it is made and again when a run starts.
@@ -44,8 +46,6 @@ const TAgent& cleared_agent() {
   }();
   return cleared;
 }
-
-}  // namespace
 
 void clear_agent(Simulation& sim, int slot) {
   sim.agents[slot] = cleared_agent();

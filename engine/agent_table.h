@@ -9,6 +9,8 @@ namespace kivra {
 
 // Zeroes every field of the slot and empties its memory; the slot is then free.
 void clear_agent(Simulation& sim, int slot);
+// A slot as clear_agent leaves it.
+const TAgent& cleared_agent();
 
 // The lowest free slot, or 0 when every slot is taken.
 int find_free_slot(const Simulation& sim);

@@ -14,21 +14,26 @@
 
 namespace kivra {
 
-namespace {
-
-RunEnd play_cycles(Simulation& sim);
-
-}  // namespace
-
 // Every agent listed at the start of the cycle takes a turn, then the
 // statistics and the population dynamics.
 CycleEnd play_cycle(Simulation& sim) {
-  const int turns = build_turn_order(sim);
-  for (int t = 1; t <= turns; ++t) {
+  sim.place = RunPlace::elsewhere;
+  sim.turn_count = static_cast<int16_t>(build_turn_order(sim));
+  return play_rest_of_cycle(sim, 1);
+}
+
+CycleEnd play_rest_of_cycle(Simulation& sim, int first_turn) {
+  const int turns = sim.turn_count;
+  for (int t = first_turn; t <= turns; ++t) {
     sim.turn = static_cast<int16_t>(t);
     agent_turn(sim);
     if (sim.stop_requested) return CycleEnd::stopped;
-    while (sim.paused && !sim.stop_requested) wait_ms(sim, 100);
+    if (sim.paused) {
+      // Only here, between two turns, may a paused run be saved.
+      sim.place = RunPlace::paused_between_turns;
+      while (sim.paused && !sim.stop_requested) wait_ms(sim, 100);
+      sim.place = RunPlace::elsewhere;
+    }
   }
   end_of_cycle(sim);
   reproduce(sim);
@@ -40,6 +45,7 @@ CycleEnd play_cycle(Simulation& sim) {
     // share the pool with or to average over.
     if (sim.run.n_agents == 0) return CycleEnd::died_out;
   }
+  sim.place = RunPlace::between_cycles;
   sim.frontend->cycle_ended(sim);
   sim.frontend->process_events();
   return CycleEnd::go_on;
@@ -47,8 +53,8 @@ CycleEnd play_cycle(Simulation& sim) {
 
 namespace {
 
-RunEnd play_cycles(Simulation& sim) {
-  for (int32_t k = 1; k <= sim.params.n_cycles; ++k) {
+RunEnd play_cycles(Simulation& sim, int32_t first_cycle) {
+  for (int32_t k = first_cycle; k <= sim.params.n_cycles; ++k) {
     sim.cycle = k;
     switch (play_cycle(sim)) {
       case CycleEnd::go_on: break;
@@ -67,17 +73,16 @@ void return_to_idle(Simulation& sim, RunEnd end) {
   sim.running = false;
   sim.stop_requested = false;
   sim.paused = false;
+  sim.place = RunPlace::elsewhere;
   sim.frontend->run_ended(sim, end);
 }
 
-}  // namespace
-
-RunOutcome run_simulation(Simulation& sim) {
-  if (auto refusal = run_refusal(sim)) return {RunEnd::refused, *refusal};
+// Plays the run's cycles from wherever `play` takes it and ends the run: the
+// detailed table closed, the summary line appended unless stopped.
+template <class Play>
+RunOutcome play_to_the_end(Simulation& sim, Play&& play) {
   try {
-    start_run(sim);
-    create_first_population(sim);
-    RunEnd end = play_cycles(sim);
+    RunEnd end = play();
     // A stop asked for after the last turn still counts as a stop.
     if (sim.stop_requested) end = RunEnd::stopped;
     close_detailed_table(sim);
@@ -89,6 +94,37 @@ RunOutcome run_simulation(Simulation& sim) {
     return_to_idle(sim, RunEnd::io_error);
     return {RunEnd::io_error, e.what()};
   }
+}
+
+}  // namespace
+
+RunOutcome run_simulation(Simulation& sim) {
+  if (auto refusal = run_refusal(sim)) return {RunEnd::refused, *refusal};
+  return play_to_the_end(sim, [&] {
+    start_run(sim);
+    create_first_population(sim);
+    return play_cycles(sim, 1);
+  });
+}
+
+RunOutcome continue_run(Simulation& sim) {
+  if (sim.place != RunPlace::between_cycles && sim.place != RunPlace::paused_between_turns)
+    return {RunEnd::refused, "There is no saved run to continue."};
+  sim.running = true;
+  sim.paused = false;
+  sim.stop_requested = false;
+  sim.frontend->run_resumed(sim);
+  return play_to_the_end(sim, [&] {
+    if (sim.place == RunPlace::paused_between_turns) {
+      sim.place = RunPlace::elsewhere;
+      switch (play_rest_of_cycle(sim, sim.turn + 1)) {
+        case CycleEnd::go_on: break;
+        case CycleEnd::stopped: return RunEnd::stopped;
+        case CycleEnd::died_out: return RunEnd::died_out;
+      }
+    }
+    return play_cycles(sim, sim.cycle + 1);
+  });
 }
 
 int build_turn_order(Simulation& sim) {

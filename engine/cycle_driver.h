@@ -17,12 +17,20 @@ struct RunOutcome {
 // at the end of each cycle.
 RunOutcome run_simulation(Simulation& sim);
 
+// Goes on with a run loaded from a checkpoint (load_checkpoint): the rest of
+// the cycle it was paused in, if it was, then its remaining cycles, and ends
+// it as run_simulation does. Refused unless the simulation holds a run saved
+// between cycles or paused between turns.
+RunOutcome continue_run(Simulation& sim);
+
 // How one cycle ended; run_simulation plays them one after the other.
 enum class CycleEnd { go_on, stopped, died_out };
 
 // One cycle of a started run (cycle already set): the turns, the statistics,
 // reproduction, correction and deaths. Benchmarks step a run with it.
 CycleEnd play_cycle(Simulation& sim);
+// The turns first_turn..turn_count of the cycle under way, then its end.
+CycleEnd play_rest_of_cycle(Simulation& sim, int first_turn);
 
 // Fills turn_order with every live agent once, by residue classes of the slot
 // number from a random first class; returns how many it listed.

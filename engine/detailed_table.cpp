@@ -148,6 +148,15 @@ const std::vector<TableColumn>& detailed_table_columns() {
   return columns;
 }
 
+std::string detailed_table_header() {
+  std::string text;
+  for (const Column& c : kColumns) {
+    if (!text.empty()) text += '\t';
+    text += c.about.name;
+  }
+  return text + kLineEnd;
+}
+
 void open_detailed_table(Simulation& sim) {
   // A file left open by an earlier run that did not end through the driver.
   abandon_detailed_table(sim);

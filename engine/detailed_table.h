@@ -16,6 +16,9 @@ inline constexpr const char* kDetailedTableName = "kivradet.dat";
 // The 51 columns in file order.
 const std::vector<TableColumn>& detailed_table_columns();
 
+// The header line, with its line end.
+std::string detailed_table_header();
+
 // Decides whether this run writes the table (from save_details); when it does,
 // creates the file (truncating an old one) and writes the header.
 void open_detailed_table(Simulation& sim);

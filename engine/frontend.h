@@ -38,6 +38,9 @@ class Frontend {
   // The run: started (the counters reset, the seed fixed, the history empty),
   // its first population complete, paused or resumed, a cycle over, ended.
   virtual void run_started(const Simulation&) {}
+  // A run loaded from a checkpoint goes on (the counters, the history and the
+  // world are those the checkpoint holds).
+  virtual void run_resumed(const Simulation&) {}
   virtual void first_population_created(const Simulation&) {}
   virtual void pause_changed(const Simulation&) {}
   virtual void cycle_ended(const Simulation&) {}

@@ -29,6 +29,14 @@ std::optional<std::string> run_refusal(const Simulation& sim) {
   if (p.ini_n_agents > cells)
     return "The world has " + std::to_string(cells) + " free cells, too few for " +
            std::to_string(p.ini_n_agents) + " agents.";
+  return cycle_refusal(p);
+}
+
+std::optional<std::string> cycle_refusal(const TSimParams& p) {
+  if (p.w_width < 4 || p.w_width > kMaxSide)
+    return "The world's width must be between 4 and 100" + is_it(p.w_width);
+  if (p.w_height < 4 || p.w_height > kMaxSide)
+    return "The world's height must be between 4 and 100" + is_it(p.w_height);
   if (p.repro_std < 0) return "The deviation of the reproduction age can't be negative" + is_it(p.repro_std);
   if (p.age_std < 0) return "The deviation of the death age can't be negative" + is_it(p.age_std);
   if (p.repro_age + p.repro_std < 2)

@@ -14,4 +14,8 @@ namespace kivra {
 // for the first population, an age that cannot be drawn, a negative deviation.
 std::optional<std::string> run_refusal(const Simulation& sim);
 
+// The part of those checks that a run's cycles need, whatever its first
+// population was: what a run restored from a checkpoint must pass.
+std::optional<std::string> cycle_refusal(const TSimParams& params);
+
 }  // namespace kivra

@@ -17,6 +17,8 @@ Simulation::Simulation() {
   std::memset(turn_order, 0, sizeof turn_order);
   cycle = 0;
   turn = 0;
+  turn_count = 0;
+  place = RunPlace::elsewhere;
   last_id = 0;
   cell_count = 0;
   pd_games = pd_cc = pd_dd = ca_games = ca_coop = 0;

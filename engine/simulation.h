@@ -29,6 +29,11 @@ constexpr int kNeighbourRoom = 400;  // the largest ring has 8 * 49 cells
 constexpr int kHistoryRoom = 600;
 constexpr int kDetailBatch = 1000;  // detailed-table rows written at a time
 
+// Where a run stands, which says whether it can be saved and how it goes on
+// from a saved state: between two cycles (a cycle's end has been told to the
+// frontend), or paused between two turns of a cycle.
+enum class RunPlace : uint8_t { elsewhere, between_cycles, paused_between_turns };
+
 struct Cell {
   int16_t x, y;
 };
@@ -69,6 +74,8 @@ struct Simulation {
   // Run counters.
   int32_t cycle;
   int16_t turn;  // 1-based position in turn_order of the acting agent
+  int16_t turn_count;  // how many agents turn_order lists this cycle
+  RunPlace place;
   int32_t last_id;
   int16_t cell_count;
   int16_t pd_games, pd_cc, pd_dd;

@@ -1,14 +1,36 @@
 #include "app/batch/batch_frontend.h"
 
+#include "app/batch/stop_signals.h"
+#include "engine/checkpoint.h"
+#include "engine/cycle_driver.h"
 #include "engine/simulation.h"
 #include "ui/world_geometry.h"
 
 namespace kivra::batch {
 
+void BatchFrontend::checkpoint_if_due(const Simulation& sim) {
+  if (!checkpointing_.sim || !checkpoint_failure_.empty() || stopped_by_signal_) return;
+  const int signal = caught_stop_signal();
+  // Counted from the run's first cycle, so that a resumed run keeps the same moments.
+  const bool due = checkpointing_.every > 0 && sim.cycle % checkpointing_.every == 0;
+  if (!due && !signal) return;
+  if (std::string why = save_checkpoint(sim, checkpointing_.path); !why.empty()) {
+    checkpoint_failure_ = why;
+    request_stop(*checkpointing_.sim);
+  } else {
+    last_checkpoint_cycle_ = sim.cycle;
+    if (!signal) return;
+    stopped_by_signal_ = signal;
+    request_stop(*checkpointing_.sim);
+  }
+}
+
 void BatchFrontend::cycle_ended(const Simulation& sim) {
+  checkpoint_if_due(sim);
   if (cycle_lines_)
     *cycle_lines_ << "cycle " << sim.cycle << "\tagents " << sim.run.n_agents << "\tPD games "
-                  << sim.last_pd_games << "\tCA decisions " << sim.last_ca_games << "\n";
+                  << sim.last_pd_games << "\tCA decisions " << sim.last_ca_games << "\n"
+                  << std::flush;  // whoever watches the lines sees each cycle as it ends
   if (progress_) {
     // A few updates a second are enough for a person watching.
     const auto now = std::chrono::steady_clock::now();

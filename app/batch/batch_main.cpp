@@ -16,8 +16,11 @@
 #include "app/batch/offscreen_drawing.h"
 #include "app/batch/report/sweep_report.h"
 #include "app/batch/run_setup.h"
+#include "app/batch/stop_signals.h"
+#include "app/batch/sweep_plan.h"
 #include "app/batch/summary_collection.h"
 #include "app/batch/sweep.h"
+#include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
 #include "engine/run_summary.h"
 #include "engine/table_file.h"
@@ -25,6 +28,8 @@
 namespace kivra::batch {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Whether the summary that a run appends to ends in the middle of a line (a
 // run killed while writing it by an earlier version, or an edit).
@@ -37,6 +42,58 @@ bool summary_ends_mid_line(const Simulation& sim) {
   if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
   ::close(fd);
   return last != '\n';
+}
+
+// Plays a prepared or loaded run to its end with the options' checkpoints,
+// charts and lines, and tells how it ended.
+int play_single_run(Simulation& sim, const BatchOptions& options, const BatchEnvironment& env, const fs::path& dir,
+                    bool resume, std::ostream& out, std::ostream& err) {
+  if (sim.params.save_summary && summary_ends_mid_line(sim))
+    err << "kivra-batch: " << table_path(sim.output, kRunSummaryName)
+        << " ends in the middle of a line; that line is left as it is and this run's line starts on a new one\n";
+  BatchFrontend frontend(options.cycle_lines ? &out : nullptr, env.stderr_is_terminal ? &err : nullptr);
+  sim.frontend = &frontend;
+  const fs::path checkpoint = dir / kCheckpointFileName;
+  std::optional<StopSignals> stop_signals;
+  if (options.checkpoint_every) {
+    stop_signals.emplace();
+    frontend.write_checkpoints({&sim, checkpoint.string(), *options.checkpoint_every});
+  }
+  const RunOutcome outcome = resume ? continue_run(sim) : run_simulation(sim);
+  if (outcome.end == RunEnd::refused) {
+    err << "kivra-batch: " << outcome.message << "\n";
+    return 2;
+  }
+  if (outcome.end == RunEnd::io_error) {
+    err << "kivra-batch: " << outcome.message << "\n";
+    return 1;
+  }
+  if (!frontend.checkpoint_failure().empty()) {
+    err << "kivra-batch: the run stopped at cycle " << sim.cycle << ": its checkpoint could not be written: "
+        << frontend.checkpoint_failure() << "\n";
+    return 1;
+  }
+  if (const int signal = frontend.stopped_by_signal()) {
+    err << "kivra-batch: stopped by " << stop_signal_name(signal) << "; the run's checkpoint " << checkpoint.string()
+        << " holds it after cycle " << frontend.last_checkpoint_cycle()
+        << "; kivra-batch --resume " << dir.string() << " goes on with it\n";
+    return 128 + signal;
+  }
+  if (options.chart) {
+    if (const std::string why = save_history_chart(sim, dir); !why.empty()) {
+      err << "kivra-batch: " << why << "\n";
+      return 1;
+    }
+  }
+  // A finished run has nothing to go on with; its checkpoint, resumed,
+  // would append a second summary line.
+  if (options.checkpoint_every || resume) {
+    std::error_code ec;
+    fs::remove(checkpoint, ec);
+  }
+  out << "cycles " << sim.cycle << "\tagents " << sim.run.n_agents << "\tseed "
+      << static_cast<uint32_t>(sim.run.seed) << "\n";
+  return 0;
 }
 
 int single_run(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
@@ -59,30 +116,26 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
     err << "kivra-batch: " << options.out.string() << ": " << ec.message() << "\n";
     return 1;
   }
-  Simulation& sim = *prepared.sim;
-  if (sim.params.save_summary && summary_ends_mid_line(sim))
-    err << "kivra-batch: " << table_path(sim.output, kRunSummaryName)
-        << " ends in the middle of a line; that line is left as it is and this run's line starts on a new one\n";
-  BatchFrontend frontend(options.cycle_lines ? &out : nullptr, env.stderr_is_terminal ? &err : nullptr);
-  sim.frontend = &frontend;
-  const RunOutcome outcome = run_simulation(sim);
-  if (outcome.end == RunEnd::refused) {
-    err << "kivra-batch: " << outcome.message << "\n";
+  return play_single_run(*prepared.sim, options, env, options.out, false, out, err);
+}
+
+// --resume DIR: the run of DIR's checkpoint, on to its end.
+int resume_run(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
+  const fs::path dir = *options.resume;
+  std::error_code ec;
+  if (fs::exists(dir / kPlanFile, ec)) {
+    err << "kivra-batch: " << dir.string() << " holds a sweep; start the sweep's command again (with "
+        << "--checkpoint-every) and its runs go on from their checkpoints\n";
     return 2;
   }
-  if (outcome.end == RunEnd::io_error) {
-    err << "kivra-batch: " << outcome.message << "\n";
-    return 1;
+  const std::unique_ptr<Simulation> sim = make_simulation();
+  sim->output.dir = dir.string();
+  const CheckpointLoad load = load_checkpoint(*sim, (dir / kCheckpointFileName).string());
+  if (!load.loaded()) {
+    err << "kivra-batch: " << load.message << "\n";
+    return load.refusal == CheckpointRefusal::unreadable ? 1 : 2;
   }
-  if (options.chart) {
-    if (const std::string why = save_history_chart(sim, options.out); !why.empty()) {
-      err << "kivra-batch: " << why << "\n";
-      return 1;
-    }
-  }
-  out << "cycles " << sim.cycle << "\tagents " << sim.run.n_agents << "\tseed "
-      << static_cast<uint32_t>(sim.run.seed) << "\n";
-  return 0;
+  return play_single_run(*sim, options, env, dir, true, out, err);
 }
 
 int collect(const std::filesystem::path& dir, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
@@ -117,6 +170,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "kivra-batch: the sweeps times the replicates make more than " << kMostRuns << " runs\n";
     return 2;
   }
+  if (options.resume) return resume_run(options, env, out, err);
   const int code = runs == 1 && options.shard.count == 1 ? single_run(options, env, out, err)
                                                           : run_sweep(options, env, out, err);
   // A refused command wrote nothing to report on; a run that failed leaves

@@ -84,7 +84,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   std::string settings, shard, collect, report, out_dir = ".";
   std::vector<std::string> sets, sweeps;
   // Numbers are taken as text and read as decimal below.
-  std::string seed, cycles, replicates, jobs, images;
+  std::string seed, cycles, replicates, jobs, images, checkpoint_every, resume;
   std::string image_name;
   // An empty name (an unset shell variable, say) would quietly mean the default.
   const CLI::Validator named([](std::string& v) { return v.empty() ? std::string("needs a name, not an empty text") : ""; },
@@ -115,6 +115,13 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_option("--images", images, "pictures of the world per run, the first at the start");
   app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
   app.add_flag("--cycle-lines", o.cycle_lines, "print one line per cycle of a single run");
+  app.add_option("--checkpoint-every", checkpoint_every,
+                 "write each run's checkpoint (kivra.checkpoint in its folder) every N cycles and when stopped "
+                 "by SIGINT or SIGTERM; a sweep started again goes on from its runs' checkpoints");
+  app.add_option("--resume", resume,
+                 "continue the run in DIR from its checkpoint to its end; give --checkpoint-every, --chart or "
+                 "--cycle-lines again to keep them")
+      ->check(named);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -145,6 +152,24 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
                         "report goes into --out)");
       o.report_of = report;
     }
+  }
+  if (app.count("--checkpoint-every")) {
+    int32_t value = 0;
+    if (std::string why = read_decimal("--checkpoint-every", checkpoint_every, 1,
+                                       std::numeric_limits<int32_t>::max(), value);
+        !why.empty())
+      return refuse(why);
+    o.checkpoint_every = value;
+  }
+  if (!resume.empty()) {
+    // The run goes on as it was planned when it started; the checkpoint holds its settings.
+    for (const char* planning_option : {"--settings", "--set", "--sweep", "--replicates", "--seed", "--cycles",
+                                        "--out", "--jobs", "--shard", "--collect", "--report", "--images",
+                                        "--image-name"})
+      if (app.count(planning_option))
+        return refuse(std::string("--resume ") + resume + " goes on with the run as its checkpoint holds it; " +
+                      planning_option + " cannot change it");
+    o.resume = resume;
   }
   // The summary's r_seed column holds a signed 32-bit number.
   constexpr uint32_t kLargestSeed = std::numeric_limits<int32_t>::max();

@@ -46,6 +46,8 @@ struct BatchOptions {
   std::optional<int> images;                    // pictures per run
   std::optional<std::string> image_name;
   bool cycle_lines = false;
+  std::optional<int32_t> checkpoint_every;        // a run's checkpoint every N cycles and on SIGINT/SIGTERM
+  std::optional<std::filesystem::path> resume;   // --resume DIR: continue the run in DIR from its checkpoint
 };
 
 // The parsed options, or the exit code and what was printed (help, or the

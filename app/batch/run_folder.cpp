@@ -15,6 +15,7 @@
 #include "app/batch/history_png.h"
 #include "app/batch/run_setup.h"
 #include "app/batch/text_fields.h"
+#include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
 #include "engine/detailed_table.h"
 #include "engine/one_cycle_table.h"
@@ -91,7 +92,8 @@ std::string image_name_of(const BatchOptions& options) {
 
 bool run_writes_name(const std::string& name, const std::string& image_name) {
   if (name == kDetailedTableName || name == kRunSummaryName || name == kOneCycleTableName ||
-      name == kHistoryChartFile || name == kRunDoneFile || name == kRunLockFile || is_temporary_name(name))
+      name == kHistoryChartFile || name == kRunDoneFile || name == kRunLockFile || name == kCheckpointFileName ||
+      is_temporary_name(name))
     return true;
   // A picture: IMAGE_NAME_CYCLE.bmp
   const std::string head = image_name + "_", tail = ".bmp";
@@ -131,17 +133,72 @@ std::string empty_run_folder(const fs::path& run_dir, const std::string& image_n
   return "";
 }
 
-std::string run_into_folder(const SweepContext& sweep, const PlannedRun& run) {
+namespace {
+
+// Loads the folder's checkpoint into the prepared run when it is this run's,
+// and removes what an attempt after the checkpoint may have left that the
+// run would write again differently: its summary (appended at the end), its
+// chart and temporary files. Returns "" when loaded, else why not.
+std::string go_on_from_checkpoint(const fs::path& dir, Simulation& sim, uint32_t seed) {
+  const TSimParams planned = sim.params;
+  const CheckpointLoad load = load_checkpoint(sim, (dir / kCheckpointFileName).string(),
+                                              {static_cast<int32_t>(seed), &planned});
+  if (!load.loaded()) return load.message;
+  std::vector<Entry> entries;
+  if (std::string why = list_folder(dir, entries); !why.empty()) return why;
+  for (const Entry& e : entries)
+    if (e.name == kRunSummaryName || e.name == kHistoryChartFile || e.name == kRunDoneFile ||
+        is_temporary_name(e.name)) {
+      const fs::path file = dir / e.name;
+      if (::unlink(file.c_str()) != 0 && errno != ENOENT) return file.string() + ": " + std::strerror(errno);
+    }
+  return "";
+}
+
+}  // namespace
+
+RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, bool from_checkpoint) {
+  RunAttempt attempt;
   const fs::path dir = sweep.out / run_folder_name(static_cast<std::size_t>(run.index));
   const RunSetup setup{run.swept, run.seed, dir, /*force_summary=*/true};
   PreparedRun prepared = prepare_run(sweep.options, setup, sweep.settings, sweep.env.decimal_separator);
-  if (prepared.refusal) return *prepared.refusal;
+  if (prepared.refusal) {
+    attempt.failure = *prepared.refusal;
+    return attempt;
+  }
+  Simulation& sim = *prepared.sim;
+  const fs::path checkpoint = dir / kCheckpointFileName;
+  bool resumed = false;
+  std::error_code ec;
+  if (from_checkpoint && fs::exists(checkpoint, ec)) {
+    const std::string why = go_on_from_checkpoint(dir, sim, run.seed);
+    resumed = why.empty();
+    attempt.note = resumed ? "run " + std::to_string(run.index) + " goes on from its checkpoint after cycle " +
+                                 std::to_string(sim.cycle)
+                           : "run " + std::to_string(run.index) + ": " + why + "; the run starts again from its first cycle";
+    if (!resumed) prepared = prepare_run(sweep.options, setup, sweep.settings, sweep.env.decimal_separator);
+  }
+  if (!resumed)
+    if (std::string failed = empty_run_folder(dir, image_name_of(sweep.options)); !failed.empty()) {
+      attempt.failure = failed;
+      return attempt;
+    }
+  Simulation& to_run = *prepared.sim;
   BatchFrontend quiet(nullptr, nullptr);
-  prepared.sim->frontend = &quiet;
-  const RunOutcome outcome = run_simulation(*prepared.sim);
-  if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused) return outcome.message;
-  if (sweep.options.chart) return save_history_chart(*prepared.sim, dir);
-  return "";
+  to_run.frontend = &quiet;
+  if (sweep.options.checkpoint_every)
+    quiet.write_checkpoints({&to_run, checkpoint.string(), *sweep.options.checkpoint_every});
+  const RunOutcome outcome = resumed ? continue_run(to_run) : run_simulation(to_run);
+  if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused) {
+    attempt.failure = outcome.message;
+  } else if (!quiet.checkpoint_failure().empty()) {
+    attempt.failure = "its checkpoint could not be written: " + quiet.checkpoint_failure();
+  } else if (quiet.stopped_by_signal()) {
+    attempt.stopped_by_signal = quiet.stopped_by_signal();
+  } else if (sweep.options.chart) {
+    attempt.failure = save_history_chart(to_run, dir);
+  }
+  return attempt;
 }
 
 std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run, const std::string& image_name) {
@@ -152,7 +209,7 @@ std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run, const 
   record += "seed\t" + std::to_string(run.seed) + "\n";
   bool has_summary = false;
   for (const Entry& e : entries) {
-    if (e.name == kRunLockFile) continue;
+    if (e.name == kRunLockFile || e.name == kCheckpointFileName) continue;
     const fs::path file = run_dir / e.name;
     if (!e.regular || !run_writes_name(e.name, image_name))
       return run_dir.string() + " holds " + e.name + ", which the run did not write";
@@ -171,7 +228,9 @@ std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run, const 
   if (!has_summary) return run_dir.string() + ": the run wrote no " + kRunSummaryName;
   record += "end\n";
   sync_folder(run_dir);
-  return write_file_atomically(run_dir / kRunDoneFile, record);
+  if (std::string why = write_file_atomically(run_dir / kRunDoneFile, record); !why.empty()) return why;
+  ::unlink((run_dir / kCheckpointFileName).c_str());
+  return "";
 }
 
 RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t seed, std::string* summary_line) {
@@ -218,7 +277,8 @@ RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t seed, s
   std::vector<Entry> entries;
   if (std::string why = list_folder(run_dir, entries); !why.empty()) return damaged(why);
   for (const Entry& e : entries) {
-    if (e.name == kRunLockFile || e.name == kRunDoneFile) continue;
+    // A checkpoint left by a process stopped after run.done was written is no part of the run.
+    if (e.name == kRunLockFile || e.name == kRunDoneFile || e.name == kCheckpointFileName) continue;
     if (std::none_of(listed.begin(), listed.end(), [&](const Listed& l) { return l.name == e.name; }))
       return damaged(dir + " holds " + e.name + ", which its run did not write");
   }

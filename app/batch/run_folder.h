@@ -44,11 +44,25 @@ FileLock::Result lock_run(const std::filesystem::path& run_dir, bool wait, FileL
 // run writes is not removed: the run fails with its name.
 std::string empty_run_folder(const std::filesystem::path& run_dir, const std::string& image_name);
 
-// Runs the simulation into the run's folder, every write checked.
-std::string run_into_folder(const SweepContext& sweep, const PlannedRun& run);
+// What became of one attempt at a run.
+struct RunAttempt {
+  std::string failure;        // why the run failed; "" when it ran to its end or was stopped by a signal
+  std::string note;           // what became of a checkpoint the folder held, for standard error
+  int stopped_by_signal = 0;  // the signal after which the run wrote its checkpoint and stopped
+};
+
+// Runs the simulation into the run's folder, every write checked, writing
+// checkpoints when the sweep asks for them. A run that is not complete goes
+// on from the checkpoint its folder holds when `from_checkpoint` and the
+// checkpoint is this run's; otherwise the folder is emptied and the run
+// starts from its first cycle (a refused checkpoint is named in the note).
+RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, bool from_checkpoint);
 
 // Writes run.done for the files now in the folder, each forced to the disk;
 // a file that no run writes, found there meanwhile, fails the run instead.
+// The run's checkpoint is not listed, and is removed once run.done is there:
+// a done run has nothing to go on with, and thousands of runs would keep
+// megabytes each for nothing.
 std::string mark_run_done(const std::filesystem::path& run_dir, const PlannedRun& run,
                           const std::string& image_name);
 

@@ -16,6 +16,7 @@
 #include "app/batch/run_plan.h"
 #include "app/batch/run_setup.h"
 #include "app/batch/settings_snapshot.h"
+#include "app/batch/stop_signals.h"
 #include "app/batch/summary_collection.h"
 #include "app/batch/sweep_folder.h"
 #include "app/batch/sweep_plan.h"
@@ -31,7 +32,7 @@ namespace {
 // The summary's r_seed column holds a signed 32-bit number.
 constexpr uint64_t kLargestSeed = std::numeric_limits<int32_t>::max();
 
-enum class RunResult { done_before, ran, busy, failed };
+enum class RunResult { done_before, ran, busy, failed, stopped };
 
 // One run of the sweep, unless it is done already or another process is
 // doing it: lock its folder, verify, empty it, run, mark it done.
@@ -52,14 +53,15 @@ RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::s
     const RunCheck check = verify_run(dir, index, run.seed);
     if (check.state == RunCheck::done) return RunResult::done_before;
     if (check.state == RunCheck::damaged) why = check.problem + "; run " + std::to_string(index) + " is done again";
-    if (std::string failed = empty_run_folder(dir, image_name_of(sweep.options)); !failed.empty()) {
-      why = failed;
+    // Only a run that never finished goes on from its checkpoint; a damaged one is done again whole.
+    const RunAttempt attempt =
+        run_into_folder(sweep, run, sweep.options.checkpoint_every && check.state == RunCheck::not_complete);
+    if (!attempt.note.empty()) why = attempt.note;
+    if (!attempt.failure.empty()) {
+      why = "run " + std::to_string(index) + ": " + attempt.failure;
       return RunResult::failed;
     }
-    if (std::string failed = run_into_folder(sweep, run); !failed.empty()) {
-      why = "run " + std::to_string(index) + ": " + failed;
-      return RunResult::failed;
-    }
+    if (attempt.stopped_by_signal) return RunResult::stopped;
     if (std::string failed = mark_run_done(dir, run, image_name_of(sweep.options)); !failed.empty()) {
       why = "run " + std::to_string(index) + ": " + failed;
       return RunResult::failed;
@@ -150,6 +152,7 @@ std::optional<Refusal> first_refused_combination(const SweepContext& sweep, cons
 // What this process did of its shard's runs.
 struct ShardDone {
   std::size_t ran = 0, done_before = 0;
+  std::size_t stopped = 0;  // runs that wrote their checkpoint and stopped after a signal
   std::vector<std::string> errors;  // one per run that failed
 };
 
@@ -163,7 +166,7 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
   const std::size_t mine = total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
 
   ProgressBar bar(progress, mine, "runs");
-  std::atomic<std::size_t> ran{0}, done_before{0};
+  std::atomic<std::size_t> ran{0}, done_before{0}, stopped{0};
   std::mutex mutex;
   ShardDone done;
   std::vector<std::size_t> busy;  // runs another process was doing
@@ -171,7 +174,8 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
     const std::size_t count = only ? only->size() : mine;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-      for (std::size_t k; (k = next++) < count;) {
+      // After a stop signal no run starts; the runs under way write their checkpoints and stop.
+      for (std::size_t k; !caught_stop_signal() && (k = next++) < count;) {
         const std::size_t index = only ? (*only)[k] : shard_index + k * shard_count;
         std::string why;
         RunResult result = run_unless_done(sweep, plan, index, false, why);
@@ -191,7 +195,8 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
         }
         if (result == RunResult::ran) ++ran;
         if (result == RunResult::done_before) ++done_before;
-        if (result != RunResult::busy) bar.step_done();
+        if (result == RunResult::stopped) ++stopped;
+        if (result != RunResult::busy && result != RunResult::stopped) bar.step_done();
       }
     };
     on_threads(static_cast<int>(std::min<std::size_t>(jobs, std::max<std::size_t>(count, 1))), work);
@@ -199,7 +204,7 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
   work_through(nullptr, false);
   // Runs that another process held are waited for, one lock at a time, and
   // then found done (or done here, if that process died).
-  if (!busy.empty()) {
+  if (!busy.empty() && !caught_stop_signal()) {
     std::vector<std::size_t> held;
     held.swap(busy);
     std::sort(held.begin(), held.end());
@@ -208,6 +213,7 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
   bar.finish();
   done.ran = ran;
   done.done_before = done_before;
+  done.stopped = stopped;
   return done;
 }
 
@@ -281,8 +287,15 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
     return ready.code;
   }
 
+  std::optional<StopSignals> stop_signals;
+  if (options.checkpoint_every) stop_signals.emplace();
   const ShardDone done = run_shard(sweep, plan, jobs, err, progress);
   for (const std::string& why : done.errors) err << "kivra-batch: " << why << "\n";
+  if (const int signal = caught_stop_signal()) {
+    err << "kivra-batch: stopped by " << stop_signal_name(signal) << ": " << done.stopped
+        << " runs wrote their checkpoints; the same command started again goes on from them\n";
+    return 128 + signal;
+  }
   if (!done.errors.empty()) return 1;
 
   // Shards on many machines leave the summary to `kivra-batch --collect DIR`

@@ -63,6 +63,7 @@ SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal
   plan.chart = options.chart;
   plan.images = options.images;
   plan.image_name = image_name;
+  plan.checkpoint_every = options.checkpoint_every;
   plan.sets = options.sets;
   plan.sweeps = options.sweeps;
   plan.settings_text = settings_text;
@@ -80,6 +81,8 @@ std::string plan_text(const SweepPlan& plan) {
   t += std::string("chart: ") + (plan.chart ? "yes" : "no") + "\n";
   t += "images: " + (plan.images ? std::to_string(*plan.images) : "none") + "\n";
   t += "image name: " + plan.image_name + "\n";
+  // Only when asked for, so that the plans of folders made before checkpoints existed still match.
+  if (plan.checkpoint_every) t += "checkpoint every: " + std::to_string(*plan.checkpoint_every) + "\n";
   for (const KeySetting& k : plan.sets) t += "set: " + k.section + "." + k.key + "=" + k.value + "\n";
   for (const Sweep& s : plan.sweeps) t += "sweep: " + s.section + "." + s.key + "=" + join_values(s.values) + "\n";
   for (const std::string& line : lines_of(plan.settings_text)) t += "settings: " + line + "\n";
@@ -129,6 +132,10 @@ std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why) {
       }
     } else if (name == "image name") {
       plan.image_name = value;
+    } else if (name == "checkpoint every") {
+      int32_t n = 0;
+      ok = read_number(value, n) && n >= 1;
+      plan.checkpoint_every = n;
     } else if (name == "set") {
       KeySetting k;
       ok = split_setting(value, k.section, k.key, k.value);

@@ -26,6 +26,7 @@ struct SweepPlan {
   bool chart = false;
   std::optional<int> images;
   std::string image_name;  // the pictures' base name
+  std::optional<int32_t> checkpoint_every;
   std::vector<KeySetting> sets;
   std::vector<Sweep> sweeps;
   std::string settings_text;  // the settings file as the runs read it
