@@ -123,9 +123,8 @@ fs::path link_target(const fs::path& path) {
   return target;
 }
 
-// Writes `text` into a new file beside `target`, flushed to the disk, and
-// renames it over `target`. The old file stays whole until the rename, which
-// replaces it in one step. The reason when it fails, else "".
+}  // namespace
+
 std::string replace_file(const fs::path& target, const std::string& text) {
   struct stat old;
   const bool existed = ::stat(target.c_str(), &old) == 0;
@@ -154,8 +153,6 @@ std::string replace_file(const fs::path& target, const std::string& text) {
   if (folder.get() >= 0) ::fsync(folder.get());
   return "";
 }
-
-}  // namespace
 
 // The text is what is saved: SimpleIni writes a file anew from what it
 // parsed, which would lose the lines it skips, merge sections and duplicate

@@ -13,6 +13,13 @@
 
 namespace kivra {
 
+// Writes `text` into a new file beside `target`, flushed to the disk, and
+// renames it over `target`: the old file stays whole until the rename, which
+// replaces it in one step, so a failed write never leaves half a file. The
+// system's reason when it fails, else "". The settings are saved with it, and
+// so is every file the windows save.
+std::string replace_file(const std::filesystem::path& target, const std::string& text);
+
 class IniFile {
  public:
   IniFile();

@@ -55,7 +55,7 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
   windows_.main = main_.get();
   about_ = std::make_unique<AboutBox>();
   windows_.about = about_.get();
-  history_ = std::make_unique<HistoryWindow>(*sim_);
+  history_ = std::make_unique<HistoryWindow>(*sim_, services_);
   windows_.history = history_.get();
   world_ = std::make_unique<WorldWindow>();
   windows_.world = world_.get();
@@ -84,7 +84,7 @@ Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
   QObject::connect(news_.get(), &NewsWindow::help_requested, help_.get(), [this] { help_->show_topic("news_window"); });
   QObject::connect(about_.get(), &AboutBox::documentation_requested, help_.get(), &HelpBrowser::show_contents);
 
-  windows_.world_interaction = new WorldInteraction(*sim_, windows_, *world_);  // owned by the world window
+  windows_.world_interaction = new WorldInteraction(*sim_, windows_, *world_, services_);  // owned by the world window
   QObject::connect(world_.get(), &WorldWindow::closed_by_user, main_.get(),
                    [this] { world_window_closed(*sim_, windows_); });
   main_->set_settings_saver([this] { save_settings(); });

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -56,6 +59,24 @@ int DesktopServices::exec_modal(QDialog& dialog) {
   }
   belong_to(dialog, owner);
   return dialog.exec();
+}
+
+QString DesktopServices::save_file_name(QWidget* parent, const QString& caption, const QString& suggested_name,
+                                       const QString& filter) {
+  const QString folder = last_save_folder_.isEmpty() ? QDir::currentPath() : last_save_folder_;
+  // Qt's own dialog, not the desktop's: as a child of the program's window
+  // it is that window's transient, which the window manager keeps above the
+  // windows that stay on top; a dialog of another process is not held there.
+  QFileDialog dialog(owner_for(parent), caption, QDir(folder).filePath(suggested_name), filter);
+  dialog.setObjectName("SaveFileDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QFileInfo(suggested_name).suffix());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString path = dialog.selectedFiles().first();
+  last_save_folder_ = QFileInfo(path).absolutePath();
+  return path;
 }
 
 void DesktopServices::open_url(const QUrl& url) { QDesktopServices::openUrl(url); }

@@ -1,6 +1,7 @@
 #pragma once
-// What the windows ask of the desktop: a message box, a modal dialog, a web
-// address or document opened by its default handler, the end-of-run tone. The program uses the
+// What the windows ask of the desktop: a message box, a modal dialog, the name
+// of a file to save, a web address or document opened by its default handler,
+// the end-of-run tone. The program uses the
 // real ones; a test passes its own so that nothing ever waits on a modal box.
 
 #include <QString>
@@ -23,6 +24,13 @@ class DesktopServices {
   virtual void show_message(QWidget* parent, const QString& text);
   // Shows the dialog modally and returns its result.
   virtual int exec_modal(QDialog& dialog);
+  // Asks for the name of a file to save, offering `suggested_name` in the
+  // folder of the last save (at first the working folder, where the tables
+  // go); an existing file is replaced only when the user confirms. Returns
+  // the chosen path, or an empty text when the user cancelled. The dialog
+  // belongs to `parent`'s window, above the program's windows.
+  virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested_name,
+                                 const QString& filter);
   virtual void open_url(const QUrl& url);
   // Opens a file with the desktop's default application for it; `unopened`
   // runs, perhaps later, when the desktop could not hand it to one.
@@ -41,6 +49,7 @@ class DesktopServices {
 
  private:
   QWidget* main_window_ = nullptr;
+  QString last_save_folder_;
 };
 
 }  // namespace kivra::ui

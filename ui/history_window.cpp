@@ -1,12 +1,18 @@
 #include "ui/history_window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+
+#include "ui/file_saving.h"
+#include "ui/history_csv.h"
 
 namespace kivra::ui {
 
@@ -40,10 +46,11 @@ QFont series_font(const QFont& base, const std::array<QCheckBox*, kHistorySeries
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(Simulation& sim)
+HistoryWindow::HistoryWindow(Simulation& sim, DesktopServices& services)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      sim_(sim) {
+      sim_(sim),
+      services_(services) {
   setObjectName("HistoryForm");
   setWindowTitle("History");
   setFixedSize(HistoryChart::kWidth, HistoryChart::kHeight);
@@ -87,6 +94,25 @@ HistoryWindow::HistoryWindow(Simulation& sim)
   cycles_label_->setObjectName("n_cyclesLabel");
   cycles_label_->move(512, 256);
   cycles_label_->adjustSize();
+  build_menu();
+}
+
+void HistoryWindow::build_menu() {
+  menu_ = new QMenu(this);
+  menu_->setObjectName("HistoryPopupMenu");
+  save_chart_item_ = menu_->addAction("Save Chart as PNG...");
+  save_chart_item_->setObjectName("SaveChartItem");
+  save_data_item_ = menu_->addAction("Save Data as CSV...");
+  save_data_item_->setObjectName("SaveDataItem");
+  connect(save_chart_item_, &QAction::triggered, this, &HistoryWindow::save_chart_click);
+  connect(save_data_item_, &QAction::triggered, this, &HistoryWindow::save_data_click);
+}
+
+// Over the check boxes and the button too: they leave the right button to the window.
+void HistoryWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // Before the first sample there is nothing to save.
+  for (QAction* item : {save_chart_item_, save_data_item_}) item->setEnabled(sim_.history_len > 0);
+  menu_->popup(event->globalPos());
 }
 
 void HistoryWindow::clear_history_chart() {
@@ -122,7 +148,53 @@ void HistoryWindow::set_cycles_label(int n_cycles) {
   cycles_label_->adjustSize();
 }
 
-void HistoryWindow::show_run_started() { see_history_button_->setEnabled(false); }
+void HistoryWindow::show_run_started() {
+  see_history_button_->setEnabled(false);
+  offered_.clear();
+}
+
+void HistoryWindow::note_sample(int k) {
+  if (k < 1) return;
+  if (static_cast<int>(offered_.size()) <= k) offered_.resize(k + 1);
+  offered_[k] = series_layout(sim_.params);
+}
+
+QImage HistoryWindow::picture_as_shown() {
+  QImage picture = chart_.image();
+  QPainter p(&picture);
+  // The boxes and the label leave their background to the chart, as on screen.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child != see_history_button_ && !child->isHidden()) child->render(&p, child->pos(), QRegion(), QWidget::DrawChildren);
+  return picture;
+}
+
+std::string HistoryWindow::samples_csv() const {
+  const int count = sim_.history_len;
+  std::vector<SeriesLayout> offered(count);
+  for (int k = 1; k <= count; ++k)
+    // A sample taken while this window did not hear of it (none in the
+    // program) is given the settings of now.
+    offered[k - 1] = k < static_cast<int>(offered_.size()) ? offered_[k] : series_layout(sim_.params);
+  return history_csv(std::span(sim_.history + 1, count), offered);
+}
+
+QString HistoryWindow::suggested_name(const char* suffix) const {
+  // The samples are those of the run that started from this seed.
+  return QString("history_seed%1.%2").arg(sim_.run.seed).arg(suffix);
+}
+
+void HistoryWindow::save_chart_click() {
+  save_file_as(services_, this,
+               {"The history chart", "Save the History Chart", suggested_name("png"), "PNG pictures (*.png)"},
+               png_of(picture_as_shown()));
+}
+
+void HistoryWindow::save_data_click() {
+  const std::string csv = samples_csv();
+  save_file_as(services_, this,
+               {"The history data", "Save the History Data", suggested_name("csv"), "CSV files (*.csv)"},
+               QByteArray(csv.data(), static_cast<qsizetype>(csv.size())));
+}
 
 void HistoryWindow::show_run_ended() { see_history_button_->setEnabled(true); }
 

@@ -3,25 +3,32 @@
 // boxes that choose its series, and "Plot History Again", which redraws the
 // whole history with the series chosen now. During a run the dots of each
 // new sample are added as the statistics report it; the window keeps its
-// picture, so a covered window shows it again when uncovered.
+// picture, so a covered window shows it again when uncovered. Its
+// right-button menu saves the chart as a PNG picture and the samples as CSV.
 
+#include <QImage>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "engine/simulation.h"
 #include "ui/history_chart.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace kivra::ui {
+
+class DesktopServices;
 
 class HistoryWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit HistoryWindow(Simulation& sim);
+  HistoryWindow(Simulation& sim, DesktopServices& services);
 
   // Blanks the plot inside the frame.
   void clear_history_chart();
@@ -40,10 +47,26 @@ class HistoryWindow : public QWidget {
   void show_run_started();
   void show_run_ended();
 
+  // Sample k has just been taken: the game settings of this moment decide
+  // which series its saved line holds, whatever they are changed to later.
+  void note_sample(int k);
+
+  // The chart as the window shows it, at its size: the plot, the series'
+  // check boxes in their colours and the run length, without the button.
+  QImage picture_as_shown();
+  // The samples of the run as CSV text (ui/history_csv.h).
+  std::string samples_csv() const;
+  // The right-button menu's entries: each asks for a file and saves.
+  void save_chart_click();
+  void save_data_click();
+
   const HistoryChart& chart() const { return chart_; }
   QCheckBox* series_box(HistorySeries s) const { return boxes_[static_cast<int>(s)]; }
   QPushButton* see_history_button() const { return see_history_button_; }
   QLabel* cycles_label() const { return cycles_label_; }
+  QMenu* popup_menu() const { return menu_; }
+  QAction* save_chart_item() const { return save_chart_item_; }
+  QAction* save_data_item() const { return save_data_item_; }
 
  signals:
   // The user closed the window with its close box.
@@ -52,13 +75,23 @@ class HistoryWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void build_menu();
+  QString suggested_name(const char* suffix) const;
+
   Simulation& sim_;
+  DesktopServices& services_;
   HistoryChart chart_;
   std::array<QCheckBox*, kHistorySeriesCount> boxes_{};
   QPushButton* see_history_button_;
   QLabel* cycles_label_;
+  QMenu* menu_ = nullptr;
+  QAction* save_chart_item_ = nullptr;
+  QAction* save_data_item_ = nullptr;
+  // What the game settings offered when each sample was taken, by sample number.
+  std::vector<SeriesLayout> offered_;
 };
 
 }  // namespace kivra::ui

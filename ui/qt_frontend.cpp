@@ -100,6 +100,7 @@ void QtFrontend::population_changed(const Simulation&) {
 void QtFrontend::cycle_statistics(const Simulation& sim, bool history_sampled) {
   if (history_sampled) {
     if (windows_.main) windows_.main->set_progress(sim.history_len);
+    if (windows_.history) windows_.history->note_sample(sim.history_len);
     if (windows_.history && sim_.params.show_history) windows_.history->plot_history_sample(sim.history_len);
   }
   if (windows_.news && sim_.params.show_news) windows_.news->draw_news();

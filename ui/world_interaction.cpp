@@ -11,6 +11,8 @@
 #include "engine/user_edits.h"
 #include "settings/options_model.h"
 #include "ui/agent_info_window.h"
+#include "ui/file_saving.h"
+#include "ui/main_window.h"
 #include "ui/new_agent_chooser.h"
 #include "ui/options_dialog.h"
 #include "ui/world_geometry.h"
@@ -25,8 +27,8 @@ QPoint pointer_cell(const QPoint& client_point, int cell_size) {
   return {cell(client_point.x()), cell(client_point.y())};
 }
 
-WorldInteraction::WorldInteraction(Simulation& sim, Windows& windows, WorldWindow& world)
-    : QObject(&world), sim_(sim), windows_(windows), world_(world) {
+WorldInteraction::WorldInteraction(Simulation& sim, Windows& windows, WorldWindow& world, DesktopServices& services)
+    : QObject(&world), sim_(sim), windows_(windows), world_(world), services_(services) {
   setObjectName("WorldInteraction");
   build_menu();
   // The status bar follows the pointer without a button held.
@@ -62,6 +64,21 @@ void WorldInteraction::build_menu() {
   bold_veng_item_->setChecked(true);
   connect(bold_veng_item_, &QAction::triggered, this, [this] { color_item_click(true); });
   connect(remb_grat_item_, &QAction::triggered, this, [this] { color_item_click(false); });
+
+  menu_->addSeparator();
+  save_picture_item_ = menu_->addAction("Save Picture as PNG...");
+  save_picture_item_->setObjectName("SavePictureItem");
+  connect(save_picture_item_, &QAction::triggered, this, &WorldInteraction::save_picture_click);
+}
+
+void WorldInteraction::save_picture_click() {
+  // The picture of the moment the user asked for; a run waits while the
+  // file dialog is open.
+  const QByteArray png = png_of(world_.picture().image());
+  const std::optional<int32_t> seed = windows_.main ? windows_.main->run_seed() : std::nullopt;
+  const QString name = seed ? QString("world_seed%1_cycle%2.png").arg(*seed).arg(sim_.cycle) : QString("world.png");
+  save_file_as(services_, &world_, {"The picture of the world", "Save the Picture of the World", name, "PNG pictures (*.png)"},
+               png);
 }
 
 QAction* WorldInteraction::delay_item(int ms) const {

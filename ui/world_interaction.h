@@ -2,7 +2,8 @@
 // The user's hand in the world window: the pointer's cell in the status bar,
 // a press that holds the run until the release, and the release that toggles
 // obstacles, places a new agent or shows an agent's details; the pop-up menu
-// with the pacing delay and the colour scheme.
+// with the pacing delay and the colour scheme, and the saving of the world's
+// picture as PNG.
 
 #include <QObject>
 #include <QPoint>
@@ -16,6 +17,7 @@ class QMenu;
 
 namespace kivra::ui {
 
+class DesktopServices;
 class WorldWindow;
 
 // The cell under a point of the world window's client area: each coordinate
@@ -29,7 +31,7 @@ class WorldInteraction : public QObject {
 
  public:
   // Watches the world window's mouse and pop-up menu from now on.
-  WorldInteraction(Simulation& sim, Windows& windows, WorldWindow& world);
+  WorldInteraction(Simulation& sim, Windows& windows, WorldWindow& world, DesktopServices& services);
 
   // The handlers, with the pointer's screen position.
   void world_mouse_down(const QPoint& screen_point);
@@ -38,6 +40,9 @@ class WorldInteraction : public QObject {
   void popup_menu_opened();
   void delay_item_click(int ms);
   void color_item_click(bool bold_veng);
+  // Asks for a file and saves the world's picture as the window shows it:
+  // the world view's image, every cell at its place and size, in PNG.
+  void save_picture_click();
 
   // The agent information window for the agent on (x, y); nothing for an
   // empty cell or an obstacle.
@@ -56,6 +61,7 @@ class WorldInteraction : public QObject {
   QMenu* popup_menu() const { return menu_; }
   QAction* delay_item(int ms) const;  // null when the menu has no such entry
   QAction* colour_item(bool bold_veng) const { return bold_veng ? bold_veng_item_ : remb_grat_item_; }
+  QAction* save_picture_item() const { return save_picture_item_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,10 +75,12 @@ class WorldInteraction : public QObject {
   Simulation& sim_;
   Windows& windows_;
   WorldWindow& world_;
+  DesktopServices& services_;
   QMenu* menu_ = nullptr;
   QActionGroup* delay_items_ = nullptr;
   QAction* bold_veng_item_ = nullptr;
   QAction* remb_grat_item_ = nullptr;
+  QAction* save_picture_item_ = nullptr;
 
   QPoint press_point_;
   bool paused_before_press_ = false;

@@ -50,6 +50,12 @@ class RecordingServices : public DesktopServices {
     if (show_dialogs) dialog.show();
     return QDialog::Accepted;
   }
+  // The file dialog answers with `save_answer`: a path, or empty for Cancel.
+  QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested_name,
+                         const QString&) override {
+    save_dialogs << SaveDialog{parent, caption, suggested_name};
+    return save_answer;
+  }
   void open_url(const QUrl& url) override { urls << url.toString(); }
   // Nothing is opened or started; what would have been is recorded.
   void open_document(const QString& path, std::function<void()> unopened) override {
@@ -62,8 +68,15 @@ class RecordingServices : public DesktopServices {
   }
   void play_end_of_run_tone() override { ++tones; }
 
+  struct SaveDialog {
+    QWidget* parent;
+    QString caption;
+    QString suggested_name;
+  };
   QStringList messages;
   QStringList dialogs;
+  QList<SaveDialog> save_dialogs;
+  QString save_answer;
   QStringList urls;
   QStringList documents;
   QList<QStringList> programs;  // each: the program, then its arguments

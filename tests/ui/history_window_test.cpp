@@ -7,6 +7,7 @@
 #include <QSet>
 #include <set>
 
+#include "ui/desktop_services.h"
 #include "ui/history_window.h"
 #include "texts_fit.h"
 
@@ -43,7 +44,7 @@ THistorySample spread_sample() {
 // A history window over its own simulation.
 class HistoryWindowTest : public ::testing::Test {
  protected:
-  HistoryWindowTest() : sim_(make_simulation()), form_(*sim_) {}
+  HistoryWindowTest() : sim_(make_simulation()), form_(*sim_, services_) {}
 
   void store(int k, const THistorySample& h) {
     sim_->history[k] = h;
@@ -73,6 +74,7 @@ class HistoryWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<Simulation> sim_;
+  DesktopServices services_;
   HistoryWindow form_;
 };
 

@@ -137,6 +137,8 @@ TEST_F(DialogsOnScreen, EveryModalDialogAndMessageBoxOpensAboveTheProgramsWindow
          std::memset(desktop().sim().world, 0, sizeof desktop().sim().world);
        },
        "Return"},
+      {"the file dialog of a save", named("SaveFileDialog"),
+       [&] { windows().history->save_data_item()->trigger(); }, "Escape"},
   };
   int checked = 0;
   for (const Case& c : cases) {
@@ -147,7 +149,7 @@ TEST_F(DialogsOnScreen, EveryModalDialogAndMessageBoxOpensAboveTheProgramsWindow
     c.open();
     settle(300);
   }
-  EXPECT_EQ(checked, 5);
+  EXPECT_EQ(checked, 6);
 
   // Boxes over the open options dialog: a failed check of OK and the
   // conversion error of a size field.
