@@ -2,12 +2,15 @@
 #   make run    installs what is missing, builds, starts the program
 #   make test   installs what is missing, builds, runs every test, then again
 #               under AddressSanitizer and UndefinedBehaviorSanitizer, then
-#               fuzzes the settings file for a minute (make fuzz)
+#               fuzzes the settings file for a minute and the checkpoint
+#               reader for half a minute (make fuzz)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
+# The checkpoint reader's share: its inputs run fast and its format is small.
+FUZZ_CHECKPOINT_TIME ?= 30
 JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
@@ -49,16 +52,20 @@ test: build
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
-# The settings fuzzer, built with clang (libFuzzer) in its own folder: every
-# seed file once, then new inputs for FUZZ_TIME seconds. What it finds is
-# left in $(FUZZ_BUILD)/artifacts/.
+# The settings fuzzer and the checkpoint fuzzer, built with clang (libFuzzer)
+# in their own folder: every seed file once, then new inputs for FUZZ_TIME
+# (FUZZ_CHECKPOINT_TIME) seconds. What they find is left in
+# $(FUZZ_BUILD)/artifacts/.
 fuzz: deps
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/corpus
+	mkdir -p $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-checkpoint
 	./$(FUZZ_BUILD)/settings_fuzzer -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/corpus/settings/*
 	./$(FUZZ_BUILD)/settings_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=120 -print_final_stats=1 \
 	  -dict=fuzz/settings.dict -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus/settings
+	./$(FUZZ_BUILD)/checkpoint_fuzzer -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/corpus/checkpoint/*
+	./$(FUZZ_BUILD)/checkpoint_fuzzer -max_total_time=$(FUZZ_CHECKPOINT_TIME) -timeout=60 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus-checkpoint fuzz/corpus/checkpoint
 
 run: build
 	./$(BUILD)/app/kivra

@@ -8,32 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/crowded_world.h"
 #include "engine/cycle_driver.h"
-#include "engine/first_population.h"
-#include "engine/run_start.h"
 #include "engine/simulation.h"
 
 namespace {
 
-std::unique_ptr<kivra::Simulation> crowded_world() {
-  auto sim = kivra::make_simulation();
-  kivra::TSimParams& p = sim->params;
-  p.w_width = p.w_height = 100;
-  p.ini_n_agents = 4545;
-  sim->run.malthus_limit = 5000;  // rint(50 % of 10000 cells)
-  p.norms = p.metanorms = true;
-  p.v_vr = 2;
-  p.intentional = true;
-  p.move_rand = false;
-  p.show_world = false;
-  p.show_history = p.show_news = p.play_sound = false;
-  p.n_cycles = 1 << 30;
-  p.choose_seed = true;
-  p.seed = 2026;
-  kivra::start_run(*sim);
-  kivra::create_first_population(*sim);
-  return sim;
-}
+using kivra::bench::crowded_world;
 
 void BM_CrowdedCycle(benchmark::State& state) {
   auto sim = crowded_world();

@@ -65,7 +65,9 @@ class Writer {
 
  private:
   void put(uint64_t v, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xff);
+    char le[8];
+    for (std::size_t i = 0; i < n; ++i) le[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    bytes.append(le, n);
   }
 };
 
@@ -218,7 +220,7 @@ struct Saved {
   RunPlace place = RunPlace::elsewhere;
   Counters counters{};
   std::vector<int16_t> turn_order;
-  std::vector<int32_t> world;  // kMaxSide * kMaxSide cells, x-major from (1, 1)
+  std::vector<int32_t> world;  // kMaxSide * kMaxSide cells, x-major from (1, 1); 0 outside the world
   std::vector<std::pair<int, TAgent>> agents;  // the slots that are not as clear_agent leaves them
   TCycleStats cycle_stats{};
   std::vector<THistorySample> history;
@@ -252,6 +254,8 @@ void body_fields(A& a, Saved& s) {
 
 std::string encode(const Simulation& sim, uint64_t detail_bytes) {
   Writer w;
+  // Some 800 bytes a live agent; a crowded world writes megabytes.
+  w.bytes.reserve(64 * 1024 + static_cast<std::size_t>(sim.run.n_agents > 0 ? sim.run.n_agents : 0) * 800);
   params_fields(w, sim.params);
   run_state_fields(w, sim.run);
   w("", sim.rng.state), w("", sim.rng.draw_count);
@@ -261,8 +265,9 @@ std::string encode(const Simulation& sim, uint64_t detail_bytes) {
   counter_fields(w, counters);
   if (sim.place == RunPlace::paused_between_turns)
     for (int t = 0; t < sim.turn_count; ++t) w("", sim.turn_order[t]);
-  for (int x = 1; x <= kMaxSide; ++x)
-    for (int y = 1; y <= kMaxSide; ++y) w("", sim.world[x][y]);
+  // The world's cells; nothing outside them is read while the run goes on.
+  for (int x = 1; x <= sim.params.w_width; ++x)
+    for (int y = 1; y <= sim.params.w_height; ++y) w("", sim.world[x][y]);
   const TAgent& cleared = cleared_agent();
   uint32_t listed = 0;
   for (int s = kFirstSlot; s <= kLastSlot; ++s)
@@ -294,10 +299,12 @@ bool decode(const std::string& body, Saved& s, std::string& why) {
     s.turn_order.resize(static_cast<std::size_t>(s.counters.turn_count));
     for (int16_t& t : s.turn_order) r("turn order", t);
   }
-  if (!r.failed) {
-    s.world.resize(kMaxSide * kMaxSide);
-    for (int32_t& c : s.world) r("world", c);
-  }
+  // The settings are read first; the world's size is checked before its cells are read.
+  if (!r.failed && (s.params.w_width < 1 || s.params.w_width > kMaxSide)) r.fail("w_width");
+  if (!r.failed && (s.params.w_height < 1 || s.params.w_height > kMaxSide)) r.fail("w_height");
+  s.world.assign(kMaxSide * kMaxSide, 0);
+  for (int x = 1; x <= s.params.w_width && !r.failed; ++x)
+    for (int y = 1; y <= s.params.w_height; ++y) r("world", s.world[(x - 1) * kMaxSide + (y - 1)]);
   uint32_t listed = 0;
   r("agent count", listed);
   if (listed > static_cast<uint32_t>(kMaxAgents)) r.fail("agent count");

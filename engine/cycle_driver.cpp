@@ -23,7 +23,8 @@ CycleEnd play_cycle(Simulation& sim) {
 }
 
 CycleEnd play_rest_of_cycle(Simulation& sim, int first_turn) {
-  for (int t = first_turn; t <= sim.turn_count; ++t) {
+  const int turns = sim.turn_count;
+  for (int t = first_turn; t <= turns; ++t) {
     sim.turn = static_cast<int16_t>(t);
     agent_turn(sim);
     if (sim.stop_requested) return CycleEnd::stopped;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/cycle_driver.h"
+#include "fuzz/fuzz_scratch.h"
 #include "engine/simulation.h"
 #include "settings/number_text.h"
 #include "settings/option_checks.h"
@@ -36,36 +37,10 @@ namespace fs = std::filesystem;
 // other value stays as the file says, the largest world included.
 constexpr int32_t kMostCycles = 3;
 
-fs::path g_folder;  // this process's scratch folder: the settings file and the tables
-
-// One block of memory for the simulation, built anew for every input (as
-// make_simulation would build it) without asking the system for 8 MB each time.
-alignas(kivra::Simulation) unsigned char g_room[sizeof(kivra::Simulation)];
-kivra::Simulation* g_sim = nullptr;
-
-kivra::Simulation& fresh_simulation() {
-  if (g_sim) g_sim->~Simulation();
-  // The global placement form: the class has its own allocating operator new.
-  g_sim = ::new (static_cast<void*>(g_room)) kivra::Simulation();
-  return *g_sim;
-}
-
-[[noreturn]] void broken(const std::string& what) {
-  std::fprintf(stderr, "settings_fuzzer: %s\n", what.c_str());
-  std::abort();
-}
-
-void remove_folder() {
-  std::error_code ec;
-  fs::remove_all(g_folder, ec);
-}
-
-void write_file(const fs::path& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) broken("cannot write " + path.string());
-  if (size && std::fwrite(data, 1, size, f) != size) broken("cannot write " + path.string());
-  std::fclose(f);
-}
+using kivra::fuzz::broken;
+using kivra::fuzz::fresh_simulation;
+using kivra::fuzz::g_folder;
+using kivra::fuzz::write_file;
 
 // What save_settings wrote for each key: the parameter, or for three keys what
 // the options dialog shows.
@@ -89,15 +64,8 @@ std::vector<kivra::SettingValue> expected_saved_values(const kivra::TSimParams& 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Memory-backed when there is such a folder: every input writes files and syncs them.
-  const char* tmp = std::getenv("TMPDIR");
-  std::error_code ec;
-  const std::string base = tmp && *tmp ? tmp : fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
-  std::string name = base + "/kivra-fuzz-XXXXXX";
-  if (!::mkdtemp(name.data())) broken("cannot create a scratch folder in " + name);
-  g_folder = name;
+  kivra::fuzz::make_scratch_folder("settings_fuzzer");
   fs::create_directories(g_folder / "tables");
-  std::atexit(remove_folder);
   return 0;
 }
 

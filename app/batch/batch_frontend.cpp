@@ -29,7 +29,8 @@ void BatchFrontend::cycle_ended(const Simulation& sim) {
   checkpoint_if_due(sim);
   if (cycle_lines_)
     *cycle_lines_ << "cycle " << sim.cycle << "\tagents " << sim.run.n_agents << "\tPD games "
-                  << sim.last_pd_games << "\tCA decisions " << sim.last_ca_games << "\n";
+                  << sim.last_pd_games << "\tCA decisions " << sim.last_ca_games << "\n"
+                  << std::flush;  // whoever watches the lines sees each cycle as it ends
   if (progress_) {
     // A few updates a second are enough for a person watching.
     const auto now = std::chrono::steady_clock::now();

@@ -1,0 +1,102 @@
+// Checkpoints of the crowded 100 x 100 world after 50 cycles: the time to
+// write one (encoding, writing, forcing it to the disk, the rename) and to
+// read one back into another simulation, and the file's size; and what
+// writing one every 100 cycles costs a run, as the ratio of 100 cycles with
+// their checkpoint to the same 100 cycles without, both timed in one run.
+// The checkpoints go to TMPDIR (default /tmp), a disk of the machine.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/crowded_world.h"
+#include "engine/checkpoint.h"
+#include "engine/cycle_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kivra::bench::crowded_world;
+
+// A folder of its own for the checkpoints, removed at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kivra-checkpoint-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string file() const { return (path_ / kivra::kCheckpointFileName).string(); }
+  std::string dir() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+std::unique_ptr<kivra::Simulation> after_50_cycles() {
+  auto sim = crowded_world();
+  for (int k = 1; k <= 50; ++k) {
+    sim->cycle = k;
+    kivra::play_cycle(*sim);
+  }
+  return sim;
+}
+
+void BM_CheckpointWrite(benchmark::State& state) {
+  const auto sim = after_50_cycles();
+  ScratchFolder folder;
+  for (auto _ : state)
+    if (const std::string why = kivra::save_checkpoint(*sim, folder.file()); !why.empty()) state.SkipWithError(why.c_str());
+  state.counters["agents"] = sim->run.n_agents;
+  state.counters["bytes"] = static_cast<double>(fs::file_size(folder.file()));
+}
+BENCHMARK(BM_CheckpointWrite)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_CheckpointRead(benchmark::State& state) {
+  const auto sim = after_50_cycles();
+  ScratchFolder folder;
+  kivra::save_checkpoint(*sim, folder.file());
+  const auto loaded = kivra::make_simulation();
+  loaded->output.dir = folder.dir();
+  for (auto _ : state) {
+    const kivra::CheckpointLoad load = kivra::load_checkpoint(*loaded, folder.file());
+    if (!load.loaded()) state.SkipWithError(load.message.c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(folder.file()));
+}
+BENCHMARK(BM_CheckpointRead)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Each iteration plays 100 cycles and writes their checkpoint, timing the two
+// apart; `ratio` is (cycles + checkpoints) / cycles over all iterations.
+void BM_CheckpointEvery100Cycles(benchmark::State& state) {
+  auto sim = after_50_cycles();
+  ScratchFolder folder;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration cycles{}, checkpoints{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int k = 0; k < 100; ++k) {
+      ++sim->cycle;
+      if (kivra::play_cycle(*sim) != kivra::CycleEnd::go_on) state.SkipWithError("the population died out");
+    }
+    const auto played = Clock::now();
+    if (const std::string why = kivra::save_checkpoint(*sim, folder.file()); !why.empty()) state.SkipWithError(why.c_str());
+    checkpoints += Clock::now() - played;
+    cycles += played - start;
+  }
+  const double c = std::chrono::duration<double>(cycles).count();
+  const double k = std::chrono::duration<double>(checkpoints).count();
+  state.counters["ratio"] = (c + k) / c;
+  state.counters["ms_per_100_cycles"] = 1000 * c / static_cast<double>(state.iterations());
+  state.counters["ms_per_checkpoint"] = 1000 * k / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CheckpointEvery100Cycles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "engine/checkpoint.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/cycle_driver.h"
+#include "engine/detailed_table.h"
+#include "engine/one_cycle_table.h"
+#include "engine/run_summary.h"
+#include "temp_folder.h"
+
+namespace kivra {
+namespace {
+
+using testing::TempFolder;
+namespace fs = std::filesystem;
+
+// A seeded run on a 10 x 10 world writing every table; the one-cycle table
+// falls after the moments the tests save at, so a resumed run writes it.
+std::unique_ptr<Simulation> table_run(const std::string& dir) {
+  auto sim = make_simulation();
+  TSimParams& p = sim->params;
+  p.w_width = p.w_height = 10;
+  p.ini_n_agents = 30;
+  p.n_cycles = 60;
+  p.recognize_rel = true;
+  p.save_details = p.save_summary = p.save_onecycle = true;
+  p.cycletosave = 45;
+  p.choose_seed = true;
+  p.seed = 11;
+  sim->run.malthus_limit = 50;
+  sim->output.dir = dir;
+  return sim;
+}
+
+enum class SaveAt { between_cycles, paused_in_a_cycle };
+
+// Saves the run once it reaches cycle `at` (at the cycle's end, or paused
+// after the first turn of the next cycle) and stops it there. Also saves, at
+// the same moment, a copy of the state with one more agent counted than
+// lives, which no run reaches.
+class SaveAndStop : public Frontend {
+ public:
+  SaveAndStop(Simulation& sim, SaveAt where, int at, std::string path)
+      : sim_(sim), where_(where), at_(at), path_(std::move(path)) {}
+  void cycle_ended(const Simulation& s) override {
+    if (s.cycle != at_) return;
+    if (where_ == SaveAt::paused_in_a_cycle) {
+      toggle_pause(sim_);
+      return;
+    }
+    save_here();
+  }
+  void wait_ms(unsigned) override {
+    if (sim_.place == RunPlace::paused_between_turns) save_here();
+  }
+  int turn_saved = 0;
+
+ private:
+  void save_here() {
+    EXPECT_TRUE(can_save_run(sim_));
+    EXPECT_EQ(save_checkpoint(sim_, path_), "");
+    sim_.run.n_agents += 1;
+    EXPECT_EQ(save_checkpoint(sim_, path_ + ".impossible"), "");
+    sim_.run.n_agents -= 1;
+    turn_saved = sim_.turn;
+    request_stop(sim_);
+  }
+  Simulation& sim_;
+  SaveAt where_;
+  int at_;
+  std::string path_;
+};
+
+const char* const kTables[] = {kDetailedTableName, kRunSummaryName, kOneCycleTableName};
+
+TEST(Checkpoint, ARunSavedAndContinuedInAnotherSimulationWritesTheTablesOfTheRunNeverStopped) {
+  TempFolder whole, parts;
+  auto uninterrupted = table_run(whole.dir());
+  ASSERT_EQ(run_simulation(*uninterrupted).end, RunEnd::completed);
+
+  for (const SaveAt where : {SaveAt::between_cycles, SaveAt::paused_in_a_cycle}) {
+    SCOPED_TRACE(where == SaveAt::between_cycles ? "saved between cycles" : "saved paused in a cycle");
+    for (const char* name : kTables) fs::remove(parts / name);
+    const std::string checkpoint = (parts / kCheckpointFileName).string();
+    auto first = table_run(parts.dir());
+    SaveAndStop saver(*first, where, 20, checkpoint);
+    first->frontend = &saver;
+    ASSERT_EQ(run_simulation(*first).end, RunEnd::stopped);
+    // The stopped run flushed rows past the checkpoint; the resumed run drops them.
+    ASSERT_GT(fs::file_size(parts / kDetailedTableName), 0u);
+
+    auto second = make_simulation();
+    second->output.dir = parts.dir();
+    const CheckpointLoad load = load_checkpoint(*second, checkpoint);
+    ASSERT_TRUE(load.loaded()) << load.message;
+    EXPECT_EQ(second->cycle, where == SaveAt::between_cycles ? 20 : 21);
+    EXPECT_EQ(second->turn, saver.turn_saved);
+    ASSERT_EQ(continue_run(*second).end, RunEnd::completed);
+
+    for (const char* name : kTables) EXPECT_EQ(parts.read(name), whole.read(name)) << name;
+    EXPECT_EQ(second->rng.state, uninterrupted->rng.state);
+    EXPECT_EQ(second->last_id, uninterrupted->last_id);
+    EXPECT_EQ(second->history_len, uninterrupted->history_len);
+  }
+}
+
+// What a simulation holds that a load would change.
+uint32_t fingerprint(const Simulation& sim) {
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  const auto add = [&](const void* p, std::size_t n) { crc = ::crc32(crc, static_cast<const Bytef*>(p), static_cast<uInt>(n)); };
+  add(sim.world, sizeof sim.world);
+  add(sim.agents, sizeof sim.agents);
+  add(&sim.rng.state, sizeof sim.rng.state);
+  add(&sim.cycle, sizeof sim.cycle);
+  add(&sim.run, sizeof sim.run);
+  add(&sim.history_len, sizeof sim.history_len);
+  add(&sim.params.w_width, sizeof sim.params.w_width);
+  return static_cast<uint32_t>(crc);
+}
+
+TEST(Checkpoint, ACheckpointThatCannotBeContinuedIsRefusedWithItsReasonAndChangesNothing) {
+  TempFolder folder;
+  const std::string checkpoint = (folder / kCheckpointFileName).string();
+  auto saved = table_run(folder.dir());
+  SaveAndStop saver(*saved, SaveAt::between_cycles, 20, checkpoint);
+  saved->frontend = &saver;
+  ASSERT_EQ(run_simulation(*saved).end, RunEnd::stopped);
+  const std::string good = folder.read(kCheckpointFileName);
+  const std::string impossible = folder.read(std::string(kCheckpointFileName) + ".impossible");
+  const std::string table = folder.read(kDetailedTableName);
+  TSimParams other_settings = saved->params;
+  other_settings.DC = 6;
+
+  using R = CheckpointRefusal;
+  struct Case {
+    const char* name;
+    std::function<void(const TempFolder&)> spoil;
+    CheckpointMatch match;
+    R refusal;
+    const char* says;
+  };
+  const auto checkpoint_is = [](std::string bytes) {
+    return [bytes](const TempFolder& f) { f.write(kCheckpointFileName, bytes); };
+  };
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x20;
+  std::string other_format = good;
+  other_format[16] = 2;
+  const Case cases[] = {
+      {"a byte changed", checkpoint_is(flipped), {}, R::damaged, "checksum"},
+      {"cut short", checkpoint_is(good.substr(0, good.size() - 100)), {}, R::damaged, "cut short"},
+      {"no checkpoint at all", checkpoint_is("[general]\nw_width=10\n"), {}, R::damaged, "not a Kivra checkpoint"},
+      {"a state no run reaches", checkpoint_is(impossible), {}, R::damaged, "number of agents"},
+      {"another format version", checkpoint_is(other_format), {}, R::other_format, "format version 2"},
+      {"no file", [](const TempFolder& f) { fs::remove(f / kCheckpointFileName); }, {}, R::unreadable,
+       kCheckpointFileName},
+      {"the folder's run has another seed", [](const TempFolder&) {}, {12, nullptr}, R::other_run, "seed 11"},
+      {"the folder's run has other settings", [](const TempFolder&) {}, {std::nullopt, &other_settings},
+       R::other_run, "DC is 5 in the checkpoint and 6"},
+      {"the detailed table is shorter",
+       [&](const TempFolder& f) { f.write(kDetailedTableName, table.substr(0, 10)); }, {}, R::other_run,
+       "fewer than"},
+      {"the detailed table is gone", [](const TempFolder& f) { fs::remove(f / kDetailedTableName); }, {},
+       R::other_run, kDetailedTableName},
+      {"the detailed table is another file", [&](const TempFolder& f) { f.write(kDetailedTableName, "x" + table); },
+       {}, R::other_run, "header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write(kCheckpointFileName, good);
+    folder.write(kDetailedTableName, table);
+    c.spoil(folder);
+    const std::string checkpoint_before = folder.exists(kCheckpointFileName) ? folder.read(kCheckpointFileName) : "";
+    const std::string table_before = folder.exists(kDetailedTableName) ? folder.read(kDetailedTableName) : "";
+
+    auto sim = table_run(folder.dir());
+    const uint32_t before = fingerprint(*sim);
+    const CheckpointLoad load = load_checkpoint(*sim, checkpoint, c.match);
+    EXPECT_EQ(load.refusal, c.refusal) << load.message;
+    EXPECT_NE(load.message.find(c.says), std::string::npos) << load.message;
+    EXPECT_EQ(fingerprint(*sim), before);
+    EXPECT_EQ(sim->detailed_file, nullptr);
+    EXPECT_FALSE(can_save_run(*sim));
+    EXPECT_EQ(continue_run(*sim).end, RunEnd::refused);
+    EXPECT_EQ(folder.exists(kCheckpointFileName) ? folder.read(kCheckpointFileName) : "", checkpoint_before);
+    EXPECT_EQ(folder.exists(kDetailedTableName) ? folder.read(kDetailedTableName) : "", table_before);
+  }
+}
+
+TEST(Checkpoint, ARunIsSavedOnlyWhereItCanGoOnAndAFailedSaveLeavesTheOldFile) {
+  TempFolder folder;
+  auto sim = table_run(folder.dir());
+  folder.write(kCheckpointFileName, "an older checkpoint");
+  const std::string path = (folder / kCheckpointFileName).string();
+  // No run under way: nothing to save.
+  EXPECT_NE(save_checkpoint(*sim, path), "");
+  // A run in the middle of a turn (not paused in its loop) cannot be saved either.
+  sim->running = true;
+  sim->place = RunPlace::elsewhere;
+  EXPECT_NE(save_checkpoint(*sim, path), "");
+  // A folder that cannot take the new file.
+  sim->place = RunPlace::between_cycles;
+  const std::string missing = (folder / "missing" / kCheckpointFileName).string();
+  EXPECT_NE(save_checkpoint(*sim, missing).find("missing"), std::string::npos);
+  EXPECT_EQ(folder.read(kCheckpointFileName), "an older checkpoint");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace kivra
