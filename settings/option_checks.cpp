@@ -98,4 +98,10 @@ std::optional<std::string> run_refusal_with_option_checks(const Simulation& sim)
   return run_refusal(sim);
 }
 
+std::optional<std::string> continue_refusal_with_option_checks(const Simulation& sim) {
+  if (const OptionCheck* c = first_failed_check(sim.params, sim.output.decimal_separator))
+    return std::string(c->message);
+  return cycle_refusal(sim.params);
+}
+
 }  // namespace kivra

@@ -98,5 +98,8 @@ const OptionCheck* first_failed_check(const TSimParams& params, char decimal_sep
 // decimal separator), else the engine's refusal of unsafe values; nothing
 // when the run may start.
 std::optional<std::string> run_refusal_with_option_checks(const Simulation& sim);
+// The same for a saved run about to go on: its population is already in the
+// world, so only the values every cycle needs are the engine's to refuse.
+std::optional<std::string> continue_refusal_with_option_checks(const Simulation& sim);
 
 }  // namespace kivra

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ui/main_window.h"
+#include "ui/saved_runs.h"
 #include "ui/world_window.h"
 
 namespace kivra::ui {
@@ -14,6 +15,8 @@ void clear_world(Simulation& sim, Windows& windows) {
     windows.world->update();
   }
   std::memset(sim.world, 0, sizeof sim.world);
+  // A saved run waiting to go on has lost its world: Run starts a new one.
+  forget_saved_run(sim);
   // The agent shown there is no longer in the world.
   if (windows.agent_info) windows.agent_info->hide();
 }

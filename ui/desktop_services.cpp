@@ -63,7 +63,7 @@ int DesktopServices::exec_modal(QDialog& dialog) {
 
 QString DesktopServices::save_file_name(QWidget* parent, const QString& caption, const QString& suggested_name,
                                        const QString& filter) {
-  const QString folder = last_save_folder_.isEmpty() ? QDir::currentPath() : last_save_folder_;
+  const QString folder = last_file_folder_.isEmpty() ? QDir::currentPath() : last_file_folder_;
   // Qt's own dialog, not the desktop's: as a child of the program's window
   // it is that window's transient, which the window manager keeps above the
   // windows that stay on top; a dialog of another process is not held there.
@@ -75,7 +75,21 @@ QString DesktopServices::save_file_name(QWidget* parent, const QString& caption,
   dialog.setDefaultSuffix(QFileInfo(suggested_name).suffix());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QString path = dialog.selectedFiles().first();
-  last_save_folder_ = QFileInfo(path).absolutePath();
+  last_file_folder_ = QFileInfo(path).absolutePath();
+  return path;
+}
+
+QString DesktopServices::open_file_name(QWidget* parent, const QString& caption, const QString& filter) {
+  const QString folder = last_file_folder_.isEmpty() ? QDir::currentPath() : last_file_folder_;
+  // Qt's own dialog, above the program's windows, as for a save.
+  QFileDialog dialog(owner_for(parent), caption, folder, filter);
+  dialog.setObjectName("OpenFileDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString path = dialog.selectedFiles().first();
+  last_file_folder_ = QFileInfo(path).absolutePath();
   return path;
 }
 

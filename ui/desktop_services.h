@@ -31,6 +31,9 @@ class DesktopServices {
   // belongs to `parent`'s window, above the program's windows.
   virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& suggested_name,
                                  const QString& filter);
+  // Asks for an existing file to open, in the folder of the last save or
+  // open. Returns its path, or an empty text when the user cancelled.
+  virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& filter);
   virtual void open_url(const QUrl& url);
   // Opens a file with the desktop's default application for it; `unopened`
   // runs, perhaps later, when the desktop could not hand it to one.
@@ -49,7 +52,7 @@ class DesktopServices {
 
  private:
   QWidget* main_window_ = nullptr;
-  QString last_save_folder_;
+  QString last_file_folder_;
 };
 
 }  // namespace kivra::ui

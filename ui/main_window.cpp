@@ -23,6 +23,7 @@
 #include "ui/history_window.h"
 #include "ui/news_window.h"
 #include "ui/options_dialog.h"
+#include "ui/saved_runs.h"
 #include "ui/syntax_file_actions.h"
 #include "ui/tool_icons.h"
 #include "ui/world_window.h"
@@ -95,6 +96,16 @@ void MainWindow::build_menus() {
           [this] { open_output_table(SyntaxTable::detailed, sim_.output.dir, services_, this); });
   connect(menu_item(program, "Open Summary File", "OpenSummaryMenu"), &QAction::triggered, this,
           [this] { open_output_table(SyntaxTable::summary, sim_.output.dir, services_, this); });
+  program->addSeparator();
+  save_run_action_ = menu_item(program, "Save Run…", "SaveRunMenu", "Save the paused run to go on with it later");
+  connect(save_run_action_, &QAction::triggered, this, [this] { save_run_menu_click(sim_, windows_, services_); });
+  continue_run_action_ =
+      menu_item(program, "Continue Saved Run…", "ContinueSavedRunMenu", "Load a saved run; Run goes on with it");
+  connect(continue_run_action_, &QAction::triggered, this,
+          [this] { continue_saved_run_menu_click(sim_, windows_, services_); });
+  // A run is saved only once paused, and a saved run loaded only between runs.
+  connect(program, &QMenu::aboutToShow, this, &MainWindow::enable_saved_run_items);
+  program->addSeparator();
   connect(menu_item(program, "Options", "OptionsMenu"), &QAction::triggered, this, &MainWindow::options_menu_click);
   program->addSeparator();
   connect(menu_item(program, "E&xit", "ExitMenu", "Exit this application"), &QAction::triggered, this,
@@ -226,17 +237,24 @@ void MainWindow::run_button_click() {
   // The options dialog's checks, made on the parameters: values that never
   // passed the dialog (a settings file that failed them at start-up) cannot
   // start a run, as they cannot in kivra-batch.
-  if (const std::optional<std::string> refusal = run_refusal_with_option_checks(sim_)) {
+  const bool continuing = saved_run_waiting(sim_);
+  if (const std::optional<std::string> refusal =
+          continuing ? continue_refusal_with_option_checks(sim_) : run_refusal_with_option_checks(sim_)) {
     services_.show_message(this, QString::fromStdString(*refusal));
     return;
   }
   // The whole run happens here; the commands that arrive during it run nested
   // inside its waits and act between turns.
   in_run_handler_ = true;
-  const RunOutcome outcome = run_simulation(sim_);
+  const RunOutcome outcome = continuing ? continue_run(sim_) : run_simulation(sim_);
   in_run_handler_ = false;
   show_outcome_of_run(static_cast<int>(outcome.end), outcome.message);
   if (close_after_run_) close();
+}
+
+void MainWindow::enable_saved_run_items() {
+  save_run_action_->setEnabled(run_can_be_saved(sim_));
+  continue_run_action_->setEnabled(!sim_.running && !in_run_handler_);
 }
 
 void MainWindow::show_outcome_of_run(int end, const std::string& message) {

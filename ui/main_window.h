@@ -58,6 +58,9 @@ class MainWindow : public QMainWindow {
   void news_menu_click();
   void world_menu_click();
   void about_menu_click();
+  // The Program menu's "Save Run…" and "Continue Saved Run…" are offered
+  // when they can act: a paused run to save, no run to load over.
+  void enable_saved_run_items();
 
   // What a run shows on the strip.
   void show_run_started();
@@ -89,6 +92,8 @@ class MainWindow : public QMainWindow {
   QAction* world_action() const { return world_action_; }
   QAction* news_action() const { return news_action_; }
   QAction* history_action() const { return history_action_; }
+  QAction* save_run_action() const { return save_run_action_; }
+  QAction* continue_run_action() const { return continue_run_action_; }
   bool run_in_progress() const { return in_run_handler_; }
 
  signals:
@@ -118,6 +123,8 @@ class MainWindow : public QMainWindow {
   QAction* world_action_ = nullptr;
   QAction* news_action_ = nullptr;
   QAction* history_action_ = nullptr;
+  QAction* save_run_action_ = nullptr;
+  QAction* continue_run_action_ = nullptr;
   QLabel* seed_label_ = nullptr;
   std::optional<int32_t> run_seed_;
   // Since the Stop click: a second click of a double click that lands on the

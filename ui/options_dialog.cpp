@@ -25,6 +25,7 @@
 #include "ui/length_limit.h"
 #include "ui/main_window.h"
 #include "ui/news_window.h"
+#include "ui/saved_runs.h"
 #include "ui/syntax_file_actions.h"
 #include "ui/world_window.h"
 #include "ui/world_interaction.h"
@@ -520,8 +521,8 @@ void OptionsDialog::report(const std::optional<std::string>& error) {
 void OptionsDialog::show_model() {
   showing_model_ = true;
   // A run in progress keeps its world: the size of the world cannot change
-  // under a running population.
-  const bool size_editable = !sim_.running;
+  // under a running population, nor under a saved run waiting to go on.
+  const bool size_editable = !sim_.running && !saved_run_waiting(sim_);
   for (int i = 0; i < kOptionsFieldCount; ++i) {
     const auto f = static_cast<F>(i);
     QLineEdit* e = fields_[i];

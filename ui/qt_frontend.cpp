@@ -40,6 +40,16 @@ void QtFrontend::run_started(const Simulation&) {
   if (windows_.main) windows_.main->show_run_seed(sim_.run.seed);
 }
 
+// A saved run goes on: the windows already show it as it stood, so only the
+// strip and the history window turn to a run in progress.
+void QtFrontend::run_resumed(const Simulation& sim) {
+  if (windows_.main) {
+    windows_.main->show_run_started();
+    windows_.main->set_progress(sim.history_len);
+  }
+  if (windows_.history) windows_.history->show_run_started();
+}
+
 void QtFrontend::first_population_created(const Simulation&) {
   TSimParams& p = sim_.params;
   // A run that updates the world once a cycle draws nothing during the turns:

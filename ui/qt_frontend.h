@@ -20,6 +20,7 @@ class QtFrontend final : public Frontend {
   void process_events() override;
 
   void run_started(const Simulation& sim) override;
+  void run_resumed(const Simulation& sim) override;
   void first_population_created(const Simulation& sim) override;
   void pause_changed(const Simulation& sim) override;
   void cycle_ended(const Simulation& sim) override;

@@ -56,6 +56,11 @@ class RecordingServices : public DesktopServices {
     save_dialogs << SaveDialog{parent, caption, suggested_name};
     return save_answer;
   }
+  // The open dialog answers with `open_answer`: a path, or empty for Cancel.
+  QString open_file_name(QWidget*, const QString& caption, const QString&) override {
+    open_dialogs << caption;
+    return open_answer;
+  }
   void open_url(const QUrl& url) override { urls << url.toString(); }
   // Nothing is opened or started; what would have been is recorded.
   void open_document(const QString& path, std::function<void()> unopened) override {
@@ -77,6 +82,8 @@ class RecordingServices : public DesktopServices {
   QStringList dialogs;
   QList<SaveDialog> save_dialogs;
   QString save_answer;
+  QStringList open_dialogs;
+  QString open_answer;
   QStringList urls;
   QStringList documents;
   QList<QStringList> programs;  // each: the program, then its arguments

@@ -139,6 +139,8 @@ TEST_F(DialogsOnScreen, EveryModalDialogAndMessageBoxOpensAboveTheProgramsWindow
        "Return"},
       {"the file dialog of a save", named("SaveFileDialog"),
        [&] { windows().history->save_data_item()->trigger(); }, "Escape"},
+      {"the file dialog of a saved run to continue", named("OpenFileDialog"),
+       [&] { main.continue_run_action()->trigger(); }, "Escape"},
   };
   int checked = 0;
   for (const Case& c : cases) {
@@ -149,7 +151,7 @@ TEST_F(DialogsOnScreen, EveryModalDialogAndMessageBoxOpensAboveTheProgramsWindow
     c.open();
     settle(300);
   }
-  EXPECT_EQ(checked, 6);
+  EXPECT_EQ(checked, 7);
 
   // Boxes over the open options dialog: a failed check of OK and the
   // conversion error of a size field.

@@ -1,0 +1,92 @@
+#include "ui/saved_runs.h"
+
+#include <QString>
+#include <cstdio>
+
+#include "engine/checkpoint.h"
+#include "engine/detailed_table.h"
+#include "settings/start_up.h"
+#include "ui/desktop_services.h"
+#include "ui/history_window.h"
+#include "ui/main_window.h"
+#include "ui/news_window.h"
+#include "ui/options_dialog.h"
+#include "ui/world_view.h"
+
+namespace kivra::ui {
+
+namespace {
+
+const char* const kSavedRunFilter = "Saved runs (*.checkpoint);;All files (*)";
+
+// Every window as the loaded run stood: its settings in the options dialog
+// and applied as the settings file's are at start-up (titles, series,
+// windows shown), its world, its news, its history and its seed.
+void show_loaded_run(Simulation& sim, Windows& windows, DesktopServices& services) {
+  if (windows.options) {
+    const StartUpReport report =
+        apply_settings_at_start_up(sim, windows.options->model(), sim.output.decimal_separator);
+    windows.options->show_model();
+    windows.options->act_on(report.apply.effects);
+    if (report.apply.failure)
+      services.show_message(windows.main, QString::fromStdString(report.apply.failure->message));
+  }
+  size_world_view(sim, windows);
+  if (sim.params.show_world) redraw_world(sim, windows);
+  if (windows.news) {
+    windows.news->set_news_layout(sim.params.ca_only);
+    windows.news->reset_news();
+    windows.news->show_news_agents();
+    if (sim.history_len > 0) windows.news->draw_news();
+  }
+  if (windows.history) {
+    windows.history->show_run_started();
+    windows.history->see_history_button_click();
+  }
+  if (windows.main) {
+    windows.main->show_run_seed(sim.run.seed);
+    windows.main->set_progress(sim.history_len);
+  }
+}
+
+}  // namespace
+
+bool saved_run_waiting(const Simulation& sim) { return !sim.running && sim.place != RunPlace::elsewhere; }
+
+bool run_can_be_saved(const Simulation& sim) { return sim.paused && can_save_run(sim); }
+
+void save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services) {
+  if (!run_can_be_saved(sim)) return;
+  const QString name = QString("kivra_seed%1_cycle%2.checkpoint").arg(sim.run.seed).arg(sim.cycle);
+  const QString path = services.save_file_name(windows.main, "Save Run", name, kSavedRunFilter);
+  if (path.isEmpty()) return;
+  const std::string failure = save_checkpoint(sim, path.toStdString());
+  if (!failure.empty()) services.show_message(windows.main, QString::fromStdString("The run was not saved: " + failure));
+}
+
+void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services) {
+  if (sim.running) return;
+  const QString path = services.open_file_name(windows.main, "Continue Saved Run", kSavedRunFilter);
+  if (path.isEmpty()) return;
+  // A run loaded before keeps its open table until the new one is in.
+  std::FILE* earlier_table = saved_run_waiting(sim) ? sim.detailed_file : nullptr;
+  if (earlier_table) sim.detailed_file = nullptr;
+  const CheckpointLoad load = load_checkpoint(sim, path.toStdString());
+  if (!load.loaded()) {
+    if (earlier_table) sim.detailed_file = earlier_table;
+    services.show_message(windows.main, QString::fromStdString(load.message));
+    return;
+  }
+  if (earlier_table) std::fclose(earlier_table);
+  show_loaded_run(sim, windows, services);
+}
+
+void forget_saved_run(Simulation& sim) {
+  if (!saved_run_waiting(sim)) return;
+  // The rows the loaded run held in memory go with it; the table file keeps
+  // what had been written when the run was saved.
+  abandon_detailed_table(sim);
+  sim.place = RunPlace::elsewhere;
+}
+
+}  // namespace kivra::ui

@@ -1,0 +1,33 @@
+#pragma once
+// A run saved from the desktop and continued later: Program ▸ "Save Run…"
+// writes the paused run to a file of the user's choice, and Program ▸
+// "Continue Saved Run…" loads one into the idle program, shows it in every
+// window as it stood, and leaves it waiting for Run, which goes on with it.
+// The tables go on where the saved run had written them.
+
+#include "engine/simulation.h"
+#include "ui/windows.h"
+
+namespace kivra::ui {
+
+class DesktopServices;
+
+// A run was loaded from a file and waits for Run to go on with it.
+bool saved_run_waiting(const Simulation& sim);
+
+// Whether "Save Run…" can act now: a run is paused where it can be continued
+// exactly (the engine has reached its pause, between two turns).
+bool run_can_be_saved(const Simulation& sim);
+
+// Asks for a file and saves the paused run in it; a failure is told.
+void save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
+
+// Asks for a saved run and loads it; a file that is refused is told and
+// changes nothing. A run loaded before and still waiting gives way to it.
+void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
+
+// The waiting run is dropped (the world has been cleared under it): Run
+// starts a new run. Its table file stays as far as it was saved.
+void forget_saved_run(Simulation& sim);
+
+}  // namespace kivra::ui
