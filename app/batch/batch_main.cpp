@@ -12,6 +12,7 @@
 #include "app/batch/batch_frontend.h"
 #include "app/batch/batch_options.h"
 #include "app/batch/fd_output.h"
+#include "app/batch/folder_files.h"
 #include "app/batch/history_png.h"
 #include "app/batch/offscreen_drawing.h"
 #include "app/batch/report/sweep_report.h"
@@ -134,6 +135,12 @@ int resume_run(const BatchOptions& options, const BatchEnvironment& env, std::os
   if (!load.loaded()) {
     err << "kivra-batch: " << load.message << "\n";
     return load.refusal == CheckpointRefusal::unreadable ? 1 : 2;
+  }
+  // A run killed while writing its checkpoint left the new one half made
+  // beside the old; the folder is to end as the uninterrupted run's.
+  if (const std::string failed = remove_leftover_temporaries(dir, kCheckpointFileName); !failed.empty()) {
+    err << "kivra-batch: " << failed << "\n";
+    return 1;
   }
   return play_single_run(*sim, options, env, dir, true, out, err);
 }

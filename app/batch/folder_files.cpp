@@ -137,13 +137,14 @@ std::string write_file_atomically(const fs::path& path, const std::string& text)
   return file.commit();
 }
 
-std::string remove_leftover_temporaries(const fs::path& dir) {
+std::string remove_leftover_temporaries(const fs::path& dir, const std::string& of_file) {
+  const std::string prefix = of_file.empty() ? std::string(kTemporaryPrefix) : kTemporaryPrefix + of_file + "-";
   DIR* d = ::opendir(dir.c_str());
   if (!d) return dir.string() + ": " + reason(errno);
   std::string failure;
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (!is_temporary_name(name)) continue;
+    if (name.rfind(prefix, 0) != 0) continue;
     if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0 && errno != ENOENT && failure.empty())
       failure = (dir / name).string() + ": " + reason(errno);
   }

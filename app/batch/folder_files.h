@@ -39,9 +39,10 @@ class AtomicFile {
   std::string buffer_;
 };
 
-// Removes the temporary files left in `dir` by processes that were killed;
-// call it only while holding the folder's lock. Returns "" or what failed.
-std::string remove_leftover_temporaries(const std::filesystem::path& dir);
+// Removes the temporary files left in `dir` by processes that were killed
+// (only those made for the file `of_file`, when one is named); call it only
+// while no other process writes there. Returns "" or what failed.
+std::string remove_leftover_temporaries(const std::filesystem::path& dir, const std::string& of_file = "");
 
 // Reads a regular file of at most `limit` bytes, never through a symbolic
 // link. Returns "" or the reason ("there is no such file", "a symbolic link", ...).
