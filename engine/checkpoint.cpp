@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/agent_table.h"
+#include "engine/atomic_file.h"
 #include "engine/detailed_table.h"
 #include "engine/run_checks.h"
 #include "engine/table_file.h"
@@ -448,23 +449,6 @@ uint32_t crc_of(const char* data, std::size_t size) {
   return static_cast<uint32_t>(crc);
 }
 
-// Writes all of `text` to fd; false with errno on failure.
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Each setting's name and value as text.
 struct SettingTexts {
   std::vector<std::pair<std::string, std::string>> fields;
@@ -584,27 +568,7 @@ std::string save_checkpoint(const Simulation& sim, const std::string& path) {
   head("", static_cast<uint64_t>(body.size()));
   head("", crc_of(body.data(), body.size()));
 
-  std::string temporary;
-  const int fd = create_unpredictable_file(path, temporary);
-  if (fd < 0) return path + ": " + errno_text();
-  const bool written = write_all(fd, head.bytes) && write_all(fd, body) && ::fsync(fd) == 0;
-  const std::string why = written ? "" : path + ": " + errno_text();
-  if (::close(fd) != 0 && written) {
-    ::unlink(temporary.c_str());
-    return path + ": " + errno_text();
-  }
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string failed = written ? path + ": " + errno_text() : why;
-    ::unlink(temporary.c_str());
-    return failed;
-  }
-  // The rename itself reaches the disk with the folder.
-  const int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return "";
+  return write_file_atomically(path, head.bytes + body);
 }
 
 CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const CheckpointMatch& match) {

@@ -9,35 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/atomic_file.h"
+
 namespace kivra::batch {
 
 // Whether a name is that of a temporary file (kTemporaryPrefix); a restart
 // removes those it finds.
 bool is_temporary_name(const std::string& name);
-
-// Writes a file whole: the text goes to a new temporary file beside it, which
-// reaches the disk and then takes the file's place. Returns "" or the file's
-// name and the reason it could not be written.
-std::string write_file_atomically(const std::filesystem::path& path, const std::string& text);
-
-// The same for a file too large to hold in memory: add() appends text and
-// commit() puts the file in place. Without commit() the temporary file is removed.
-class AtomicFile {
- public:
-  explicit AtomicFile(std::filesystem::path path);
-  ~AtomicFile();
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-  void add(const std::string& text);
-  std::string commit();  // "" or the file's name and the reason
-
- private:
-  bool flush();
-  std::filesystem::path path_, temporary_;
-  int fd_ = -1;
-  int error_ = 0;  // the first failure's errno
-  std::string buffer_;
-};
 
 // Removes the temporary files left in `dir` by processes that were killed
 // (only those made for the file `of_file`, when one is named); call it only
@@ -59,8 +37,6 @@ FileSum sum_of_text(const std::string& text);
 // forced to the disk. Returns "" or the reason.
 std::string sum_of_file(const std::filesystem::path& path, FileSum& sum, bool to_disk);
 
-// Forces a folder's entries (new names, renames) to the disk.
-void sync_folder(const std::filesystem::path& dir);
 
 // An exclusive lock on a lock file (created when missing, never through a
 // symbolic link), held until the object is destroyed. flock(2): between

@@ -1,0 +1,108 @@
+#include "engine/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/table_file.h"
+
+namespace kivra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+std::string parent_of(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path().string() : std::string(".");
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(fs::path path) : path_(std::move(path)) {
+  std::string temporary;
+  fd_ = create_unpredictable_file(path_.string(), temporary);
+  temporary_ = temporary;
+  if (fd_ < 0) error_ = errno;
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+void AtomicFile::add(const std::string& text) {
+  if (fd_ < 0 || error_) return;
+  buffer_ += text;
+  if (buffer_.size() >= (1u << 20)) flush();
+}
+
+bool AtomicFile::flush() {
+  if (error_) return false;
+  if (!write_all(fd_, buffer_.data(), buffer_.size())) {
+    error_ = errno;
+    return false;
+  }
+  buffer_.clear();
+  return true;
+}
+
+std::string AtomicFile::commit() {
+  // The message names the file the user asked for; the temporary one is gone.
+  if (fd_ < 0) return path_.string() + ": " + reason(error_ ? error_ : EIO);
+  bool ok = flush() && ::fsync(fd_) == 0;
+  if (!ok && !error_) error_ = errno;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_ = errno;
+  }
+  if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    error_ = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary_.c_str());
+    return path_.string() + ": " + reason(error_);
+  }
+  sync_folder(parent_of(path_));
+  return "";
+}
+
+std::string write_file_atomically(const fs::path& path, const std::string& text) {
+  AtomicFile file(path);
+  file.add(text);
+  return file.commit();
+}
+
+void sync_folder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace kivra

@@ -1,0 +1,40 @@
+#pragma once
+// Files written whole or not at all: the text goes to a new file beside the
+// target under a name nobody can guess (created exclusively, never through a
+// symbolic link), reaches the disk, and is renamed over the target, so a
+// process killed at any moment leaves the old file or the new one. A restart
+// knows the leftovers of killed processes by kTemporaryPrefix.
+
+#include <filesystem>
+#include <string>
+
+namespace kivra {
+
+// Writes a file whole: the text goes to a new temporary file beside it, which
+// reaches the disk and then takes the file's place. Returns "" or the file's
+// name and the reason it could not be written.
+std::string write_file_atomically(const std::filesystem::path& path, const std::string& text);
+
+// The same for a file too large to hold in memory: add() appends text and
+// commit() puts the file in place. Without commit() the temporary file is removed.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::filesystem::path path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  void add(const std::string& text);
+  std::string commit();  // "" or the file's name and the reason
+
+ private:
+  bool flush();
+  std::filesystem::path path_, temporary_;
+  int fd_ = -1;
+  int error_ = 0;  // the first failure's errno
+  std::string buffer_;
+};
+
+// Forces a folder's entries (new names, renames) to the disk.
+void sync_folder(const std::filesystem::path& dir);
+
+}  // namespace kivra
