@@ -214,30 +214,25 @@ void OptionsDialog::build_general_1(QWidget* p) {
 
   QGroupBox* output = group(" Output Files", p);
   auto* og = new QGridLayout(output);
-  og->addWidget(make_box(B::save_details, "CheckBox1", "Save detailed table", output), 0, 0);
-  detailed_label_ = make_label("", output, "Label9");
-  og->addWidget(detailed_label_, 0, 1);
-  auto* open_detailed = new QPushButton("Open", output);
-  open_detailed->setObjectName("OpenDetailedButton");
-  connect(open_detailed, &QPushButton::clicked, this,
-          [this] { open_output_table(SyntaxTable::detailed, sim_.output.dir, services_, this); });
-  og->addWidget(open_detailed, 0, 2);
-  og->addWidget(make_box(B::save_summary, "CheckBox14", "Save summary", output), 1, 0);
-  summary_label_ = make_label("", output, "Label12");
-  og->addWidget(summary_label_, 1, 1);
-  auto* open_summary = new QPushButton("Open", output);
-  open_summary->setObjectName("OpenSummaryButton");
-  connect(open_summary, &QPushButton::clicked, this,
-          [this] { open_output_table(SyntaxTable::summary, sim_.output.dir, services_, this); });
-  og->addWidget(open_summary, 1, 2);
-  og->addWidget(make_box(B::save_onecycle, "CheckBox19", "Save one cycle", output), 2, 0);
-  one_cycle_label_ = make_label("", output, "Label31");
-  og->addWidget(one_cycle_label_, 2, 1);
-  auto* open_cycle = new QPushButton("Open", output);
-  open_cycle->setObjectName("BtOpenCycle");
-  connect(open_cycle, &QPushButton::clicked, this,
-          [this] { open_output_table(SyntaxTable::one_cycle, sim_.output.dir, services_, this); });
-  og->addWidget(open_cycle, 2, 2);
+  // One row per table: its box, the label with its file, and the button that
+  // opens it in the statistics package.
+  const auto output_row = [&](int row, OptionsBox b, const char* box_name, const char* caption, QLabel*& label,
+                              const char* label_name, const char* button_name, SyntaxTable table) {
+    og->addWidget(make_box(b, box_name, caption, output), row, 0);
+    label = make_label("", output, label_name);
+    og->addWidget(label, row, 1);
+    auto* open = new QPushButton("Open", output);
+    open->setObjectName(button_name);
+    connect(open, &QPushButton::clicked, this,
+            [this, table] { open_output_table(table, sim_.output.dir, services_, this); });
+    og->addWidget(open, row, 2);
+  };
+  output_row(0, B::save_details, "CheckBox1", "Save detailed table", detailed_label_, "Label9", "OpenDetailedButton",
+             SyntaxTable::detailed);
+  output_row(1, B::save_summary, "CheckBox14", "Save summary", summary_label_, "Label12", "OpenSummaryButton",
+             SyntaxTable::summary);
+  output_row(2, B::save_onecycle, "CheckBox19", "Save one cycle", one_cycle_label_, "Label31", "BtOpenCycle",
+             SyntaxTable::one_cycle);
   auto* cycle_row = new QHBoxLayout;
   QLabel* cycle_label = make_label("Cycle number:", output, "Label32");
   cycle_row->addWidget(cycle_label);

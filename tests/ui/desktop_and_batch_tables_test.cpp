@@ -17,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using kivra::testing::read_file;
 
 struct Case {
   const char* what;
@@ -57,9 +52,9 @@ TEST_P(DesktopAndBatchTables, TheSameSettingsAndSeedWriteTheSameTables) {
       << err.str();
 
   for (const char* table : {"kivradet.dat", "kivramr.dat", "kivracyc.dat"}) {
-    const std::string desktop = read(dir / "desktop" / table);
+    const std::string desktop = read_file(dir / "desktop" / table);
     ASSERT_FALSE(desktop.empty()) << table;
-    EXPECT_TRUE(desktop == read(dir / "batch" / table)) << table << " differs";
+    EXPECT_TRUE(desktop == read_file(dir / "batch" / table)) << table << " differs";
   }
 }
 

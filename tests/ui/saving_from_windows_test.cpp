@@ -35,12 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using kivra::testing::read_file;
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;

@@ -15,12 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kivra::testing::read_file;
 
 QString text(const fs::path& p) { return QString::fromStdString(p.string()); }
 
@@ -60,7 +55,7 @@ TEST_F(OpenOutputTable, FirstPressWritesTheSyntaxFileAndOpensIt) {
   open(SyntaxTable::detailed);
   const fs::path syntax = folder() / "kivradet.SPS";
   ASSERT_TRUE(fs::exists(syntax));
-  const std::string written = read(syntax);
+  const std::string written = read_file(syntax);
   EXPECT_NE(written.find(" /FILE = '" + (folder() / "kivradet.dat").string() + "'\r\n"), std::string::npos);
   EXPECT_EQ(services_.documents, QStringList({text(syntax)}));
   EXPECT_TRUE(services_.messages.isEmpty());
@@ -73,7 +68,7 @@ TEST_F(OpenOutputTable, AnExistingSyntaxFileIsLeftAloneAndOpenedAgain) {
   std::ofstream(syntax) << "* my own changes\r\n";
   open(SyntaxTable::summary);
   open(SyntaxTable::summary);
-  EXPECT_EQ(read(syntax), "* my own changes\r\n");
+  EXPECT_EQ(read_file(syntax), "* my own changes\r\n");
   EXPECT_EQ(services_.documents, QStringList({text(syntax), text(syntax)}));
 }
 
