@@ -532,6 +532,9 @@ void apply(Simulation& sim, Saved& s, std::FILE* detailed, const std::string& de
   sim.sum_cc = s.sum_cc, sim.sum_dd = s.sum_dd, sim.sum_c_ca = s.sum_c_ca;
   sim.picture_count = s.picture_count;
   sim.details_this_run = s.details;
+  // A run loaded before and never continued gives way, with its table file
+  // as it was loaded (nothing has been written to it since).
+  if (sim.detailed_file && sim.detailed_file != detailed) std::fclose(sim.detailed_file);
   sim.detailed_file = detailed;
   sim.detailed_path = detailed_path;
   for (std::size_t k = 0; k < s.detail_rows.size(); ++k) sim.detail_rows[k + 1] = s.detail_rows[k];

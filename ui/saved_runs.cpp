@@ -1,7 +1,6 @@
 #include "ui/saved_runs.h"
 
 #include <QString>
-#include <cstdio>
 
 #include "engine/checkpoint.h"
 #include "engine/detailed_table.h"
@@ -68,16 +67,11 @@ void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopSer
   if (sim.running) return;
   const QString path = services.open_file_name(windows.main, "Continue Saved Run", kSavedRunFilter);
   if (path.isEmpty()) return;
-  // A run loaded before keeps its open table until the new one is in.
-  std::FILE* earlier_table = saved_run_waiting(sim) ? sim.detailed_file : nullptr;
-  if (earlier_table) sim.detailed_file = nullptr;
   const CheckpointLoad load = load_checkpoint(sim, path.toStdString());
   if (!load.loaded()) {
-    if (earlier_table) sim.detailed_file = earlier_table;
     services.show_message(windows.main, QString::fromStdString(load.message));
     return;
   }
-  if (earlier_table) std::fclose(earlier_table);
   show_loaded_run(sim, windows, services);
 }
 

@@ -277,5 +277,23 @@ TEST_F(SavedRuns, ClearingTheWorldDropsTheLoadedRunAndRunStartsANewOne) {
   expect_tables_equal(expected);
 }
 
+// A saved run loaded over one that still waits replaces it, table file
+// included: Run goes on with the last one loaded.
+TEST_F(SavedRuns, ARunLoadedOverAWaitingOneReplacesIt) {
+  start_with("", 33);
+  const fs::path expected = uninterrupted_run();
+  const fs::path early = dir_.path() / "early.checkpoint", late = dir_.path() / "late.checkpoint";
+  run_and_save_at(15, early);
+  continue_saved_run(early);
+  run_and_save_at(40, late);
+  continue_saved_run(early);
+  continue_saved_run(late);
+  ASSERT_EQ(services_.messages, QStringList()) << services_.messages.join(" | ").toStdString();
+  EXPECT_GE(sim().cycle, 40);
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+  ASSERT_EQ(services_.messages, QStringList()) << services_.messages.join(" | ").toStdString();
+  expect_tables_equal(expected);
+}
+
 }  // namespace
 }  // namespace kivra::ui::testing
