@@ -23,11 +23,18 @@ struct RangeTexts {
   RangeScale scale = RangeScale::linear;
 };
 
+std::string not_a_range(std::string_view text) {
+  std::string why = "'";
+  why += text;
+  why += "' is not SECTION.KEY=LO..HI";
+  return why;
+}
+
 std::optional<RangeTexts> split_range(std::string_view text, std::string& why) {
   const std::size_t equals = text.find('=');
   const std::size_t dot = text.substr(0, equals).find('.');
   if (equals == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dot + 1 == equals) {
-    why = "'" + std::string(text) + "' is not SECTION.KEY=LO..HI";
+    why = not_a_range(text);
     return std::nullopt;
   }
   RangeTexts r;
@@ -40,7 +47,7 @@ std::optional<RangeTexts> split_range(std::string_view text, std::string& why) {
   }
   const std::size_t between = ends.find("..");
   if (between == std::string_view::npos) {
-    why = "'" + std::string(text) + "' is not SECTION.KEY=LO..HI";
+    why = not_a_range(text);
     return std::nullopt;
   }
   r.low = std::string(ends.substr(0, between));
@@ -173,16 +180,10 @@ std::vector<std::string> every_value(const KeyRange& range) {
 }
 
 std::string float_text(float value) {
-  char text[128];
-  // The shortest text that reads back as the float, as strtof reads it; the
-  // settings reader reads a double and rounds it to a float, which can part
-  // from that in the last place, so more digits are given until it does not.
+  // The shortest text that reads back as the float; the settings reader reads
+  // it as a double and the engine rounds that to the same float.
+  char text[64];
   char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
-  for (int digits = 1; digits <= 60; ++digits) {
-    const std::optional<double> back = to_real(std::string_view(text, end - text), '.');
-    if (back && static_cast<float>(*back) == value) break;
-    end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits).ptr;
-  }
   return std::string(text, end);
 }
 

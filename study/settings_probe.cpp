@@ -16,7 +16,12 @@ namespace {
 
 std::string named_values(const std::vector<SweptKey>& keys, const Point& values) {
   std::string text;
-  for (std::size_t i = 0; i < keys.size(); ++i) text += (i ? " " : "") + keys[i].name() + "=" + values[i];
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i) text += ' ';
+    text += keys[i].name();
+    text += '=';
+    text += values[i];
+  }
   return text;
 }
 
@@ -30,8 +35,8 @@ bool applied_as_planned(const SweptKey& key, const std::string& planned, const s
   return p && a && static_cast<float>(*p) == static_cast<float>(*a);
 }
 
-std::optional<std::string> applied_value(const TSimParams& params, const SweptKey& key) {
-  for (const SettingValue& v : setting_values(params))
+std::optional<std::string> applied_value(const std::vector<SettingValue>& applied, const SweptKey& key) {
+  for (const SettingValue& v : applied)
     if (strcasecmp(v.section.c_str(), key.section.c_str()) == 0 && strcasecmp(v.key.c_str(), key.key.c_str()) == 0)
       return v.value;
   return std::nullopt;
@@ -58,8 +63,9 @@ std::optional<std::string> SettingsProbe::refusal(const std::vector<SweptKey>& k
     return where + "The number of cycles can't be negative (it is " + std::to_string(sim.params.n_cycles) + ").";
   sim.output.decimal_separator = decimal_separator_;
   if (std::optional<std::string> refused = run_refusal_with_option_checks(sim)) return where + *refused;
+  const std::vector<SettingValue> applied_values = setting_values(sim.params);
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::optional<std::string> applied_text = applied_value(sim.params, keys[i]);
+    const std::optional<std::string> applied_text = applied_value(applied_values, keys[i]);
     if (applied_text && !applied_as_planned(keys[i], values[i], *applied_text, decimal_separator_))
       return where + keys[i].name() + " is " + values[i] + " in the plan and " + *applied_text +
              " once the options are applied";

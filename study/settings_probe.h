@@ -47,12 +47,14 @@ class SettingsProbe {
 // Why the ranges reach values that no run can start with, or that the
 // options dialog would change. The options' checks are each a bound on a sum
 // of keys, so a box of ranges passes them all when its corners do: every
-// corner is tried (up to kMostCornerKeys keys; beyond, each key's ends with
-// the others at their low ends), then every integer of each integer range of
-// at most kMostProbedValues values, with the others at their low ends, for
-// the values the options dialog would change. Nothing when the ranges are fine.
-inline constexpr std::size_t kMostCornerKeys = 12;
-inline constexpr long long kMostProbedValues = 1024;
+// corner is tried, then every integer of each integer range of at most
+// kMostProbedValues values (the lists of the options dialog are shorter),
+// with the others at their low ends, for the values the options dialog would
+// change. Nothing when the ranges are fine. With more than kMostCornerKeys
+// keys (a probe takes some 70 microseconds) nothing is tried here, and the
+// caller's check of every point before anything runs is what refuses.
+inline constexpr std::size_t kMostCornerKeys = 10;
+inline constexpr double kMostProbedValues = 128;
 std::optional<std::string> ranges_refusal(const std::vector<KeyRange>& ranges, SettingsProbe& probe);
 
 }  // namespace kivra::study

@@ -130,7 +130,7 @@ TEST(KeyRange, ARealValueIsTheFloatTheEngineStoresInTheFewestDigitsThatReadBackA
   }
 }
 
-TEST(KeyRange, FloatTextsReadBackAsTheirFloatAlsoWhereTheShortestTextWouldNot) {
+TEST(KeyRange, FloatTextsReadBackThroughTheSettingsReaderAsTheirFloat) {
   // Every float of a few ranges of magnitudes, read as the settings reader
   // reads (a double, then a float).
   for (float start : {1e-7f, 0.001f, 0.1f, 0.29f, 1.0f, 3.0e4f}) {
