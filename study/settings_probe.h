@@ -51,7 +51,7 @@ class SettingsProbe {
 // kMostProbedValues values (the lists of the options dialog are shorter),
 // with the others at their low ends, for the values the options dialog would
 // change. Nothing when the ranges are fine. With more than kMostCornerKeys
-// keys (a probe takes some 70 microseconds) nothing is tried here, and the
+// keys (a probe takes some 20 microseconds) nothing is tried here, and the
 // caller's check of every point before anything runs is what refuses.
 inline constexpr std::size_t kMostCornerKeys = 10;
 inline constexpr double kMostProbedValues = 128;
