@@ -77,8 +77,12 @@ std::optional<double> real_end(const RangeTexts& r, const std::string& end, std:
 
 std::string whole_text(double v) { return std::to_string(static_cast<long long>(v)); }
 
+// An end as the plan records it: a real end in the fewest digits that read
+// back as the same double, so a recorded range gives the same points again.
 std::string end_text(const KeyRange& range, double v) {
-  return range.key.kind == KeyKind::real ? float_text(static_cast<float>(v)) : whole_text(v);
+  if (range.key.kind != KeyKind::real) return whole_text(v);
+  char text[400];  // the longest double in fixed notation has some 330 digits
+  return std::string(text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed).ptr);
 }
 
 }  // namespace

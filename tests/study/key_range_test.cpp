@@ -24,6 +24,7 @@ TEST(KeyRange, RangesAreReadWithTheKindOfTheirKeyOrRefusedWithTheReason) {
       {"general.n_cycles=log:100..100000", KeyKind::integer, RangeScale::log, 100, 100000, ""},
       {"general.mutation=log:0.001..0.1", KeyKind::real, RangeScale::log, 0.001, 0.1, ""},
       {"general.mutation=0..0.25", KeyKind::real, RangeScale::linear, 0, 0.25, ""},
+      {"general.mutation=0.123456789..0.2", KeyKind::real, RangeScale::linear, 0.123456789, 0.2, ""},
       {"ca.metanorms=0..1", KeyKind::switch_key, RangeScale::linear, 0, 1, ""},
       // Switches are two-value integers, and nothing else.
       {"ca.metanorms=0..2", std::nullopt, {}, 0, 0, "is a switch: its only range is 0..1"},
@@ -58,8 +59,8 @@ TEST(KeyRange, RangesAreReadWithTheKindOfTheirKeyOrRefusedWithTheReason) {
       // The recorded text reads back as the same range.
       const ParsedRange again = parse_key_range(range_text(*parsed.range));
       ASSERT_TRUE(again.range) << range_text(*parsed.range);
-      EXPECT_EQ(again.range->low, c.low);
-      EXPECT_EQ(again.range->high, c.high);
+      EXPECT_EQ(again.range->low, parsed.range->low);
+      EXPECT_EQ(again.range->high, parsed.range->high);
       EXPECT_EQ(again.range->scale, c.scale);
     } else {
       EXPECT_FALSE(parsed.range) << c.text;
