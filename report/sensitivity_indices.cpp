@@ -74,7 +74,12 @@ SensitivityEstimate sensitivity_indices(const SensitivityRuns& runs, uint32_t se
   const RowTerms at(k);
   const std::size_t stride = at.stride();
   estimate.corrected_for_seeds = reps >= 2;
-  const double r = reps;
+  // What the seeds add to the product of two points' means: the covariance
+  // of their replicates paired by number, over the number of replicates.
+  // One replicate gives no estimate of it.
+  const auto seed_part = [&](const std::vector<double>& x, const std::vector<double>& y) {
+    return reps >= 2 ? covariance_of(x, y) / reps : 0.0;
+  };
 
   // The terms of every row whose runs all gave a number.
   std::vector<double> terms;
@@ -85,7 +90,10 @@ SensitivityEstimate sensitivity_indices(const SensitivityRuns& runs, uint32_t se
   for (std::size_t row = 0; row < runs.base_rows; ++row) {
     bool whole = true;
     for (std::size_t m = 0; m < k + 2; ++m)
-      for (int rep = 0; rep < reps; ++rep) whole = whole && !std::isnan(y[m][rep] = runs.outcome(row, m, rep));
+      for (int rep = 0; rep < reps; ++rep) {
+        y[m][rep] = runs.outcome(row, m, rep);
+        if (std::isnan(y[m][rep])) whole = false;
+      }
     if (!whole) {
       ++estimate.rows_left_out;
       continue;
@@ -107,13 +115,13 @@ SensitivityEstimate sensitivity_indices(const SensitivityRuns& runs, uint32_t se
     row_terms[RowTerms::kCentre] = (mean[0] + mean[1]) / 2;
     for (int rep = 0; rep < reps; ++rep) paired[rep] = a[rep] - b[rep];
     const double ab = mean[0] - mean[1];
-    row_terms[RowTerms::kVariance] = (ab * ab - (reps >= 2 ? covariance_of(paired, paired) / r : 0)) / 2;
+    row_terms[RowTerms::kVariance] = (ab * ab - seed_part(paired, paired)) / 2;
     for (std::size_t i = 0; i < k; ++i) {
       for (int rep = 0; rep < reps; ++rep) shifted[rep] = y[2 + i][rep] - a[rep];
       const double e = mean[2 + i] - mean[0];
-      row_terms[at.first(i)] = mean[1] * e - (reps >= 2 ? covariance_of(b, shifted) / r : 0);
+      row_terms[at.first(i)] = mean[1] * e - seed_part(b, shifted);
       row_terms[at.shift(i)] = e;
-      row_terms[at.total(i)] = (e * e - (reps >= 2 ? covariance_of(shifted, shifted) / r : 0)) / 2;
+      row_terms[at.total(i)] = (e * e - seed_part(shifted, shifted)) / 2;
     }
   }
 
