@@ -109,7 +109,9 @@ Noisy noisy_ishigami(uint32_t noise_seed, bool common_seeds) {
   const SensitivityRuns four = runs_of(4, 2048, 4, outcome);
   SensitivityRuns one{4, 2048, 1, {}};
   for (std::size_t i = 0; i < four.outcomes.size(); i += 4) one.outcomes.push_back(four.outcomes[i]);
-  return {sensitivity_indices(four, noise_seed), sensitivity_indices(one, noise_seed),
+  // Of the uncorrected estimate only the key without effect is looked at,
+  // far from zero: fewer resamples show it.
+  return {sensitivity_indices(four, noise_seed), sensitivity_indices(one, noise_seed, 200),
           noise_variance * kIshigamiVariance};
 }
 
