@@ -15,7 +15,8 @@ JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
 # (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
-# pull in; chromium and its driver open the sweep report in a test.)
+# pull in; chromium and its driver open the sweep report in a test;
+# libboost-dev holds Boost.Random, whose Sobol sequence the study designs use.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
@@ -24,7 +25,7 @@ PACKAGES := g++ make cmake pkg-config \
             openbox x11-utils xdotool fonts-dejavu-core xdg-utils \
             clang libclang-rt-dev \
             zlib1g-dev slurm-wlm munge locales \
-            qt6-charts-dev libqt6opengl6-dev libboost-math-dev \
+            qt6-charts-dev libqt6opengl6-dev libboost-math-dev libboost-dev \
             chromium chromium-driver
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
