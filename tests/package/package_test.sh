@@ -9,7 +9,8 @@
 # warning and name every option; the desktop entry validates; the bash
 # completion completes `--set gen`; a saved run, also renamed without its
 # extension, is Kivra's file type; and `kivra FILE` opens that saved run in
-# the windows on a virtual display with openbox. The screenshot of that is
+# the windows on a virtual display with openbox (and refuses a study file
+# without ending). The screenshot of that is
 # left in KEEP_DIR/package_kivra_file.png to be looked at.
 #
 # Exit 0 when every check holds, 1 when one does not, 77 (skipped) when a tool
@@ -185,40 +186,56 @@ mkdir -p "$work/config/kivra" "$work/elsewhere"
 for settings in "$work/config/kivra/kivraopt.ini" "$root/usr/bin/kivraopt.ini"; do
   printf '[Init]\nfirst_time=0\n' > "$settings"
 done
-cat > "$work/open_saved_run.sh" << 'EOF'
+cat > "$work/open_files.sh" << 'EOF'
 #!/bin/bash
-# On the virtual display: kivra FILE, then what the screen shows.
+# On the virtual display: kivra SAVED_RUN and what the screen shows, then
+# kivra STUDY_FILE, which this version cannot open.
 set -u
-kivra=$1 file=$2 shot=$3 grab=$4
+kivra=$1 saved_run=$2 study=$3 shot=$4 grab=$5
 cd "$(dirname "$shot")/elsewhere" || exit 1
-"$kivra" "$file" > kivra.log 2>&1 &
+wait_for_main_window() {  # its own title (WM_NAME) names the game of the run it holds
+  local found=
+  for _ in $(seq 300); do
+    found=$(xdotool search --name "$1" 2> /dev/null | head -n1)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+
+"$kivra" "$saved_run" > kivra.log 2>&1 &
 pid=$!
-found=
-for _ in $(seq 300); do
-  found=$(xdotool search --name "^The World — Prisoner's Dilemma Game\$" 2> /dev/null | head -n1)
-  [ -n "$found" ] && break
-  sleep 0.1
-done
+main=$(wait_for_main_window '^Evolutionary PD$')
 sleep 1  # the windows draw the loaded run
 "$grab" "$shot"
-echo "windows: $(xdotool search --name . getwindowname %@ 2> /dev/null | sort | tr '\n' '|')"
-[ -n "$found" ] && echo "icon: $(xprop -id "$found" _NET_WM_ICON | head -c 60)"
+echo "windows: |$(xdotool search --name . getwindowname %@ 2> /dev/null | sort | tr '\n' '|')"
+[ -n "$main" ] && echo "saved run: shown" && echo "icon: $(xprop -id "$main" _NET_WM_ICON | head -c 60)"
+kill "$pid" 2> /dev/null
+wait "$pid" 2> /dev/null
+
+"$kivra" "$study" >> kivra.log 2>&1 &
+pid=$!
+main=$(wait_for_main_window '^Kivra$')
+sleep 2  # the refusal's message box
+[ -n "$main" ] && kill -0 "$pid" 2> /dev/null && echo "study file: refused, the program goes on"
+echo "windows: |$(xdotool search --name . getwindowname %@ 2> /dev/null | sort | tr '\n' '|')"
 kill "$pid" 2> /dev/null
 wait "$pid" 2> /dev/null
 cat kivra.log
-[ -n "$found" ]
 EOF
-chmod +x "$work/open_saved_run.sh"
+chmod +x "$work/open_files.sh"
 shot=$work/package_kivra_file.png
-if XDG_CONFIG_HOME="$work/config" "$WITH_OPENBOX" "$work/open_saved_run.sh" "$kivra" "$run/kivra.checkpoint" \
-     "$shot" "$SCREEN_GRAB" > "$work/desktop.log" 2>&1; then
-  ok "kivra FILE shows the saved run in its windows (their titles are those of its game)"
-else
-  fail "kivra FILE did not show the saved run:"
-fi
+XDG_CONFIG_HOME="$work/config" "$WITH_OPENBOX" "$work/open_files.sh" "$kivra" "$run/kivra.checkpoint" \
+  "$work/sweep.kivrastudy" "$shot" "$SCREEN_GRAB" > "$work/desktop.log" 2>&1
 cat "$work/desktop.log"
+check "kivra FILE opens the saved run: the main window's title names its game" \
+  grep -q '^saved run: shown' "$work/desktop.log"
+check "the other windows name the saved run's game too" grep -q "|The World — Prisoner's Dilemma Game|" "$work/desktop.log"
 # The windows take the icon of the unpacked icon theme (XDG_DATA_DIRS).
 check "the windows show the program's icon" grep -q '^icon: _NET_WM_ICON.*Icon (' "$work/desktop.log"
+check "kivra STUDY_FILE does not end, and its message box is on screen" \
+  grep -q '^study file: refused, the program goes on' "$work/desktop.log"
+check "(the message box, titled as the program)" grep -q "|Collective Action and Prisoner's Dilemma|" "$work/desktop.log"
 cp "$shot" "$KEEP/package_kivra_file.png" 2> /dev/null && echo "screenshot: $KEEP/package_kivra_file.png"
 
 echo "$failures failed"
