@@ -126,9 +126,9 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   std::string version = program_version_text("kivra-batch");
   version.pop_back();  // the line end is CLI11's
   app.set_version_flag("--version", version, "print the program's version and build, and exit");
-  // For the shell's completion of --set and --sweep: every key, one a line; hidden from --help.
+  // Also what the shell's completion offers after --set and --sweep.
   bool list_keys = false;
-  app.add_flag("--list-keys", list_keys)->group("");
+  app.add_flag("--list-keys", list_keys, "print every key of the settings file as SECTION.KEY, one a line, and exit");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
