@@ -6,6 +6,8 @@
 #               reader for half a minute (make fuzz)
 
 BUILD      ?= build
+# make install PREFIX=... DESTDIR=...: the files of the packages, into any prefix.
+PREFIX     ?= /usr/local
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
@@ -16,7 +18,9 @@ JOBS       ?= $(shell nproc)
 # Every Debian package the project needs; `make deps` installs the missing ones.
 # (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
 # pull in; chromium and its driver open the sweep report in a test;
-# libboost-dev holds Boost.Random, whose Sobol sequence the study designs use.)
+# libboost-dev holds Boost.Random, whose Sobol sequence the study designs use;
+# git gives the build its commit; rsvg-convert draws the icons; the rest makes
+# and checks the Debian packages.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
@@ -26,11 +30,13 @@ PACKAGES := g++ make cmake pkg-config \
             clang libclang-rt-dev \
             zlib1g-dev slurm-wlm munge locales \
             qt6-charts-dev libqt6opengl6-dev libboost-math-dev libboost-dev \
-            chromium chromium-driver
+            chromium chromium-driver \
+            git librsvg2-bin file dpkg-dev lintian desktop-file-utils \
+            shared-mime-info libglib2.0-bin libfile-mimeinfo-perl man-db
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test fuzz run bench screenshots clean
+.PHONY: deps build test fuzz run bench screenshots install package clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -70,6 +76,15 @@ fuzz: deps
 
 run: build
 	./$(BUILD)/app/kivra
+
+# The programs, their manual pages, menu entry, icons, file types and bash
+# completion under PREFIX (inside DESTDIR when given), as the packages hold them.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian packages kivra and kivra-batch, in $(BUILD)/packages/.
+package: build
+	cd $(BUILD) && cpack
 
 bench: build
 	./$(BUILD)/bench/kivra-bench
