@@ -180,6 +180,7 @@ TEST_F(Batch, ASettingsFileWithAMistakeIsRefusedNamingTheFileTheLineAndTheKeyUnl
   EXPECT_EQ(strict_restart.code, 2) << strict_restart.err;
 
   // Every key the desktop program writes is known.
+  fs::remove(settings_);
   kivra::save_settings(settings_, TSimParams(), OptionsModel(), {5, 5, 5, 5});
   const Result desktop = batch({"--cycles", "5", "--seed", "1", "--out", out("desktop").string()});
   EXPECT_EQ(desktop.code, 0) << desktop.err << read(settings_);

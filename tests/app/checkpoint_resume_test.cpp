@@ -101,7 +101,7 @@ TEST_P(ResumedRun, StoppedKilledAndResumedTwiceWritesTheTablesOfTheRunNeverInter
   // A finished run leaves no checkpoint behind, and exactly the same tables.
   EXPECT_FALSE(fs::exists(parts / kCheckpointFileName));
   EXPECT_EQ(tree_of(parts), tree_of(whole));
-  EXPECT_EQ(tree_of(whole).size(), 3u);  // the detailed, summary and one-cycle tables
+  EXPECT_EQ(tree_of(whole).size(), 5u);  // the detailed, summary and one-cycle tables, the run's record and lock
 }
 
 INSTANTIATE_TEST_SUITE_P(

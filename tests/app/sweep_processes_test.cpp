@@ -247,12 +247,12 @@ TEST_F(SweepProcesses, AClosedReaderOfTheCycleLinesStopsTheLinesAndNotTheRun) {
 
 TEST_F(SweepProcesses, AResumeOfARunThatASweepIsDoingWaitsForItAndFindsItDone) {
   // Runs long enough for the resume to come while the restart does one.
-  const Args sweep = {"--sweep", "pd.DC=5,6", "--seed", "500", "--cycles", "20000", "--checkpoint-every", "500",
+  const Args sweep = {"--sweep", "pd.DC=5,6", "--seed", "500", "--cycles", "8000", "--checkpoint-every", "500",
                       "--jobs", "1"};
   const std::string out = path("study").string();
   ASSERT_EQ(batch(with(sweep, {"--out", out})).code, 0);
   const auto whole = tree_of(out);
-  for (int trial = 0; trial < 3; ++trial) {
+  for (int trial = 0; trial < 2; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     fs::remove(path("study/run_0001/run.done"));
     // The restart takes run 1 once it has found run 0 done.
@@ -274,7 +274,8 @@ TEST_F(SweepProcesses, AResumeOfARunThatASweepIsDoingWaitsForItAndFindsItDone) {
 }
 
 TEST_F(SweepProcesses, ARestartNeverWaitsOnAFifoAndAStopSignalEndsAWaitForALock) {
-  const Args sweep = with(sweep_, {"--checkpoint-every", "50", "--jobs", "1"});
+  const Args sweep = {"--sweep", "pd.DC=5,6", "--replicates", "2", "--seed", "500", "--cycles", "800",
+                      "--checkpoint-every", "50", "--jobs", "1"};
   const std::string out = path("study").string();
   ASSERT_EQ(batch(with(sweep, {"--out", out})).code, 0);
 

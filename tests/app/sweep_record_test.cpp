@@ -25,10 +25,12 @@ std::vector<std::string> data_lines(const std::string& summary) {
   return lines;
 }
 
-// What a hand edit that keeps run.done consistent leaves: the record written
-// anew for the files now in the folder.
-void record_again(const fs::path& run_dir, int index, uint32_t seed) {
-  std::string record = "kivra-batch run done\nrun\t" + std::to_string(index) + "\nseed\t" + std::to_string(seed) + "\n";
+// What a hand edit that keeps run.done consistent leaves: the record's lines
+// about the run as they were, and its files listed anew as they are now.
+void record_again(const fs::path& run_dir) {
+  std::string record;
+  std::istringstream was(read_file(run_dir / "run.done"));
+  for (std::string line; std::getline(was, line) && line.rfind("file\t", 0) != 0;) record += line + "\n";
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(run_dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -126,7 +128,6 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
   const std::vector<std::string> lines = data_lines(read_file(out / "kivramr.dat"));
   ASSERT_EQ(lines.size(), 16u);
   auto run = [&](int i) { return out / batch::run_folder_name(i); };
-  auto seed = [](int i) { return uint32_t(100 + i); };
   const std::string summary = "kivramr.dat";
 
   struct Damage {
@@ -141,13 +142,13 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
       {4,
        [&](const fs::path& d) {
          write_file(d / summary, read_file(d / summary) + lines[4]);
-         record_again(d, 4, seed(4));
+         record_again(d);
        },
        "run_0004/kivramr.dat holds 2 lines for one run"},
       {5,
        [&](const fs::path& d) {
          fs::copy_file(run(6) / summary, d / summary, fs::copy_options::overwrite_existing);
-         record_again(d, 5, seed(5));
+         record_again(d);
        },
        "run_0005/kivramr.dat is that of seed 106, not of this run's seed 105"},
       {7,
@@ -155,7 +156,7 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
          std::string text = read_file(d / summary);
          text.replace(0, 6, "R_SEED");
          write_file(d / summary, text);
-         record_again(d, 7, seed(7));
+         record_again(d);
        },
        "run_0007/kivramr.dat does not begin with the summary table's header"},
       {8, [&](const fs::path& d) { write_file(d / "run.done", ""); }, "run_0008/run.done is damaged"},
@@ -181,7 +182,8 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
        },
        "run_0012 is a symbolic link, not a run's folder"},
       {13, [&](const fs::path& d) { fs::copy_file(run(6) / "run.done", d / "run.done", fs::copy_options::overwrite_existing); },
-       "run_0013/run.done is that of another run (\"run\t6\")"},
+       "run_0013/run.done records another run than the plan gives run 13: \"run: 6\" in run.done, \"run: 13\" in "
+       "the plan"},
   };
   for (const Damage& d : damages) d.apply(run(d.run));
 
@@ -328,11 +330,12 @@ TEST_F(SweepRecord, ARunFolderOfAnotherStudyWithTheSameSeedsIsNotCountedAsThisSt
     std::string settings;  // its settings file, when another
     std::string says;
   } others[] = {
-      {"other swept values", {"--sweep", "pd.DC=5,7", "--seed", "100"}, "", "\"sweep\tpd.DC=4\""},
-      {"another set key", with(x, {"--set", "pd.CC=2"}), "", "\"set\tpd.CC=2\""},
+      {"other swept values", {"--sweep", "pd.DC=5,7", "--seed", "100"}, "",
+       "\"sweep: pd.DC=7\" in run.done, \"sweep: pd.DC=6\" in the plan"},
+      {"another set key", with(x, {"--set", "pd.CC=2"}), "", "\"set: pd.CC=2\" in run.done"},
       {"another settings file", x, "[general]\nw_width=10\nw_height=10\nini_n_agents=21\nn_cycles=30\n"
                                    "save_details=1\nsave_onecycle=1\ncycletosave=12\n",
-       "\"settings\t"},
+       "\"settings: "},
   };
   const std::string settings_before = read_file(settings_);
   for (const auto& other : others) {
