@@ -12,6 +12,10 @@
 #include "engine/one_cycle_table.h"
 #include "engine/run_summary.h"
 
+#ifndef KIVRA_VERSION
+#define KIVRA_VERSION "unknown"
+#endif
+
 namespace kivra::batch {
 
 namespace {
@@ -39,6 +43,8 @@ std::string shown(const std::string& line) {
 }
 
 }  // namespace
+
+std::string batch_build() { return std::string("kivra-batch ") + KIVRA_VERSION; }
 
 RunDefinition define_run(std::optional<std::size_t> index, int64_t seed, const std::string& settings_text,
                          const BatchOptions& options, const std::vector<KeySetting>& swept,

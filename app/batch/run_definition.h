@@ -26,6 +26,10 @@ struct RunDefinition {
   std::string saves;                  // the files the run writes, or "nothing"
 };
 
+// The build that runs and plans, as the records note it: today the program's
+// version ("kivra-batch 1.0"); a later version may say more in the same place.
+std::string batch_build();
+
 // Defines a run of the command `options` with the given sweep values: the
 // settings file's text as the runs read it, and the parameters it gives the
 // run (for its cycles and tables; the pictures and the chart come from the

@@ -24,10 +24,6 @@
 #include "engine/one_cycle_table.h"
 #include "engine/run_summary.h"
 
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
-
 namespace kivra::batch {
 
 namespace fs = std::filesystem;
@@ -37,7 +33,6 @@ namespace {
 constexpr const char* kDoneFirstLine = "kivra-batch run done";
 // run.done of version 1.0 has no format line; its second line names the run.
 constexpr const char* kDoneFormat = "format\t2";
-constexpr const char* kBuild = "kivra-batch " KIVRA_VERSION;
 constexpr std::size_t kLargestRecord = std::size_t{1} << 20;
 
 struct Entry {
@@ -257,7 +252,7 @@ std::string mark_run_done(const fs::path& run_dir, const ExpectedRun& run, const
   std::vector<Entry> entries;
   if (std::string why = list_folder(run_dir, entries); !why.empty()) return why;
   std::string record = std::string(kDoneFirstLine) + "\n" + kDoneFormat + "\n";
-  record += std::string("build\t") + kBuild + "\n";
+  record += "build\t" + batch_build() + "\n";
   record += run.definition;
   bool has_summary = false;
   for (const Entry& e : entries) {

@@ -4,10 +4,6 @@
 #include "app/batch/run_definition.h"
 #include "app/batch/text_fields.h"
 
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
-
 namespace kivra::batch {
 
 namespace {
@@ -21,7 +17,7 @@ constexpr std::size_t kLargestRecord = std::size_t{1} << 20;
 
 std::string write_run_record(const std::filesystem::path& dir, const SingleRunRecord& record) {
   std::string text = std::string(kFirstLine) + "\n";
-  text += std::string("build\tkivra-batch ") + KIVRA_VERSION + "\n";
+  text += "build\t" + batch_build() + "\n";
   text += record.definition;
   text += record.ended_after_cycle ? kEnded + std::to_string(*record.ended_after_cycle) : std::string(kStarted);
   return write_file_atomically(dir / kRunRecordFile, text + "\n");

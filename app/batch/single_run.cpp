@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -288,6 +289,12 @@ int resume_run(const BatchOptions& options, const BatchEnvironment& env, std::os
     return 0;
   }
 
+  struct stat st {};
+  if (recorded && ::lstat((dir / kCheckpointFileName).c_str(), &st) != 0 && errno == ENOENT) {
+    err << "kivra-batch: " << dir.string() << " holds a run that has not ended and left no checkpoint (it ran "
+        << "without --checkpoint-every, or was stopped before its first); it cannot be resumed, only run again\n";
+    return 1;
+  }
   const std::unique_ptr<Simulation> sim = make_simulation();
   sim->output.dir = dir.string();
   // A folder of version 1.0 records no run; its checkpoint cannot be one of

@@ -4,9 +4,7 @@
 #include <charconv>
 #include <sstream>
 
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
+#include "app/batch/run_definition.h"
 
 namespace kivra::batch {
 
@@ -57,8 +55,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal_separator,
                   const std::string& settings_text, const std::string& image_name) {
   SweepPlan plan;
-  plan.program = std::string("kivra-batch ") + KIVRA_VERSION;
-  plan.build = plan.program;
+  plan.program = plan.build = batch_build();
   plan.decimal_separator = decimal_separator;
   plan.first_seed = first_seed;
   plan.replicates = options.replicates;

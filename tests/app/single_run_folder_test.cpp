@@ -142,6 +142,21 @@ TEST_F(SingleRunFolder, ASweepsFolderAndItsRunFoldersAreNoPlaceForASingleRun) {
   EXPECT_EQ(batch({"--sweep", "pd.DC=5,6", "--seed", "40", "--out", study.string()}).code, 0);
 }
 
+TEST_F(SingleRunFolder, AFolderMadeByVersionOneGoesOnFromItsCheckpointAndSaysWhatItCannotCheck) {
+  const fs::path made = fs::path(__FILE__).parent_path() / "made_by_version_1.0";
+  const fs::path run = path("run");
+  fs::copy(made / "single", run);
+  settings_ = path("settings.ini");
+  fs::copy_file(made / "settings.ini", settings_);
+  const Outcome resumed = batch_as_given({"--resume", run.string()});
+  ASSERT_EQ(resumed.code, 0) << resumed.err;
+  EXPECT_NE(resumed.err.find("was written by kivra-batch 1.0, which did not record its run"), std::string::npos)
+      << resumed.err;
+  ASSERT_EQ(batch({"--seed", "7", "--cycles", "120", "--out", path("today").string()}).code, 0);
+  for (const char* table : {"kivradet.dat", "kivramr.dat"})
+    EXPECT_EQ(read_file(run / table), read_file(path("today") / table)) << table;
+}
+
 TEST_F(SingleRunFolder, ACheckpointThatIsNoFileIsRefusedAtOnce) {
   const fs::path run = path("run");
   stopped_run({"--seed", "7"}, run, 300, 20);

@@ -355,6 +355,11 @@ TEST_F(SweepRecord, ARunFolderOfAnotherStudyWithTheSameSeedsIsNotCountedAsThisSt
         << collected.err;
     EXPECT_NE(collected.err.find(other.says), std::string::npos) << collected.err;
     EXPECT_NE(collected.out.find("collected 1 of 2 runs"), std::string::npos) << collected.out;
+    const Outcome reported = batch_as_given({"--report", study.string()});
+    EXPECT_EQ(reported.code, 0) << reported.err;
+    EXPECT_NE(reported.err.find("run_0001/run.done records another run"), std::string::npos) << reported.err;
+    fs::remove(study / "report.html");
+    fs::remove_all(study / "report");
 
     const Outcome restart = batch(with(x, {"--out", study.string()}));
     EXPECT_EQ(restart.code, 0) << restart.err;
