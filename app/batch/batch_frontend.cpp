@@ -37,8 +37,8 @@ void BatchFrontend::cycle_ended(const Simulation& sim) {
     if (reader_went_away(*cycle_lines_)) {
       // A reader that has seen enough (`| head`) stops the lines, not the run.
       if (notes_)
-        *notes_ << "kivra-batch: standard output was closed after cycle " << sim.cycle
-                << ": the cycle lines stop there, and the run goes on\n";
+        *notes_ << "kivra-batch: standard output was closed (its reader went away): the cycle lines end before "
+                << "that of cycle " << sim.cycle << ", and the run goes on\n";
       told_reader_went_away(*cycle_lines_);
       cycle_lines_ = nullptr;
     }

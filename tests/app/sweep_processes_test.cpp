@@ -238,7 +238,9 @@ TEST_F(SweepProcesses, AClosedReaderOfTheCycleLinesStopsTheLinesAndNotTheRun) {
   lines.close_lines();  // as `head` does
   EXPECT_EQ(lines.finish(), 0) << read_file(path("err-read"));
   const std::string err = read_file(path("err-read"));
-  EXPECT_NE(err.find("standard output was closed after cycle"), std::string::npos) << err;
+  EXPECT_NE(err.find("standard output was closed (its reader went away): the cycle lines end before that of cycle"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(err.find("standard output was closed", err.find("standard output was closed") + 1), std::string::npos)
       << "said once: " << err;
   for (const char* table : {"kivradet.dat", "kivramr.dat", "kivracyc.dat"})
