@@ -102,12 +102,14 @@ void create_with_header(const std::string& path) {
 // Appends the run's line to the file at `path` as run_summary.h describes.
 void append_whole_line(const std::string& path, const std::string& line) {
   errno = 0;
-  Descriptor d{::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
+  // A FIFO without a reader fails at once instead of holding the run.
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  Descriptor d{::open(path.c_str(), kAppend)};
   if (d.fd < 0 && errno == ENOENT) {
     create_with_header(path);
-    d.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    d.fd = ::open(path.c_str(), kAppend);
   }
-  if (d.fd < 0) fail(path);
+  if (d.fd < 0 || ::fcntl(d.fd, F_SETFL, O_WRONLY | O_APPEND) != 0) fail(path);
   while (::flock(d.fd, LOCK_EX) != 0)
     if (errno != EINTR) fail(path);
   struct stat st {};
@@ -115,7 +117,7 @@ void append_whole_line(const std::string& path, const std::string& line) {
   std::string text;
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     char last = '\n';
-    const int rd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int rd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (rd >= 0 && ::pread(rd, &last, 1, st.st_size - 1) != 1) last = '\n';
     if (rd >= 0) ::close(rd);
     if (last != '\n') text.push_back('\n');

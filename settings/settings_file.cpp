@@ -189,6 +189,8 @@ std::filesystem::path settings_file_path(const std::filesystem::path& executable
   return beside;
 }
 
+std::optional<long long> settings_file_integer(const std::string& text) { return file_integer(text); }
+
 LoadedSettings read_settings(const std::filesystem::path& path, TSimParams& params) {
   IniFile ini;
   ini.load(path);
@@ -218,13 +220,17 @@ std::optional<std::string> setting_value_refusal(const std::string& section, con
     return std::visit(
         [&](auto member) -> std::optional<std::string> {
           using T = std::remove_reference_t<decltype(std::declval<TSimParams&>().*member)>;
-          if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+          if constexpr (std::is_same_v<T, bool>) {
+            // The desktop takes any non-zero number for "on"; 1 and 2 would be
+            // one model under two names.
+            if (*v != 0 && *v != 1) return section + "." + key + " is a switch, 0 or 1, not " + value;
+          } else if constexpr (std::is_integral_v<T>) {
             constexpr long long lowest = std::numeric_limits<T>::min(), highest = std::numeric_limits<T>::max();
             if (*v < lowest || *v > highest)
               return section + "." + key + " holds " + std::to_string(lowest) + " to " + std::to_string(highest) +
                      ", not " + value;
           }
-          return std::nullopt;  // a bool key takes any integer: non-zero is true
+          return std::nullopt;
         },
         k.field);
   }

@@ -47,11 +47,17 @@ LoadedSettings read_settings(const IniFile& ini, TSimParams& params);
 // ignored); the new-agent lists and first_time are not parameters.
 bool is_settings_key(const std::string& section, const std::string& key);
 
-// Why a value given outside the file (a command line) cannot be stored by its
-// key as given, where the file would quietly take the default or wrap the
-// number: a text that is not an integer for an int or bool key, or a number
-// that the key's field cannot hold, or a text of more than one line for a
-// text key (the file keeps a value on one line). Nothing when it can.
+// An integer as the file holds it: decimal, or hexadecimal after "0x" (either
+// case) when longer than two characters; nothing for any other text.
+std::optional<long long> settings_file_integer(const std::string& text);
+
+// Why a value cannot be stored by its key as given, where the desktop's
+// reading of the file would quietly take the default or wrap the number: a
+// text that is not an integer for an int or bool key, a switch (bool key)
+// other than 0 or 1, a number that the key's field cannot hold, or a text of
+// more than one line for a text key (the file keeps a value on one line).
+// Nothing when it can. kivra-batch applies it to --set, --sweep and, unless
+// asked to read the file leniently, to the settings file's values.
 std::optional<std::string> setting_value_refusal(const std::string& section, const std::string& key,
                                                  const std::string& value);
 

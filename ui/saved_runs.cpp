@@ -1,6 +1,8 @@
 #include "ui/saved_runs.h"
 
 #include <QString>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/checkpoint.h"
 #include "engine/detailed_table.h"
@@ -72,7 +74,12 @@ void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopSer
 
 void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path) {
   if (sim.running) return;
-  const CheckpointLoad load = load_checkpoint(sim, path.toStdString());
+  // A checkpoint is read never through a symbolic link; the file the user
+  // chose (or named on the command line) is the one the link names.
+  std::error_code ec;
+  const std::filesystem::path chosen = path.toStdString();
+  const std::filesystem::path file = std::filesystem::canonical(chosen, ec);
+  const CheckpointLoad load = load_checkpoint(sim, (ec ? chosen : file).string());
   if (!load.loaded()) {
     services.show_message(windows.main, QString::fromStdString(load.message));
     return;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 
 #include "app/batch/batch_main.h"
@@ -20,6 +21,10 @@ std::filesystem::path executable_dir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of standard output that goes away (`kivra-batch --cycle-lines |
+  // head`) fails the writes (EPIPE) instead of killing the run with its table
+  // half written; kivra-batch stops its lines and says so.
+  std::signal(SIGPIPE, SIG_IGN);
   kivra::batch::BatchEnvironment env;
   env.default_settings = kivra::settings_file_path(executable_dir());
   std::string note;
