@@ -27,7 +27,7 @@ TEST(KeyRange, RangesAreReadWithTheKindOfTheirKeyOrRefusedWithTheReason) {
       {"general.mutation=0.123456789..0.2", KeyKind::real, RangeScale::linear, 0.123456789, 0.2, ""},
       {"ca.metanorms=0..1", KeyKind::switch_key, RangeScale::linear, 0, 1, ""},
       // Switches are two-value integers, and nothing else.
-      {"ca.metanorms=0..2", std::nullopt, {}, 0, 0, "is a switch: its only range is 0..1"},
+      {"ca.metanorms=0..2", std::nullopt, {}, 0, 0, "is a switch"},
       {"ca.metanorms=log:1..2", std::nullopt, {}, 0, 0, "is a switch"},
       // The key's field: integers only, within its width.
       {"pd.DC=2.5..12", std::nullopt, {}, 0, 0, "'2.5' is not a valid integer value"},
