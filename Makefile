@@ -16,7 +16,9 @@ JOBS       ?= $(shell nproc)
 # Every Debian package the project needs; `make deps` installs the missing ones.
 # (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
 # pull in; chromium and its driver open the sweep report in a test;
-# libboost-dev holds Boost.Random, whose Sobol sequence the study designs use.)
+# libboost-dev holds Boost.Random, whose Sobol sequence the study designs use;
+# the study database is SQLite's, and its tests read it back with the sqlite3
+# shell and Python's sqlite3 module.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
@@ -26,7 +28,8 @@ PACKAGES := g++ make cmake pkg-config \
             clang libclang-rt-dev \
             zlib1g-dev slurm-wlm munge locales \
             qt6-charts-dev libqt6opengl6-dev libboost-math-dev libboost-dev \
-            chromium chromium-driver
+            chromium chromium-driver \
+            libsqlite3-dev sqlite3 python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -34,12 +34,19 @@ std::string joined(const std::vector<std::string>& parts, const std::string& bet
   return text;
 }
 
-// Why SQLite failed: the system's reason when a file operation failed (so a
-// full disk says "No space left on device"), else SQLite's own message.
+// Why SQLite failed, in the system's words where a file operation failed:
+// SQLite says "database or disk is full" for a full disk and "disk I/O error"
+// for any other failed write, while the user needs "No space left on device"
+// or "File too large". The database file keeps the reason of its last failure.
 std::string reason_of(sqlite3* db, int code) {
   const int primary = code & 0xff;
-  if (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN)
-    if (const int system = sqlite3_system_errno(db); system != 0) return std::strerror(system);
+  if (primary == SQLITE_FULL) return std::strerror(ENOSPC);
+  if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)) {
+    int system = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &system) != SQLITE_OK || system == 0)
+      system = sqlite3_system_errno(db);
+    if (system != 0) return std::strerror(system);
+  }
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
 }
 

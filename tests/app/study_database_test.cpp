@@ -13,12 +13,9 @@
 #include <iostream>
 #include <set>
 
-#include "app/batch/run_folder.h"
-#include "app/batch/run_plan.h"
-#include "app/batch/sweep_folder.h"
-#include "app/batch/sweep_plan.h"
 #include "fault_injection.h"
 #include "study/database_columns.h"
+#include "study_folder_input.h"
 #include "sweep_fixture.h"
 
 namespace kivra::testing {
@@ -95,47 +92,6 @@ std::string rows_of_table(const fs::path& file) {
   return lf;
 }
 
-// The database's input from a study folder, as the collection gives it: the
-// plan, the keys it sets and sweeps, and every run verified against its
-// run.done (or left out with the reason).
-DatabaseInput database_input(const fs::path& dir) {
-  DatabaseInput in;
-  std::string text, why;
-  EXPECT_EQ(batch::read_recorded_plan(dir, text), "");
-  const std::optional<batch::SweepPlan> plan = batch::parse_plan(text, why);
-  EXPECT_TRUE(plan) << why;
-  if (!plan) return in;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    in.plan_lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  in.decimal_separator = plan->decimal_separator;
-  for (const batch::KeySetting& k : plan->sets) in.keys.push_back(k.section + "." + k.key);
-  for (const batch::Sweep& s : plan->sweeps) in.keys.push_back(s.section + "." + s.key);
-  const batch::RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
-  for (std::size_t i = 0; i < runs.runs(); ++i) {
-    const batch::PlannedRun planned = runs.run(i);
-    const fs::path run_dir = dir / batch::run_folder_name(i);
-    const batch::RunCheck check = batch::verify_run(run_dir, i, planned.seed);
-    if (check.state != batch::RunCheck::done) {
-      in.left_out.push_back({i, planned.seed, check.problem});
-      continue;
-    }
-    study::DatabaseRun r;
-    r.index = i;
-    r.seed = planned.seed;
-    for (const batch::KeySetting& k : plan->sets) r.values.push_back(k.value);
-    for (const batch::KeySetting& k : planned.swept) r.values.push_back(k.value);
-    r.cycles = plan->cycles.value_or(0);
-    r.summary = run_dir / kRunSummaryName;
-    if (fs::exists(run_dir / kDetailedTableName)) r.detailed = run_dir / kDetailedTableName;
-    if (fs::exists(run_dir / kOneCycleTableName)) r.one_cycle = run_dir / kOneCycleTableName;
-    in.runs.push_back(r);
-  }
-  return in;
-}
-
 class StudyDatabaseOfAFolder : public SweepTest {
  protected:
   // A study of four runs with swept and set keys; its settings save the
@@ -151,7 +107,11 @@ class StudyDatabaseOfAFolder : public SweepTest {
   }
 
   study::DatabaseBuilt build(const fs::path& dir) {
-    return study::build_study_database(dir / study::kStudyDatabaseName, database_input(dir));
+    std::string why;
+    const std::optional<DatabaseInput> input = study_folder_input(dir, why);
+    EXPECT_TRUE(input) << why;
+    if (!input) return {};
+    return study::build_study_database(dir / study::kStudyDatabaseName, *input);
   }
 
   // Python's sqlite3 module compares every row with the folder's files, read
@@ -173,14 +133,16 @@ class StudyDatabaseOfAFolder : public SweepTest {
       if (run.empty()) continue;
       const fs::path run_dir = dir / batch::run_folder_name(std::stoul(run));
       const std::string where = "WHERE run = " + run + " ORDER BY ";
-      if (fs::exists(run_dir / kDetailedTableName))
+      if (fs::exists(run_dir / kDetailedTableName)) {
         EXPECT_EQ(shell(db, table_text_sql(study::detailed_table_shape(), "FROM cycles " + where + "cycle", decimal_separator), "\t"),
                   rows_of_table(run_dir / kDetailedTableName))
             << run;
-      if (fs::exists(run_dir / kOneCycleTableName))
+      }
+      if (fs::exists(run_dir / kOneCycleTableName)) {
         EXPECT_EQ(shell(db, table_text_sql(study::one_cycle_table_shape(), "FROM one_cycle " + where + "agent", decimal_separator), ";"),
                   rows_of_table(run_dir / kOneCycleTableName))
             << run;
+      }
     }
   }
 
@@ -324,7 +286,7 @@ TEST_F(StudyDatabaseOfAFolder, ADiskThatFillsWhileItIsWrittenLeavesThePreviousDa
     }
     ASSERT_TRUE(child.ran) << f.name << ": " << child.text;
     EXPECT_EQ(child.text, (f.study / study::kStudyDatabaseName).string() + ": " + f.reason +
-                              "|previous|kivramr.dat runs.tsv study.sqlite sweep_plan.txt ")
+                              "|previous|kivramr.dat runs.tsv study.sqlite sweep.lock sweep_plan.txt ")
         << f.name;
   }
   EXPECT_EQ(read_file(db), previous);
