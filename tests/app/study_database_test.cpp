@@ -289,7 +289,7 @@ TEST_F(StudyDatabaseOfAFolder, ADiskThatFillsWhileItIsWrittenLeavesThePreviousDa
                               "|previous|kivramr.dat runs.tsv study.sqlite sweep.lock sweep_plan.txt ")
         << f.name;
   }
-  EXPECT_EQ(read_file(db), previous);
+  EXPECT_TRUE(read_file(db) == previous) << "the previous database is left as it was";
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(StudyDatabase, InputThatWouldMixTwoRunsOrTwoColumnsIsRefusedAndThePreviou
     const DatabaseBuilt built = build_study_database(database_, changed);
     EXPECT_EQ(built.error, database_.string() + ": " + c.error) << c.name;
     EXPECT_EQ(built.runs, 0u);
-    EXPECT_EQ(read_file(database_), before) << c.name;
+    EXPECT_TRUE(read_file(database_) == before) << c.name;
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(StudyDatabase, AReaderSeesThePreviousDatabaseWhileTheNewOneIsWrittenAndTh
 
   std::size_t looked = 0;
   const DatabaseBuilt again = build_study_database(database_, in, [&](std::size_t, std::size_t) {
-    EXPECT_EQ(read_file(database_), first);
+    EXPECT_TRUE(read_file(database_) == first) << "the previous database, whole";
     ++looked;
   });
   ASSERT_EQ(again.error, "");
