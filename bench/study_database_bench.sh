@@ -25,5 +25,5 @@ if [ ! -e "$out/kivramr.dat" ]; then
 fi
 sync
 for attempt in 1 2 3; do
-  /usr/bin/time -f "peak memory %M kB, %e s in all" "$BUILD/bench/kivra-database-bench" "$out"
+  /usr/bin/time -f "peak memory %M kB; %e s in all, %U s user, %S s system" "$BUILD/bench/kivra-database-bench" "$out"
 done
