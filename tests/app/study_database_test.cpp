@@ -292,5 +292,36 @@ TEST_F(StudyDatabaseOfAFolder, ADiskThatFillsWhileItIsWrittenLeavesThePreviousDa
   EXPECT_TRUE(read_file(db) == previous) << "the previous database is left as it was";
 }
 
+TEST_F(StudyDatabaseOfAFolder, TheReadmesExampleQueriesRunOnTheDatabaseOfAStudy) {
+  // The default world, long enough for the examples' cycle 500, with the keys they ask for.
+  const fs::path dir = path("study");
+  const Outcome made = batch({"--sweep", "pd.DC=8,12", "--sweep", "ca.metanorms=0,1", "--replicates", "2", "--seed", "3",
+                              "--cycles", "600", "--set", "general.w_width=22", "--set", "general.w_height=22", "--set",
+                              "general.ini_n_agents=100", "--out", dir.string()});
+  ASSERT_EQ(made.code, 0) << made.err;
+  ASSERT_EQ(build(dir).error, "");
+  const std::string db = (dir / study::kStudyDatabaseName).string();
+  const std::string examples = std::string(KIVRA_TESTS_DIR) + "/../examples/study_database/";
+
+  const Ran sql = run({"sqlite3", "-header", "-column", db, ".read " + examples + "boldness_at_500.sql"});
+  EXPECT_EQ(sql.code, 0);
+  EXPECT_EQ(sql.out.substr(0, sql.out.find('\n')), "pd_DC  ca_metanorms  runs  boldness");
+  EXPECT_GE(split(sql.out, '\n').size(), 3u) << sql.out;
+
+  const Ran python = run({"python3", examples + "cooperation_by_combination.py", db});
+  EXPECT_EQ(python.code, 0);
+  EXPECT_EQ(split(python.out, '\n').size(), 4u) << python.out;  // one line per combination
+  EXPECT_EQ(python.out.rfind("pd.DC=8 ca.metanorms=0: 2 runs (", 0), 0u) << python.out;
+
+  if (run({"Rscript", "-e", "library(RSQLite)"}).code != 0) {
+    std::cout << "the R example is not tried: Rscript or RSQLite is missing\n";
+    return;
+  }
+  const Ran r = run({"Rscript", examples + "cooperation_trajectory.R", db});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind(" cycle runs cooperation\n   300    2 ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n   600    2 "), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace kivra::testing

@@ -1,14 +1,17 @@
 #pragma once
 // The study database's input read from a study folder as the collection will
 // give it: the plan's lines, the keys it sets and sweeps, and every run
-// verified against its run.done (or left out with the reason). The tests and
-// the database's benchmark build from real folders through it.
+// verified against its run.done (or left out with the reason), with the cycles
+// its settings give it. The tests and the database's benchmark build from
+// real folders through it.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/batch/run_folder.h"
+#include "app/batch/run_setup.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/sweep_folder.h"
 #include "app/batch/sweep_plan.h"
@@ -35,6 +38,15 @@ inline std::optional<study::DatabaseInput> study_folder_input(const std::filesys
   in.decimal_separator = plan->decimal_separator;
   for (const batch::KeySetting& k : plan->sets) in.keys.push_back(k.section + "." + k.key);
   for (const batch::Sweep& s : plan->sweeps) in.keys.push_back(s.section + "." + s.key);
+  // The cycles of a run: the plan's, else its settings' (a key may sweep them).
+  batch::SettingsSnapshot settings;
+  if (why = settings.hold(plan->settings_text, "the plan's settings"); !why.empty()) return std::nullopt;
+  batch::BatchOptions options;
+  options.sets = plan->sets;
+  options.cycles = plan->cycles;
+  const std::unique_ptr<Simulation> sim = make_simulation();
+  batch::PreparedRun prepared;
+
   const batch::RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
   for (std::size_t i = 0; i < runs.runs(); ++i) {
     const batch::PlannedRun planned = runs.run(i);
@@ -49,7 +61,9 @@ inline std::optional<study::DatabaseInput> study_folder_input(const std::filesys
     r.seed = planned.seed;
     for (const batch::KeySetting& k : plan->sets) r.values.push_back(k.value);
     for (const batch::KeySetting& k : planned.swept) r.values.push_back(k.value);
-    r.cycles = plan->cycles.value_or(0);
+    batch::prepare_run_in(*sim, options, {planned.swept, planned.seed, {}, true}, settings.source(),
+                          plan->decimal_separator, prepared);
+    r.cycles = prepared.refusal ? 0 : sim->params.n_cycles;
     r.summary = run_dir / kRunSummaryName;
     if (std::filesystem::exists(run_dir / kDetailedTableName)) r.detailed = run_dir / kDetailedTableName;
     if (std::filesystem::exists(run_dir / kOneCycleTableName)) r.one_cycle = run_dir / kOneCycleTableName;
