@@ -58,7 +58,11 @@ class Connection {
     const int code = sqlite3_open_v2(
         path.c_str(), &db_,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (code != SQLITE_OK) throw DatabaseFailure{reason_of(db_, code)};
+    if (code != SQLITE_OK) {
+      const DatabaseFailure failure{reason_of(db_, code)};
+      sqlite3_close_v2(db_);  // the destructor of an object never made is not run
+      throw failure;
+    }
   }
   ~Connection() { sqlite3_close_v2(db_); }
   Connection(const Connection&) = delete;
@@ -226,8 +230,7 @@ std::string input_problem(const DatabaseInput& input, const Schema& schema) {
 class RunWriter {
  public:
   RunWriter(Connection& db, const Schema& schema, const DatabaseInput& input)
-      : db_(db),
-        schema_(schema),
+      : schema_(schema),
         input_(input),
         runs_(db, "runs", schema.runs().size()),
         cycles_(db, "cycles", schema.cycles.size() + 1),
@@ -238,7 +241,8 @@ class RunWriter {
   std::string write(const DatabaseRun& run, DatabaseBuilt& built) {
     std::vector<FieldValue> summary;
     if (std::string why = read_summary(run, summary); !why.empty()) return why;
-    const int64_t* cycles_run = std::get_if<int64_t>(&summary[cycles_column()]);
+    static const std::size_t n_cycles = column_index(run_summary_shape(), "n_cycles");
+    const int64_t* cycles_run = std::get_if<int64_t>(&summary[n_cycles]);
 
     runs_.bind(1, FieldValue(static_cast<int64_t>(run.index)));
     runs_.bind(2, FieldValue(static_cast<int64_t>(run.seed)));
@@ -266,18 +270,6 @@ class RunWriter {
   }
 
  private:
-  static std::size_t cycles_column() {
-    static const std::size_t at = [] {
-      const std::vector<TableColumn>& columns = run_summary_shape().columns;
-      return static_cast<std::size_t>(std::find_if(columns.begin(), columns.end(),
-                                                   [](const TableColumn& c) {
-                                                     return std::string_view(c.name) == "n_cycles";
-                                                   }) -
-                                      columns.begin());
-    }();
-    return at;
-  }
-
   std::string read_summary(const DatabaseRun& run, std::vector<FieldValue>& summary) {
     TableFileReader reader(run.summary, run_summary_shape(), input_.decimal_separator);
     if (!reader.next(summary))
@@ -299,7 +291,6 @@ class RunWriter {
     return reader.problem();
   }
 
-  Connection& db_;
   const Schema& schema_;
   const DatabaseInput& input_;
   Insert runs_, cycles_, agents_;

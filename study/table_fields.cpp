@@ -124,6 +124,12 @@ std::string read_fields(const TableShape& table, std::string_view line, char dec
   return "";
 }
 
+std::size_t column_index(const TableShape& table, std::string_view name) {
+  const auto at = std::find_if(table.columns.begin(), table.columns.end(),
+                               [&](const TableColumn& c) { return name == c.name; });
+  return static_cast<std::size_t>(at - table.columns.begin());
+}
+
 bool is_header(const TableShape& table, std::string_view line) { return without_line_end(line) == table.header; }
 
 }  // namespace kivra::study

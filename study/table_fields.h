@@ -55,6 +55,9 @@ std::optional<double> decimal_field(std::string_view text, char decimal_separato
 std::string read_fields(const TableShape& table, std::string_view line, char decimal_separator,
                         std::vector<FieldValue>& values);
 
+// The position of the column named `name` in the table (from 0).
+std::size_t column_index(const TableShape& table, std::string_view name);
+
 // Whether the line (with or without its line end) is the table's header.
 bool is_header(const TableShape& table, std::string_view line);
 
