@@ -10,6 +10,7 @@
 #include "engine/params.h"
 #include "settings/settings_file.h"
 #include "study/database_columns.h"
+#include "table_lines.h"
 #include "temp_folder.h"
 
 namespace kivra::study {
@@ -46,18 +47,6 @@ std::vector<std::string> rows_of(const fs::path& database, const std::string& sq
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   return rows;
-}
-
-// A line of the table: field i from `texts`, else "7" or "1" SEP "250".
-std::string line_of(const TableShape& table, char decimal_separator, std::vector<std::string> texts = {}) {
-  std::string line;
-  for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    if (i) line += table.separator;
-    line += i < texts.size()                                    ? texts[i]
-            : table.columns[i].written_as == WrittenAs::integer ? std::string("7")
-                                                                 : std::string("1") + decimal_separator + "250";
-  }
-  return line + (&table == &run_summary_shape() ? "\n" : "\r\n");
 }
 
 // A study folder of hand-made runs: each run's folder holds a summary and,

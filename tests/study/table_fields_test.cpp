@@ -6,28 +6,13 @@
 #include <filesystem>
 
 #include "study/table_file_reader.h"
+#include "table_lines.h"
 #include "temp_folder.h"
 
 namespace kivra::study {
 namespace {
 
 using testing::TempFolder;
-
-// A line of `table` whose field i is `texts[i]`, or "7" for an integer
-// column and "1" SEP "250" for a decimal one when `texts` stops short.
-std::string line_of(const TableShape& table, char decimal_separator, std::vector<std::string> texts = {},
-                    const std::string& line_end = "\r\n") {
-  std::string line;
-  for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    if (i) line += table.separator;
-    if (i < texts.size())
-      line += texts[i];
-    else
-      line += table.columns[i].written_as == WrittenAs::integer ? std::string("7")
-                                                                 : std::string("1") + decimal_separator + "250";
-  }
-  return line + line_end;
-}
 
 TEST(TableFields, TheEnginesTablesAreKnownByTheirOwnHeadersAndSeparators) {
   EXPECT_EQ(detailed_table_shape().separator, '\t');
