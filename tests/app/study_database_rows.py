@@ -65,7 +65,12 @@ class Checker:
             self.differ("plan: %r, not %r" % (rows, expected))
         self.compared["plan lines"] = len(rows)
         self.separator = next(l.split(": ", 1)[1] for l in plan if l.startswith("decimal separator: "))
-        self.set_keys = dict(l.split(": ", 1)[1].split("=", 1) for l in plan if l.startswith("set: "))
+        # A key set twice, in any letter case, runs with its last value.
+        self.set_keys = {}
+        for l in plan:
+            if l.startswith("set: "):
+                key, value = l.split(": ", 1)[1].split("=", 1)
+                self.set_keys[key.lower()] = value
         cycles = [l.split(": ", 1)[1] for l in plan if l.startswith("cycles: ")]
         self.cycles = int(cycles[0]) if cycles and cycles[0].isdigit() else None
 
@@ -94,7 +99,7 @@ class Checker:
                 self.differ("run %d is neither in runs nor left out" % run)
                 continue
             keys = dict(self.set_keys)
-            keys.update(zip(swept, values))
+            keys.update(zip((k.lower() for k in swept), values))
             self.check_run(run, seed, keys, run_columns)
 
     def check_run(self, run, seed, keys, run_columns):
@@ -107,7 +112,10 @@ class Checker:
         self.compared["runs"] += 1
         expected = {"run": run, "seed": seed}
         for key, value in keys.items():
-            expected[key.replace(".", "_")] = float(value.replace(",", ".")) if key in REAL_KEYS else int(value)
+            # The column has the settings file's spelling of the key.
+            column = [c for c in run_columns if c.lower() == key.replace(".", "_")]
+            column = column[0] if column else key
+            expected[column] = float(value.replace(",", ".")) if key in REAL_KEYS else int(value)
         expected.update(zip(names, (typed(f, self.separator) for f in summary[0].split("\t"))))
         if self.cycles is not None:
             expected["status"] = "died out" if expected["n_cycles"] < self.cycles else "complete"

@@ -96,8 +96,9 @@ class StudyDatabaseOfAFolder : public SweepTest {
  protected:
   // A study of four runs with swept and set keys; its settings save the
   // detailed and the one-cycle tables.
-  const Args study_ = {"--sweep", "pd.DC=5,6",  "--sweep", "ca.metanorms=0,1", "--set", "general.mutation=0.05",
-                       "--seed",  "3",          "--cycles", "30"};
+  // (The mutation rate is set twice: the runs take the last value, and so does the database.)
+  const Args study_ = {"--sweep", "pd.DC=5,6", "--sweep", "ca.metanorms=0,1", "--set", "general.mutation=0.2",
+                       "--set",   "GENERAL.mutation=0.05", "--seed", "3", "--cycles", "30"};
 
   fs::path make_study(const std::string& name, Args more = {}) {
     const fs::path out = path(name);

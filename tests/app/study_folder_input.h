@@ -5,6 +5,8 @@
 // its settings give it. The tests and the database's benchmark build from
 // real folders through it.
 
+#include <strings.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,7 +38,15 @@ inline std::optional<study::DatabaseInput> study_folder_input(const std::filesys
     start = end + 1;
   }
   in.decimal_separator = plan->decimal_separator;
-  for (const batch::KeySetting& k : plan->sets) in.keys.push_back(k.section + "." + k.key);
+  // A key set twice runs with its last value: it is one column.
+  std::vector<batch::KeySetting> sets;
+  for (const batch::KeySetting& k : plan->sets) {
+    std::erase_if(sets, [&](const batch::KeySetting& s) {
+      return strcasecmp(s.section.c_str(), k.section.c_str()) == 0 && strcasecmp(s.key.c_str(), k.key.c_str()) == 0;
+    });
+    sets.push_back(k);
+  }
+  for (const batch::KeySetting& k : sets) in.keys.push_back(k.section + "." + k.key);
   for (const batch::Sweep& s : plan->sweeps) in.keys.push_back(s.section + "." + s.key);
   // The cycles of a run: the plan's, else its settings' (a key may sweep them).
   batch::SettingsSnapshot settings;
@@ -59,7 +69,7 @@ inline std::optional<study::DatabaseInput> study_folder_input(const std::filesys
     study::DatabaseRun r;
     r.index = i;
     r.seed = planned.seed;
-    for (const batch::KeySetting& k : plan->sets) r.values.push_back(k.value);
+    for (const batch::KeySetting& k : sets) r.values.push_back(k.value);
     for (const batch::KeySetting& k : planned.swept) r.values.push_back(k.value);
     batch::prepare_run_in(*sim, options, {planned.swept, planned.seed, {}, true}, settings.source(),
                           plan->decimal_separator, prepared);
