@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   const double mb = 1024.0 * 1024.0;
   std::printf("%zu runs, %zu cycles, %zu agents, %zu left out: built in %.2f s (verifying the folder: %.2f s)\n",
               built.runs, built.cycles, built.agents, built.left_out, seconds, verify);
-  std::printf("database %.1f MB, the tables it holds %.1f MB (%.2f of their size)\n",
-              double(fs::file_size(database)) / mb, double(tables) / mb, double(fs::file_size(database)) / double(tables));
+  const double size = double(fs::file_size(database));
+  std::printf("database %.1f MB, the tables it holds %.1f MB (%.2f of their size)\n", size / mb, double(tables) / mb,
+              size / double(tables));
   return 0;
 }

@@ -16,7 +16,8 @@ bool same_name(const std::string& a, const char* b) { return ::strcasecmp(a.c_st
 
 bool is_payoff(const char* name) {
   static const char* const kPayoffs[] = {"DC", "CC", "DD", "CD"};
-  return std::any_of(std::begin(kPayoffs), std::end(kPayoffs), [&](const char* p) { return std::string_view(name) == p; });
+  return std::any_of(std::begin(kPayoffs), std::end(kPayoffs),
+                     [&](const char* p) { return std::string_view(name) == p; });
 }
 
 // Whether a summary column's name is one that the tables joined to the runs also use.

@@ -74,9 +74,10 @@ std::string table_text_sql(const study::TableShape& shape, const std::string& fr
   const std::vector<study::DatabaseColumn> columns = study::database_columns(shape);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string name = "\"" + columns[i].name + "\"";
+    const std::string three_decimals =
+        "replace(printf('%.3f', " + name + "), '.', '" + std::string(1, decimal_separator) + "')";
     sql += i ? ", " : "";
-    sql += std::string(columns[i].type) == "REAL" ? "CASE WHEN " + name + " IS NULL THEN NULL ELSE replace(printf('%.3f', " +
-                                                        name + "), '.', '" + decimal_separator + "') END"
+    sql += std::string(columns[i].type) == "REAL" ? "CASE WHEN " + name + " IS NULL THEN NULL ELSE " + three_decimals + " END"
                                                   : name;
   }
   return sql + " " + from;
@@ -95,8 +96,8 @@ std::string rows_of_table(const fs::path& file) {
 class StudyDatabaseOfAFolder : public SweepTest {
  protected:
   // A study of four runs with swept and set keys; its settings save the
-  // detailed and the one-cycle tables.
-  // (The mutation rate is set twice: the runs take the last value, and so does the database.)
+  // detailed and the one-cycle tables. The mutation rate is set twice: the
+  // runs take the last value, and so does the database.
   const Args study_ = {"--sweep", "pd.DC=5,6", "--sweep", "ca.metanorms=0,1", "--set", "general.mutation=0.2",
                        "--set",   "GENERAL.mutation=0.05", "--seed", "3", "--cycles", "30"};
 
@@ -128,19 +129,22 @@ class StudyDatabaseOfAFolder : public SweepTest {
   // they are the files kivra-batch wrote, byte for byte.
   void expect_tables_written_back(const fs::path& dir, char decimal_separator) {
     const fs::path db = dir / study::kStudyDatabaseName;
-    EXPECT_EQ(shell(db, table_text_sql(study::run_summary_shape(), "FROM runs ORDER BY run", decimal_separator), "\t"),
+    const auto written_back = [&](const study::TableShape& table, const std::string& from, const char* separator) {
+      return shell(db, table_text_sql(table, from, decimal_separator), separator);
+    };
+    EXPECT_EQ(written_back(study::run_summary_shape(), "FROM runs ORDER BY run", "\t"),
               rows_of_table(dir / kRunSummaryName));
     for (const std::string& run : split(shell(db, "SELECT run FROM runs ORDER BY run"), '\n')) {
       if (run.empty()) continue;
       const fs::path run_dir = dir / batch::run_folder_name(std::stoul(run));
       const std::string where = "WHERE run = " + run + " ORDER BY ";
       if (fs::exists(run_dir / kDetailedTableName)) {
-        EXPECT_EQ(shell(db, table_text_sql(study::detailed_table_shape(), "FROM cycles " + where + "cycle", decimal_separator), "\t"),
+        EXPECT_EQ(written_back(study::detailed_table_shape(), "FROM cycles " + where + "cycle", "\t"),
                   rows_of_table(run_dir / kDetailedTableName))
             << run;
       }
       if (fs::exists(run_dir / kOneCycleTableName)) {
-        EXPECT_EQ(shell(db, table_text_sql(study::one_cycle_table_shape(), "FROM one_cycle " + where + "agent", decimal_separator), ";"),
+        EXPECT_EQ(written_back(study::one_cycle_table_shape(), "FROM one_cycle " + where + "agent", ";"),
                   rows_of_table(run_dir / kOneCycleTableName))
             << run;
       }
@@ -294,7 +298,8 @@ TEST_F(StudyDatabaseOfAFolder, ADiskThatFillsWhileItIsWrittenLeavesThePreviousDa
 }
 
 TEST_F(StudyDatabaseOfAFolder, TheReadmesExampleQueriesRunOnTheDatabaseOfAStudy) {
-  // The default world, long enough for the examples' cycle 500, with the keys they ask for.
+  // The default world, long enough for the examples' cycle 500, with the
+  // keys they ask for.
   const fs::path dir = path("study");
   const Outcome made = batch({"--sweep", "pd.DC=8,12", "--sweep", "ca.metanorms=0,1", "--replicates", "2", "--seed", "3",
                               "--cycles", "600", "--set", "general.w_width=22", "--set", "general.w_height=22", "--set",

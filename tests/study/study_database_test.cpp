@@ -171,7 +171,8 @@ TEST_F(StudyDatabase, InputThatWouldMixTwoRunsOrTwoColumnsIsRefusedAndThePreviou
       {"a run twice", [&](DatabaseInput& i) { i.runs.push_back(i.runs[0]); }, "run 0 is given twice"},
       {"a run also left out", [&](DatabaseInput& i) { i.left_out.push_back({0, 100, "damaged"}); },
        "run 0 is given twice"},
-      {"a key twice", [&](DatabaseInput& i) { i.keys = {"pd.DC", "PD.dc"}; }, "the keys pd.DC and PD.dc are one column"},
+      {"a key twice", [&](DatabaseInput& i) { i.keys = {"pd.DC", "PD.dc"}; },
+       "the keys pd.DC and PD.dc are one column"},
       {"values for other keys", [&](DatabaseInput& i) { i.keys.push_back("ca.norms"); },
        "run 0 has 1 key values for 2 keys"},
   };
