@@ -6,6 +6,8 @@
 #               reader for half a minute (make fuzz)
 
 BUILD      ?= build
+# make install PREFIX=... DESTDIR=...: the files of the packages, into any prefix.
+PREFIX     ?= /usr/local
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
@@ -17,8 +19,9 @@ JOBS       ?= $(shell nproc)
 # (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
 # pull in; chromium and its driver open the sweep report in a test;
 # libboost-dev holds Boost.Random, whose Sobol sequence the study designs use;
-# the study database is SQLite's, and its tests read it back with the sqlite3
-# shell and Python's sqlite3 module.)
+# git gives the build its commit; rsvg-convert draws the icons; file to man-db
+# make and check the Debian packages; the study database is SQLite's, and its
+# tests read it back with the sqlite3 shell and Python's sqlite3 module.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
@@ -29,11 +32,13 @@ PACKAGES := g++ make cmake pkg-config \
             zlib1g-dev slurm-wlm munge locales \
             qt6-charts-dev libqt6opengl6-dev libboost-math-dev libboost-dev \
             chromium chromium-driver \
+            git librsvg2-bin file dpkg-dev lintian desktop-file-utils \
+            shared-mime-info libglib2.0-bin libfile-mimeinfo-perl man-db \
             libsqlite3-dev sqlite3 python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test fuzz run bench screenshots clean
+.PHONY: deps build test fuzz run bench screenshots install package clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -73,6 +78,15 @@ fuzz: deps
 
 run: build
 	./$(BUILD)/app/kivra
+
+# The programs, their manual pages, menu entry, icons, file types and bash
+# completion under PREFIX (inside DESTDIR when given), as the packages hold them.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian packages kivra and kivra-batch, in $(BUILD)/packages/.
+package: build
+	cd $(BUILD) && cpack
 
 bench: build
 	./$(BUILD)/bench/kivra-bench

@@ -67,6 +67,11 @@ void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopSer
   if (sim.running) return;
   const QString path = services.open_file_name(windows.main, "Continue Saved Run", kSavedRunFilter);
   if (path.isEmpty()) return;
+  continue_saved_run(sim, windows, services, path);
+}
+
+void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path) {
+  if (sim.running) return;
   const CheckpointLoad load = load_checkpoint(sim, path.toStdString());
   if (!load.loaded()) {
     services.show_message(windows.main, QString::fromStdString(load.message));

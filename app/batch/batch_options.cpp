@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "engine/build_identity.h"
 #include "settings/settings_file.h"
 
 namespace kivra::batch {
@@ -122,12 +123,22 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
                  "continue the run in DIR from its checkpoint to its end; give --checkpoint-every, --chart or "
                  "--cycle-lines again to keep them")
       ->check(named);
+  std::string version = program_version_text("kivra-batch");
+  version.pop_back();  // the line end is CLI11's
+  app.set_version_flag("--version", version, "print the program's version and build, and exit");
+  // Also what the shell's completion offers after --set and --sweep.
+  bool list_keys = false;
+  app.add_flag("--list-keys", list_keys, "print every key of the settings file as SECTION.KEY, one a line, and exit");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     return {std::nullopt, app.exit(e, out, err) == 0 ? 0 : 2};
+  }
+  if (list_keys) {
+    for (const SettingValue& k : setting_values(TSimParams{})) out << k.section << "." << k.key << "\n";
+    return {std::nullopt, 0};
   }
 
   auto refuse = [&](const std::string& why) {
