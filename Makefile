@@ -19,8 +19,9 @@ JOBS       ?= $(shell nproc)
 # (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
 # pull in; chromium and its driver open the sweep report in a test;
 # libboost-dev holds Boost.Random, whose Sobol sequence the study designs use;
-# git gives the build its commit; rsvg-convert draws the icons; the rest makes
-# and checks the Debian packages.)
+# git gives the build its commit; rsvg-convert draws the icons; file to man-db
+# make and check the Debian packages; the study database is SQLite's, and its
+# tests read it back with the sqlite3 shell and Python's sqlite3 module.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
@@ -32,7 +33,8 @@ PACKAGES := g++ make cmake pkg-config \
             qt6-charts-dev libqt6opengl6-dev libboost-math-dev libboost-dev \
             chromium chromium-driver \
             git librsvg2-bin file dpkg-dev lintian desktop-file-utils \
-            shared-mime-info libglib2.0-bin libfile-mimeinfo-perl man-db
+            shared-mime-info libglib2.0-bin libfile-mimeinfo-perl man-db \
+            libsqlite3-dev sqlite3 python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
