@@ -103,6 +103,11 @@ bool OptionsModel::shown(OptionsField f) const {
   }
 }
 
+std::string OptionsModel::conversion_error(OptionsField f) {
+  error_field_ = f;
+  return not_an_integer_in(f, field(f));
+}
+
 std::optional<std::string> OptionsModel::set_text(OptionsField f, const std::string& t) {
   if (field(f) == t) return std::nullopt;
   field(f) = t;
@@ -121,18 +126,18 @@ std::optional<std::string> OptionsModel::world_side_changed(OptionsField side) {
   const std::string& own = field(side);
   if (own.empty()) return std::nullopt;
   const std::optional<long long> v = to_integer(own);
-  if (!v) return not_an_integer_message(own);
+  if (!v) return conversion_error(side);
   long long value = *v;
   if (value < 0) value = side == OptionsField::w_height ? 0 : 1;
   if (value > 100) value = 100;
   if (value != *v) field(side) = std::to_string(value);
 
   const std::optional<long long> h = to_integer(field(OptionsField::w_height));
-  if (!h) return not_an_integer_message(field(OptionsField::w_height));
+  if (!h) return conversion_error(OptionsField::w_height);
   const std::optional<long long> w = to_integer(field(OptionsField::w_width));
-  if (!w) return not_an_integer_message(field(OptionsField::w_width));
+  if (!w) return conversion_error(OptionsField::w_width);
   const std::optional<long long> pct = to_integer(field(OptionsField::malthus_max));
-  if (!pct) return not_an_integer_message(field(OptionsField::malthus_max));
+  if (!pct) return conversion_error(OptionsField::malthus_max);
   // A negative percentage would give a slider that ends below its start.
   const double most = std::nearbyint(double(*h) * double(*w) * double(*pct) / 110.0);
   agents_max_ = static_cast<int>(std::clamp(most, 0.0, 1e9));
@@ -169,7 +174,7 @@ std::optional<std::string> OptionsModel::agents_field_changed() {
     return std::nullopt;
   }
   const std::optional<long long> v = to_integer(t);
-  if (!v) return not_an_integer_message(t);
+  if (!v) return conversion_error(OptionsField::ini_n_agents);
   const int limited = static_cast<int>(std::clamp<long long>(*v, 0, agents_max_));
   set_agents_slider(limited);
   // A number beyond the slider's range is replaced by the limit even when

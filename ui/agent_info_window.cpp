@@ -39,7 +39,7 @@ QTextCharFormat format_of(const InfoRun& run, const QFont& base) {
 }  // namespace
 
 AgentInfoWindow::AgentInfoWindow()
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("PopUpForm");
   setWindowTitle("Agent's information");

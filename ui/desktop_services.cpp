@@ -41,9 +41,25 @@ QWidget* DesktopServices::owner_for(const QWidget* asked) const {
   return nullptr;
 }
 
-void DesktopServices::show_message(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                  owner_for(parent));
+void DesktopServices::show_message(QWidget* parent, const QString& text, const QWidget* about) {
+  QWidget* owner = owner_for(parent);
+  QMessageBox box(QMessageBox::Information, kProgramName, text, QMessageBox::Ok, owner);
+  box.adjustSize();
+  const QWidget* centre_on = parent && on_screen(parent->window()) ? parent->window() : owner;
+  QRect at(QPoint(), box.size());
+  if (centre_on) at.moveCenter(centre_on->frameGeometry().center());
+  if (about && about->isVisible()) {
+    // Below the field, else above it, so that the user sees what is meant.
+    const QRect field(about->mapToGlobal(QPoint()), about->size());
+    if (at.intersects(field.adjusted(-4, -4, 4, 4))) {
+      const QRect screen = about->screen() ? about->screen()->availableGeometry() : QRect();
+      const int below = field.bottom() + 12;
+      if (screen.isNull() || below + at.height() + 40 <= screen.bottom()) at.moveTop(below);
+      else at.moveBottom(field.top() - 40);
+    }
+  }
+  if (centre_on || about) box.move(at.topLeft());
+  belong_to(box, owner);
   box.exec();
 }
 

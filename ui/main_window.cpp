@@ -66,7 +66,7 @@ void hide_if_there(QWidget* w) {
 }  // namespace
 
 MainWindow::MainWindow(Simulation& sim, Windows& windows, DesktopServices& services)
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       sim_(sim),
@@ -240,7 +240,7 @@ void MainWindow::run_button_click() {
   const bool continuing = saved_run_waiting(sim_);
   if (const std::optional<std::string> refusal =
           continuing ? continue_refusal_with_option_checks(sim_) : run_refusal_with_option_checks(sim_)) {
-    services_.show_message(this, QString::fromStdString(*refusal));
+    services_.show_message(this, QString::fromStdString(*refusal + "\n\nThe run did not start."));
     return;
   }
   // The whole run happens here; the commands that arrive during it run nested
@@ -248,7 +248,7 @@ void MainWindow::run_button_click() {
   in_run_handler_ = true;
   const RunOutcome outcome = continuing ? continue_run(sim_) : run_simulation(sim_);
   in_run_handler_ = false;
-  show_outcome_of_run(static_cast<int>(outcome.end), outcome.message);
+  show_outcome_of_run(outcome);
   if (close_after_run_) close();
 }
 
@@ -257,9 +257,16 @@ void MainWindow::enable_saved_run_items() {
   continue_run_action_->setEnabled(!sim_.running && !in_run_handler_);
 }
 
-void MainWindow::show_outcome_of_run(int end, const std::string& message) {
-  const auto e = static_cast<RunEnd>(end);
-  if (e == RunEnd::refused || e == RunEnd::io_error) services_.show_message(this, QString::fromStdString(message));
+void MainWindow::show_outcome_of_run(const RunOutcome& outcome) {
+  std::string text;
+  if (outcome.end == RunEnd::refused)
+    text = outcome.message + "\n\nThe run did not start.";
+  else if (outcome.end == RunEnd::io_error && !outcome.started)
+    text = "The run did not start: " + outcome.message + ".";
+  else if (outcome.end == RunEnd::io_error)
+    text = "The run stopped after cycle " + std::to_string(cycles_completed(sim_)) + ": " + outcome.message +
+           ". The tables keep what was written before.";
+  if (!text.empty()) services_.show_message(this, QString::fromStdString(text));
 }
 
 void MainWindow::options_button_click() {
@@ -326,6 +333,11 @@ void MainWindow::world_menu_click() {
 
 void MainWindow::about_menu_click() {
   if (windows_.about) services_.exec_modal(*windows_.about);
+}
+
+void MainWindow::set_titles(const WindowTexts& texts) {
+  setWindowTitle(QString::fromStdString(texts.main_caption) + QString::fromUtf8(" \u2014 ") +
+                 QString::fromStdString(texts.application_title));
 }
 
 void MainWindow::set_world_checked(bool on) { world_action_->setChecked(on); }
@@ -398,7 +410,15 @@ void MainWindow::show_run_seed(int32_t seed) {
   seed_label_->setText(QString("Seed %1").arg(seed));
 }
 
-void MainWindow::set_progress(int samples) { progress_bar_->setValue(samples); }
+void MainWindow::show_progress(const Simulation& sim) {
+  const int32_t cycles = sim.params.n_cycles;
+  const int32_t done = cycles_completed(sim);
+  const int most = progress_bar_->maximum();
+  // A run of no cycles is done once it starts; a run length lowered during
+  // the run below the cycles done fills the bar.
+  const long long value = cycles <= 0 ? most : static_cast<long long>(most) * std::min(done, cycles) / cycles;
+  set_progress(static_cast<int>(value));
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (sim_.running) request_stop(sim_);

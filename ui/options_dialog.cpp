@@ -58,7 +58,7 @@ QGroupBox* group(const QString& title, QWidget* parent) {
 }  // namespace
 
 OptionsDialog::OptionsDialog(Simulation& sim, Windows& windows, DesktopServices& services)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
       sim_(sim),
       windows_(windows),
@@ -510,7 +510,7 @@ void OptionsDialog::field_edited(OptionsField f, const QString& text) {
 }
 
 void OptionsDialog::report(const std::optional<std::string>& error) {
-  if (error) services_.show_message(this, QString::fromStdString(*error));
+  if (error) services_.show_message(this, QString::fromStdString(*error), field(model_.error_field()));
 }
 
 void OptionsDialog::show_model() {
@@ -588,13 +588,13 @@ OkOutcome OptionsDialog::ok_button_click() {
 
 void OptionsDialog::show_failure(const OkFailure& failure) {
   const QString message = QString::fromStdString(failure.message);
-  if (failure.conversion_error || !isVisible()) {
+  if (!failure.has_field || !isVisible()) {
     services_.show_message(this, message);
     return;
   }
   pages_->setCurrentWidget(page(failure.page));
-  services_.show_message(this, message);
   QLineEdit* e = field(failure.field);
+  services_.show_message(this, message, e);
   if (!e->isVisible()) return;
   if (failure.field == F::mutation) {
     e->setFocus();
@@ -611,14 +611,7 @@ void OptionsDialog::act_on(const WindowEffects& fx) {
     if (main) main->set_world_checked(*fx.world_window_shown);
     if (windows_.world) windows_.world->setVisible(*fx.world_window_shown);
   }
-  if (fx.texts) {
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(fx.texts->application_title));
-    if (main) main->setWindowTitle(QString::fromStdString(fx.texts->main_caption));
-    // The title bars carry the application's title after the window's own;
-    // the windows already made take the new one at once.
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (QWindow* handle = w->windowHandle()) handle->setTitle(w->windowTitle());
-  }
+  if (fx.texts && main) main->set_titles(*fx.texts);
   if (fx.news_window_shown) {
     if (windows_.news) windows_.news->setVisible(*fx.news_window_shown);
     if (main) main->set_news_checked(*fx.news_window_shown);
@@ -671,6 +664,11 @@ void OptionsDialog::set_show_news_box(bool on) {
 
 void OptionsDialog::set_show_history_box(bool on) {
   model_.set_checked(B::show_history, on);
+  show_model();
+}
+
+void OptionsDialog::offer_seed(int32_t seed) {
+  model_.set_text(F::seed, std::to_string(seed));
   show_model();
 }
 

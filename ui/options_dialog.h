@@ -58,6 +58,9 @@ class OptionsDialog : public QDialog {
   void set_show_world_box(bool on);
   void set_show_news_box(bool on);
   void set_show_history_box(bool on);
+  // A run has fixed its seed: the Random Seed's "Choose" field offers it,
+  // so that the run can be made again.
+  void offer_seed(int32_t seed);
   // The labels beside the output boxes, set at start-up.
   void set_output_file_labels();
 

@@ -43,7 +43,10 @@ using kivra::testing::TempFolder;
 
 class RecordingServices : public DesktopServices {
  public:
-  void show_message(QWidget*, const QString& text) override { messages << text; }
+  void show_message(QWidget*, const QString& text, const QWidget* about) override {
+    messages << text;
+    message_fields << about;
+  }
   // A dialog is shown without a modal loop, so the test can go on and use it.
   int exec_modal(QDialog& dialog) override {
     dialogs << dialog.objectName();
@@ -79,6 +82,7 @@ class RecordingServices : public DesktopServices {
     QString suggested_name;
   };
   QStringList messages;
+  QList<const QWidget*> message_fields;  // the field each message was about, if any
   QStringList dialogs;
   QList<SaveDialog> save_dialogs;
   QString save_answer;

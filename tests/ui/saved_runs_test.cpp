@@ -130,7 +130,7 @@ TEST_P(SavedRunGoesOn, InAProgramStartedAfreshToTheTablesOfTheRunNeverStopped) {
   EXPECT_EQ(options().field(OptionsField::DC)->text(), QString::number(params_of_run.DC));
   EXPECT_FALSE(options().field(OptionsField::w_width)->isEnabled()) << "the saved run keeps its world's size";
   EXPECT_EQ(main_window().seed_label()->text(), QString("Seed %1").arg(c.seed));
-  EXPECT_EQ(main_window().progress_bar()->value(), sim().history_len);
+  EXPECT_EQ(main_window().progress_bar()->value(), 500 * cycles_completed(sim()) / sim().params.n_cycles);
   NewsWindow& news = *desktop().windows().news;
   EXPECT_EQ(news.cycle_field()->text(), QString::number(sim().cycle_stats.cycle));
   EXPECT_EQ(news.agents_field()->text(), QString::number(sim().run.n_agents));

@@ -48,7 +48,7 @@ TEST_F(SettingsFileFailuresTest, AFolderInItsPlaceIsReportedOnceTheDefaultsApply
   const std::string why = std::strerror(EISDIR);
   ASSERT_EQ(services_.messages.size(), 2) << services_.messages.join(" | ").toStdString();
   EXPECT_TRUE(names(services_.messages[0], settings_path(), why)) << services_.messages[0].toStdString();
-  EXPECT_EQ(services_.messages[1], first_start_message()) << "the defaults: a first start";
+  EXPECT_EQ(services_.messages[1], first_start_message(settings_path())) << "the defaults: a first start";
   expect_defaults();
 
   services_.messages.clear();
@@ -87,7 +87,7 @@ TEST_F(SettingsFileFailuresTest, AFolderThatCannotBeMadeIsReportedAtTheCloseAndT
 
   start_with(settings);
   // Nothing is there to read: a first start, with no word about the file.
-  EXPECT_EQ(services_.messages, QStringList({first_start_message()}));
+  EXPECT_EQ(services_.messages, QStringList({first_start_message(settings)}));
   expect_defaults();
 
   services_.messages.clear();

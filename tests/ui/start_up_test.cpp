@@ -14,7 +14,7 @@ TEST_F(StartUpTest, FirstStartShowsTheAboutBoxAndTheF1HintAndASecondStartDoesNot
   ASSERT_TRUE(settings_text().empty());
   start();
   EXPECT_EQ(services_.dialogs, QStringList({"AboutBox"}));
-  EXPECT_EQ(services_.messages, QStringList({first_start_message()}));
+  EXPECT_EQ(services_.messages, QStringList({first_start_message(settings_path())}));
   const TSimParams& p = sim().params;
   EXPECT_EQ(p.w_width, 22);
   EXPECT_EQ(p.w_height, 22);
