@@ -71,7 +71,7 @@ OptionsPage page_of(OptionsField f) {
 }
 
 std::string not_an_integer_in(OptionsField field, std::string_view text) {
-  return not_an_integer_message(text) + " for " + std::string(field_label(field)) + ".";
+  return not_an_integer_message(text) + " for \"" + std::string(field_label(field)) + "\".";
 }
 
 OptionsField field_of(CheckedValue v) {

@@ -61,7 +61,7 @@ std::string_view field_label(OptionsField field);
 OptionsPage page_of(OptionsField field);
 
 // The conversion error of a field's text, naming the field:
-// "'abc' is not a valid integer value for Width."
+// "'abc' is not a valid integer value for \"Width\"."
 std::string not_an_integer_in(OptionsField field, std::string_view text);
 
 // The values the checks read. The height and width are the sliders' positions

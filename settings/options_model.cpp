@@ -110,6 +110,7 @@ std::string OptionsModel::conversion_error(OptionsField f) {
 
 std::optional<std::string> OptionsModel::set_text(OptionsField f, const std::string& t) {
   if (field(f) == t) return std::nullopt;
+  note_.clear();
   field(f) = t;
   switch (f) {
     case OptionsField::w_height:
@@ -130,7 +131,11 @@ std::optional<std::string> OptionsModel::world_side_changed(OptionsField side) {
   long long value = *v;
   if (value < 0) value = side == OptionsField::w_height ? 0 : 1;
   if (value > 100) value = 100;
-  if (value != *v) field(side) = std::to_string(value);
+  if (value != *v) {
+    field(side) = std::to_string(value);
+    note_ = std::string(field_label(side)) + ": " + std::to_string(*v) + " became " + std::to_string(value) +
+            (value == 100 ? ", the largest side of a world." : ", as a side cannot be negative.");
+  }
 
   const std::optional<long long> h = to_integer(field(OptionsField::w_height));
   if (!h) return conversion_error(OptionsField::w_height);
@@ -141,7 +146,16 @@ std::optional<std::string> OptionsModel::world_side_changed(OptionsField side) {
   // A negative percentage would give a slider that ends below its start.
   const double most = std::nearbyint(double(*h) * double(*w) * double(*pct) / 110.0);
   agents_max_ = static_cast<int>(std::clamp(most, 0.0, 1e9));
+  const int before = agents_slider_;
   set_agents_slider(agents_memo_);
+  // The count the user chose is kept, and comes back when the world grows.
+  if (agents_slider_ < before || agents_slider_ < agents_memo_)
+    note_ = "Number of Agents: a world of " + field(OptionsField::w_width) + " x " + field(OptionsField::w_height) +
+            " cells at " + field(OptionsField::malthus_max) + " % occupied space takes at most " +
+            std::to_string(agents_max_) + " agents at the start" +
+            (agents_memo_ > agents_slider_ ? "; " + std::to_string(agents_memo_) + " comes back when it grows." : ".");
+  else if (agents_slider_ > before && agents_slider_ == agents_memo_)
+    note_ = "Number of Agents: " + std::to_string(agents_memo_) + " again, as chosen.";
 
   // The side's slider follows; it writes its position back into the field,
   // which only rewrites a number typed with leading zeros.
@@ -176,6 +190,8 @@ std::optional<std::string> OptionsModel::agents_field_changed() {
   const std::optional<long long> v = to_integer(t);
   if (!v) return conversion_error(OptionsField::ini_n_agents);
   const int limited = static_cast<int>(std::clamp<long long>(*v, 0, agents_max_));
+  if (limited != *v)
+    note_ = "Number of Agents: " + t + " became " + std::to_string(limited) + ", the most this world takes at the start.";
   set_agents_slider(limited);
   // A number beyond the slider's range is replaced by the limit even when
   // the slider already stood there.
@@ -199,7 +215,6 @@ std::optional<std::string> OptionsModel::move_width_slider(int position) {
 
 void OptionsModel::move_agents_slider(int position) { set_agents_slider(position); }
 
-void OptionsModel::click_size_field() { agents_memo_ = agents_slider_; }
 
 void OptionsModel::set_checked(OptionsBox b, bool on) {
   if (box(b) == on) return;
@@ -314,6 +329,9 @@ std::optional<std::string> OptionsModel::params_to_controls(const TSimParams& p)
     world_side_changed(F::w_width);
     text(F::ini_n_agents, p.ini_n_agents);
   }
+  // Showing the parameters is no edit of the user's; the start-up tells
+  // what it changed of the values read.
+  note_.clear();
   return first_error;
 }
 

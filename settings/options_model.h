@@ -174,11 +174,13 @@ class OptionsModel {
   std::optional<std::string> move_height_slider(int position);
   std::optional<std::string> move_width_slider(int position);
   void move_agents_slider(int position);
-  // A click or double click into the Height or Width field: the count to come
-  // back to while the world's size is edited becomes the slider's position.
-  void click_size_field();
   void set_focus(AgentsFocus focus) { focus_ = focus; }
   OptionsField error_field() const { return error_field_; }
+  // Why the last edit changed a value the user did not type: a side beyond
+  // 100 or below 0, an agents count beyond what the world takes (the count
+  // chosen is kept and comes back when the world grows). Empty when the
+  // last edit changed nothing of the kind.
+  const std::string& note() const { return note_; }
 
   // --- The dialog's routines --------------------------------------------
   // Copies the parameters into the controls, running the handlers as it goes.
@@ -225,6 +227,7 @@ class OptionsModel {
   int agents_memo_ = 0;
   AgentsFocus focus_ = AgentsFocus::elsewhere;
   OptionsField error_field_ = OptionsField::w_height;
+  std::string note_;
 };
 
 }  // namespace kivra

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -61,6 +63,24 @@ void DesktopServices::show_message(QWidget* parent, const QString& text, const Q
   if (centre_on || about) box.move(at.topLeft());
   belong_to(box, owner);
   box.exec();
+}
+
+int DesktopServices::ask(QWidget* parent, const QString& text, const QStringList& answers) {
+  QWidget* owner = owner_for(parent);
+  QMessageBox box(QMessageBox::Question, kProgramName, text, QMessageBox::NoButton, owner);
+  QList<QAbstractButton*> buttons;
+  for (const QString& a : answers) buttons << box.addButton(a, QMessageBox::AcceptRole);
+  if (!buttons.isEmpty()) box.setEscapeButton(buttons.last());
+  box.adjustSize();
+  const QWidget* centre_on = parent && on_screen(parent->window()) ? parent->window() : owner;
+  if (centre_on) {
+    QRect at(QPoint(), box.size());
+    at.moveCenter(centre_on->frameGeometry().center());
+    box.move(at.topLeft());
+  }
+  belong_to(box, owner);
+  box.exec();
+  return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 int DesktopServices::exec_modal(QDialog& dialog) {

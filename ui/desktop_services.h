@@ -28,6 +28,9 @@ class DesktopServices {
   // A box about a field (`about`) opens clear of it, so that the field stays
   // in sight.
   virtual void show_message(QWidget* parent, const QString& text, const QWidget* about = nullptr);
+  // A question with these answers, as buttons; returns the index of the one
+  // chosen, or -1 when the box was closed without one.
+  virtual int ask(QWidget* parent, const QString& text, const QStringList& answers);
   // Shows the dialog modally and returns its result.
   virtual int exec_modal(QDialog& dialog);
   // Asks for the name of a file to save, offering `suggested_name` in the

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -37,6 +38,8 @@ HelpBrowser::HelpBrowser()
   setObjectName("HelpBrowser");
   setWindowTitle("Kivra Help");
   resize(700, 540);
+  // Esc closes the help, as it closes a dialog.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
   auto* buttons = new QHBoxLayout;
   auto add_button = [&](const QString& caption, const char* name) {

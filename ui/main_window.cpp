@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -58,6 +59,8 @@ QAction* menu_item(QMenu* menu, const QString& caption, const QString& name, con
   }
   return a;
 }
+
+const char* const kClearTip = "Clear the World: every agent and obstacle goes (Alt+C)";
 
 void hide_if_there(QWidget* w) {
   if (w) w->hide();
@@ -162,11 +165,11 @@ void MainWindow::build_strip() {
 
   auto* row = new QHBoxLayout;
   row->setSpacing(3);
-  run_button_ = bold_button("Run", "RunButton", strip);
-  options_button_ = bold_button("Options", "OptionsButton", strip);
+  run_button_ = bold_button("&Run", "RunButton", strip);
+  options_button_ = bold_button("&Options", "OptionsButton", strip);
   obstacles_button_ = new QToolButton(strip);
   obstacles_button_->setObjectName("ObstaclesButton");
-  obstacles_button_->setText("Obstacles");
+  obstacles_button_->setText("O&bstacles");
   obstacles_button_->setAutoRaise(false);
   new_agent_button_ = new QToolButton(strip);
   new_agent_button_->setObjectName("NewAgentButton");
@@ -193,7 +196,7 @@ void MainWindow::build_strip() {
   };
   run_button_->setFixedWidth(caption_width({"Run", "Pause", "Resume"}));
   options_button_->setFixedWidth(caption_width({"Options", "Stop"}));
-  new_agent_button_->setText("Clear");
+  new_agent_button_->setText("&Clear");
   new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   QSize clear_size = new_agent_button_->sizeHint();
   new_agent_button_->setText(QString());
@@ -222,6 +225,11 @@ void MainWindow::build_strip() {
   column->addWidget(progress_bar_);
   setCentralWidget(strip);
 
+  run_button_->setToolTip("Start a run; during a run, pause and resume it (Alt+R, Alt+P, or Space)");
+  options_button_->setToolTip("The options of the runs (Alt+O); during a run, stop it (Alt+S)");
+  obstacles_button_->setToolTip("Place or remove obstacles: drag the outline of a rectangle in the World (Alt+B)");
+  new_agent_button_->setShortcut(QKeySequence("Alt+C"));
+  new_agent_button_->setToolTip(kClearTip);
   connect(run_button_, &QPushButton::clicked, this, &MainWindow::run_button_click);
   connect(options_button_, &QPushButton::clicked, this, &MainWindow::options_button_click);
   connect(progress_bar_, &DelaySwitchBar::released, this, &MainWindow::progress_bar_mouse_up);
@@ -371,33 +379,56 @@ void MainWindow::show_run_started() {
     raise();
   }
   set_progress(0);
-  options_button_->setText("Stop");
-  run_button_->setText("Pause");
-  new_agent_button_->setText(QString());
-  new_agent_button_->setIcon(place_agent_icon());
-  new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  options_button_->setText("&Stop");
+  run_button_->setText("&Pause");
+  show_agent_button_for_run(true);
+  keep_the_keyboard();
+}
+
+// The keyboard stays on the strip, so that Space pauses and resumes the run
+// on the focused Run button; the World is in front to be clicked.
+void MainWindow::keep_the_keyboard() {
+  if (!isVisible()) return;
+  activateWindow();
+  if (!focusWidget() || focusWidget() == run_button_ || !focusWidget()->isVisible()) run_button_->setFocus();
+}
+
+void MainWindow::show_agent_button_for_run(bool during_run) {
+  if (during_run) {
+    new_agent_button_->setText(QString());
+    new_agent_button_->setIcon(place_agent_icon());
+    new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    new_agent_button_->setShortcut(QKeySequence("Alt+A"));
+    new_agent_button_->setToolTip("Place new agents in the World, with the traits chosen (Alt+A)");
+  } else {
+    new_agent_button_->setText("&Clear");
+    new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    new_agent_button_->setToolTip(kClearTip);
+  }
 }
 
 void MainWindow::show_pause_state(bool paused) {
   if (!paused) {
-    run_button_->setText("Pause");
+    run_button_->setText("&Pause");
     hide_if_there(windows_.agent_info);
     return;
   }
-  run_button_->setText("Resume");
+  run_button_->setText("&Resume");
+  // The World comes to the front for the user to inspect and edit it with
+  // the mouse; the keyboard stays on the Run button.
   if (sim_.params.show_world && windows_.world) {
     windows_.world->show();
     windows_.world->raise();
-    windows_.world->activateWindow();
+    raise();
   }
+  keep_the_keyboard();
 }
 
 void MainWindow::show_run_ended() {
-  options_button_->setText("Options");
+  options_button_->setText("&Options");
   run_button_->setVisible(true);
-  run_button_->setText("Run");
-  new_agent_button_->setText("Clear");
-  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  run_button_->setText("&Run");
+  show_agent_button_for_run(false);
   hide_if_there(windows_.new_agent);
   hide_if_there(windows_.agent_info);
   if (windows_.world) windows_.world->setCursor(Qt::CrossCursor);
@@ -420,7 +451,46 @@ void MainWindow::show_progress(const Simulation& sim) {
   set_progress(static_cast<int>(value));
 }
 
+void MainWindow::ask_before_quitting() {
+  if (quit_question_pending_) return;
+  quit_question_pending_ = true;
+  const bool was_paused = sim_.paused;
+  if (!was_paused) toggle_pause(sim_);
+  // The question waits for the run to halt between two turns, where it can
+  // be saved.
+  auto* wait = new QTimer(this);
+  connect(wait, &QTimer::timeout, this, [this, wait, was_paused] {
+    if (sim_.running && sim_.place != RunPlace::paused_between_turns) return;
+    wait->stop();
+    wait->deleteLater();
+    for (;;) {
+      if (!sim_.running) break;  // the run ended on its own meanwhile
+      const QString text = QString("A run is under way, at cycle %1 of %2. Quitting ends it.")
+                               .arg(cycles_completed(sim_))
+                               .arg(sim_.params.n_cycles);
+      const int answer = services_.ask(this, text, {"Save Run…", "Quit", "Cancel"});
+      if (answer == 0 && !save_run_menu_click(sim_, windows_, services_)) continue;
+      if (answer == 0 || answer == 1) break;
+      // Cancel: the run goes on as it was.
+      quit_question_pending_ = false;
+      if (!was_paused && sim_.paused) toggle_pause(sim_);
+      return;
+    }
+    quit_question_pending_ = false;
+    quit_confirmed_ = true;
+    close();
+  });
+  wait->start(20);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A run under way does not end without a word. Logging out of the desktop
+  // closes the windows without asking, as SIGTERM ends the program.
+  if (sim_.running && !quit_confirmed_ && !close_after_run_ && !qApp->isSavingSession()) {
+    event->ignore();
+    ask_before_quitting();
+    return;
+  }
   if (sim_.running) request_stop(sim_);
   if (!settings_saved_) {
     settings_saved_ = true;

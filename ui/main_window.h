@@ -120,6 +120,12 @@ class MainWindow : public QMainWindow {
   void build_strip();
   void open_options_dialog();
   void show_outcome_of_run(const RunOutcome& outcome);
+  void keep_the_keyboard();
+  // The new-agent button: "Clear" between runs, the agent's picture during one.
+  void show_agent_button_for_run(bool during_run);
+  // Closing with a run under way: the run pauses between two turns, and the
+  // user chooses to save it first, to quit, or to go on.
+  void ask_before_quitting();
 
   Simulation& sim_;
   Windows& windows_;
@@ -144,6 +150,8 @@ class MainWindow : public QMainWindow {
 
   bool in_run_handler_ = false;
   bool close_after_run_ = false;
+  bool quit_question_pending_ = false;
+  bool quit_confirmed_ = false;
   bool settings_saved_ = false;
 };
 

@@ -20,6 +20,7 @@
 
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
+#include "ui/focus_scroll_bar.h"
 #include "ui/help_browser.h"
 #include "ui/history_window.h"
 #include "ui/length_limit.h"
@@ -89,8 +90,13 @@ OptionsDialog::OptionsDialog(Simulation& sim, Windows& windows, DesktopServices&
   cancel_button_->setObjectName("CancelButton");
   help_button_ = new QPushButton("&Help", this);
   help_button_->setObjectName("HelpBtn");
+  // Why a value the user did not type stands in a field (a side above 100,
+  // an agents count the world cannot take).
+  note_label_ = new QLabel(this);
+  note_label_->setObjectName("NoteLabel");
+  note_label_->setWordWrap(true);
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
+  buttons->addWidget(note_label_, 1);
   buttons->addWidget(ok_button_);
   buttons->addWidget(cancel_button_);
   buttons->addWidget(help_button_);
@@ -156,16 +162,16 @@ void OptionsDialog::build_general_1(QWidget* p) {
   auto* agents_row = new QHBoxLayout;
   agents_row->addWidget(make_label("Number of Agents:", p));
   agents_row->addWidget(make_field(F::ini_n_agents, "Edit3", 4, p));
-  agents_slider_ = new QScrollBar(Qt::Horizontal, p);
+  agents_slider_ = new FocusScrollBar(Qt::Horizontal, p);
   agents_slider_->setObjectName("ScrollBar3");
   agents_row->addWidget(agents_slider_, 1);
   grid->addLayout(agents_row, 0, 0, 1, 2);
 
   QGroupBox* world = group(" World Dimensions ", p);
   auto* wg = new QGridLayout(world);
-  height_slider_ = new QScrollBar(Qt::Horizontal, world);
+  height_slider_ = new FocusScrollBar(Qt::Horizontal, world);
   height_slider_->setObjectName("ScrollBar1");
-  width_slider_ = new QScrollBar(Qt::Horizontal, world);
+  width_slider_ = new FocusScrollBar(Qt::Horizontal, world);
   width_slider_->setObjectName("ScrollBar2");
   wg->addWidget(make_label("Height:", world), 0, 0);
   wg->addWidget(make_field(F::w_height, "Edit1", 3, world), 0, 1);
@@ -474,20 +480,12 @@ void OptionsDialog::connect_controls() {
     show_model();
   });
 
-  for (F f : {F::w_height, F::w_width}) field(f)->installEventFilter(this);
 
   connect(ok_button_, &QPushButton::clicked, this, [this] { ok_button_click(); });
   connect(cancel_button_, &QPushButton::clicked, this, &OptionsDialog::cancel_button_click);
   connect(help_button_, &QPushButton::clicked, this, [this] {
     if (windows_.help) windows_.help->show_topic("options_dialog");
   });
-}
-
-bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
-  if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
-      (watched == field(F::w_height) || watched == field(F::w_width)))
-    model_.click_size_field();
-  return QDialog::eventFilter(watched, event);
 }
 
 // The model remembers an agents count only when the user chose it on the
@@ -515,6 +513,7 @@ void OptionsDialog::report(const std::optional<std::string>& error) {
 
 void OptionsDialog::show_model() {
   showing_model_ = true;
+  note_label_->setText(QString::fromStdString(model_.note()));
   // A run in progress keeps its world: the size of the world cannot change
   // under a running population, nor under a saved run waiting to go on.
   const bool size_editable = !sim_.running && !saved_run_waiting(sim_);

@@ -56,14 +56,16 @@ bool saved_run_waiting(const Simulation& sim) { return !sim.running && sim.place
 
 bool run_can_be_saved(const Simulation& sim) { return sim.paused && can_save_run(sim); }
 
-void save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services) {
-  if (!run_can_be_saved(sim)) return;
+bool save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services) {
+  if (!run_can_be_saved(sim)) return false;
   // Named after the cycles completed, as News shows them.
   const QString name = QString("kivra_seed%1_cycle%2.checkpoint").arg(sim.run.seed).arg(cycles_completed(sim));
   const QString path = services.save_file_name(windows.main, "Save Run", name, kSavedRunFilter);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return false;
   const std::string failure = save_checkpoint(sim, path.toStdString());
-  if (!failure.empty()) services.show_message(windows.main, QString::fromStdString("The run was not saved: " + failure));
+  if (failure.empty()) return true;
+  services.show_message(windows.main, QString::fromStdString("The run was not saved: " + failure));
+  return false;
 }
 
 void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services) {

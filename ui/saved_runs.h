@@ -20,7 +20,8 @@ bool saved_run_waiting(const Simulation& sim);
 bool run_can_be_saved(const Simulation& sim);
 
 // Asks for a file and saves the paused run in it; a failure is told.
-void save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
+// Returns whether the run was saved.
+bool save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
 
 // Asks for a saved run and loads it; a file that is refused is told and
 // changes nothing. A run loaded before and still waiting gives way to it.

@@ -34,7 +34,7 @@ class MainFormTest : public DesktopTest {
 
 TEST_F(MainFormTest, StartsAsAFixedBlackStripThatStaysOnTop) {
   MainWindow& m = main_window();
-  EXPECT_EQ(m.windowTitle(), "Kivra");
+  EXPECT_EQ(m.windowTitle(), QString::fromUtf8("Kivra — Collective Action and Prisoner's Dilemma"));
   EXPECT_EQ(m.size(), QSize(279, 94));
   EXPECT_EQ(m.minimumSize(), m.maximumSize());
   EXPECT_TRUE(m.windowFlags() & Qt::WindowStaysOnTopHint);

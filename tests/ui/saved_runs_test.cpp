@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop_fixture.h"
+#include "ui/history_csv.h"
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
 #include "engine/detailed_table.h"
@@ -165,6 +166,13 @@ TEST_P(SavedRunGoesOn, InAProgramStartedAfreshToTheTablesOfTheRunNeverStopped) {
   EXPECT_FALSE(saved_run_waiting(sim()));
   EXPECT_EQ(sim().cycle, params_of_run.n_cycles);
   expect_tables_equal(expected);
+
+  // The history's data, saved after the run, holds every sample whole, also
+  // those taken before the run was saved: the games did not change, so every
+  // series they offer has its value in every line.
+  const int samples = sim().history_len;
+  const std::vector<SeriesLayout> offered(samples, series_layout(sim().params));
+  EXPECT_EQ(history.samples_csv(), history_csv(std::span(sim().history + 1, samples), offered));
 }
 
 INSTANTIATE_TEST_SUITE_P(
