@@ -190,12 +190,14 @@ std::optional<std::string> OptionsModel::agents_field_changed() {
   const std::optional<long long> v = to_integer(t);
   if (!v) return conversion_error(OptionsField::ini_n_agents);
   const int limited = static_cast<int>(std::clamp<long long>(*v, 0, agents_max_));
-  if (limited != *v)
-    note_ = "Number of Agents: " + t + " became " + std::to_string(limited) + ", the most this world takes at the start.";
   set_agents_slider(limited);
   // A number beyond the slider's range is replaced by the limit even when
   // the slider already stood there.
-  if (limited != *v) field(OptionsField::ini_n_agents) = std::to_string(limited);
+  if (limited != *v) {
+    note_ = "Number of Agents: " + std::to_string(*v) + " became " + std::to_string(limited) +
+            ", the most this world takes at the start.";
+    field(OptionsField::ini_n_agents) = std::to_string(limited);
+  }
   return std::nullopt;
 }
 

@@ -225,7 +225,7 @@ void MainWindow::build_strip() {
   column->addWidget(progress_bar_);
   setCentralWidget(strip);
 
-  run_button_->setToolTip("Start a run; during a run, pause and resume it (Alt+R, Alt+P, or Space)");
+  run_button_->setToolTip("Start a run; during a run, pause and resume it (Alt+R, Alt+U, or Space)");
   options_button_->setToolTip("The options of the runs (Alt+O); during a run, stop it (Alt+S)");
   obstacles_button_->setToolTip("Place or remove obstacles: drag the outline of a rectangle in the World (Alt+B)");
   new_agent_button_->setShortcut(QKeySequence("Alt+C"));
@@ -380,7 +380,7 @@ void MainWindow::show_run_started() {
   }
   set_progress(0);
   options_button_->setText("&Stop");
-  run_button_->setText("&Pause");
+  run_button_->setText("Pa&use");
   show_agent_button_for_run(true);
   keep_the_keyboard();
 }
@@ -409,7 +409,7 @@ void MainWindow::show_agent_button_for_run(bool during_run) {
 
 void MainWindow::show_pause_state(bool paused) {
   if (!paused) {
-    run_button_->setText("&Pause");
+    run_button_->setText("Pa&use");
     hide_if_there(windows_.agent_info);
     return;
   }

@@ -316,6 +316,7 @@ TEST_F(SettingsLocation, BesideTheProgramOnlyWhereTheSettingsCanBeSaved) {
   }
 
   // Once the user's own file is there, it is read, not the one beside the program.
+  std::filesystem::create_directories(mine.parent_path());
   write_file(mine, "[general]\nn_cycles=88\n");
   const testing::ChildOutcome child =
       testing::in_child([&] { return testing::make_read_only(exe); }, [&] { return place_of(exe); });

@@ -146,14 +146,15 @@ TEST_F(SettingsSave, AFileOfBinaryDataIsNoSettingsAndASaveLeavesItAsItIs) {
 // Set aside as FILE.bad, then FILE.bad2, ...: never over an earlier copy.
 TEST_F(SettingsSave, AnUnreadableFileIsSetAsideNeverOverAnEarlierOne) {
   for (const char* kept : {"kivraopt.ini.bad", "kivraopt.ini.bad2", "kivraopt.ini.bad3"}) {
-    write_file(ini(), std::string("damaged\0") + kept);
+    const std::string damaged = std::string("damaged") + '\0' + kept;
+    write_file(ini(), damaged);
     const SetAside aside = set_aside_unreadable_settings(ini());
     EXPECT_EQ(aside.error, "");
     EXPECT_EQ(aside.kept_as, folder_ / kept);
-    EXPECT_EQ(read_file(folder_ / kept), std::string("damaged\0") + kept);
+    EXPECT_EQ(read_file(folder_ / kept), damaged);
     EXPECT_FALSE(fs::exists(ini()));
   }
-  EXPECT_EQ(read_file(folder_ / "kivraopt.ini.bad"), std::string("damaged\0kivraopt.ini.bad"));
+  EXPECT_EQ(read_file(folder_ / "kivraopt.ini.bad"), std::string("damaged") + '\0' + "kivraopt.ini.bad");
   EXPECT_NE(set_aside_unreadable_settings(ini()).error, "") << "nothing there to set aside";
 }
 

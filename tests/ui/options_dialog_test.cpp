@@ -124,7 +124,7 @@ TEST_F(OptionsDialogTest, AgentsSliderMaximumFollowsTheWorldsSize) {
   EXPECT_EQ(field(F::w_height)->text(), "100");
   services_.messages.clear();
   type_into(F::w_width, "-");
-  EXPECT_EQ(services_.messages, QStringList({"'-' is not a valid integer value"}));
+  EXPECT_EQ(services_.messages, QStringList({"'-' is not a valid integer value for \"Width\"."}));
 }
 
 TEST_F(OptionsDialogTest, AgentsCountComesBackWhenTheWorldGrowsAgain) {

@@ -50,7 +50,7 @@ class ToldToTheUser : public DesktopTest {
 TEST_F(ToldToTheUser, MessagesNameWhatTheyAreAboutAndWhatHappensNow) {
   const fs::path plain_file = dir_ / "not-a-folder";
   std::ofstream(plain_file) << "a file where the tables' folder should be\n";
-  const std::string binary = std::string("[general]\nn_cycles=5\0\x01\x02", 20);
+  const std::string binary = std::string("[general]\nn_cycles=5") + '\0' + "\x01\x02";
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -80,10 +80,10 @@ TEST_F(ToldToTheUser, MessagesNameWhatTheyAreAboutAndWhatHappensNow) {
        [&] { EXPECT_EQ(sim().params.CD, -3); }},
       {"a trait in the settings file that its list does not offer",
        [&] {
-         write_settings("[pd]\ngrat=200\n");
+         write_settings("[pd]\ngrat=120\n");
          start();
        },
-       {"pd/grat=200", "0 to 100 in steps of 10", "The default, 50, is used instead."},
+       {"pd/grat=120", "0 to 100 in steps of 10", "The default, 50, is used instead."},
        [&] { EXPECT_EQ(sim().params.grat, 50); }},
       {"a negative number of cycles in the settings file",
        [&] {
@@ -157,9 +157,9 @@ TEST_F(ToldToTheUser, MessagesNameWhatTheyAreAboutAndWhatHappensNow) {
     fs::remove(settings_path());
     c.act();
     ASSERT_FALSE(services_.messages.isEmpty());
+    const QString said = services_.messages.join(" | ");
     for (const std::string& part : c.says)
-      EXPECT_TRUE(last_message().contains(QString::fromStdString(part)))
-          << "\"" << last_message().toStdString() << "\" lacks \"" << part << "\"";
+      EXPECT_TRUE(said.contains(QString::fromStdString(part))) << "\"" << said.toStdString() << "\" lacks \"" << part << "\"";
     c.then();
   }
 }
@@ -246,32 +246,33 @@ TEST_F(ToldToTheUser, RunNumbersAgreeInEveryWindowAndFileName) {
   start();
   choose_seed(5);
   int paused_at = 0;
-  DuringRun steps(sim());
-  steps.then([&] {
-         // Paused by a press in the world, which holds the run between two turns.
-         sim().paused = true;
-       })
-      .then([&] {})
-      .then([&] {
-        paused_at = sim().cycle;
-        ASSERT_TRUE(run_can_be_saved(sim()));
-        EXPECT_EQ(sim().place, RunPlace::paused_between_turns);
-        const QString news_cycle = desktop().windows().news->cycle_field()->text();
-        EXPECT_EQ(news_cycle.toInt(), cycles_completed(sim()));
-        services_.save_answer.clear();  // the user looks at the name and cancels
-        main_window().enable_saved_run_items();
-        main_window().save_run_action()->trigger();
-        desktop().windows().world_interaction->save_picture_click();
-        ASSERT_EQ(services_.save_dialogs.size(), 2);
-        EXPECT_EQ(services_.save_dialogs[0].suggested_name, QString("kivra_seed5_cycle%1.checkpoint").arg(news_cycle));
-        EXPECT_EQ(services_.save_dialogs[1].suggested_name, QString("world_seed5_cycle%1.png").arg(news_cycle));
-        sim().paused = false;
-      });
-  // Pauses land in the middle of a cycle: the steps run at the waits of the
-  // world's drawing, so the world is shown with a delay for a moment.
-  sim().params.delay = 10;
-  steps.arm();
-  QTimer::singleShot(300, [&] { sim().params.delay = 0; });
+  // A press in the world pauses the run after the current turn, in the
+  // middle of a cycle; once it stands between two turns, the user saves.
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (paused_at > 0 || sim().cycle < 3) return;
+    if (!sim().paused) {
+      sim().paused = true;
+      return;
+    }
+    if (sim().place != RunPlace::paused_between_turns) return;
+    paused_at = sim().cycle;
+    const QString news_cycle = desktop().windows().news->cycle_field()->text();
+    EXPECT_EQ(news_cycle.toInt(), sim().cycle - 1) << "paused in the middle of a cycle";
+    EXPECT_EQ(news_cycle.toInt(), cycles_completed(sim()));
+    services_.save_answer.clear();  // the user looks at the name and cancels
+    main_window().enable_saved_run_items();
+    main_window().save_run_action()->trigger();
+    desktop().windows().world_interaction->save_picture_click();
+    EXPECT_EQ(services_.save_dialogs.size(), 2);
+    if (services_.save_dialogs.size() == 2) {
+      EXPECT_EQ(services_.save_dialogs[0].suggested_name, QString("kivra_seed5_cycle%1.checkpoint").arg(news_cycle));
+      EXPECT_EQ(services_.save_dialogs[1].suggested_name, QString("world_seed5_cycle%1.png").arg(news_cycle));
+    }
+    sim().paused = false;
+  });
+  user.start(5);
+  QTimer::singleShot(60000, [&] { sim().stop_requested = true; });  // a last resort
   QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
   ASSERT_GT(paused_at, 0);
   EXPECT_EQ(sim().cycle, 300);

@@ -11,9 +11,13 @@
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 
@@ -380,8 +384,8 @@ TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
   struct Step {
     const char* key;
     const char* run_reads;
-  } const steps[] = {{"space", "&Pause"}, {"space", "&Resume"}, {"space", "&Pause"}, {"alt+p", "&Resume"},
-                     {"alt+r", "&Pause"}, {"alt+s", "&Run"}};
+  } const steps[] = {{"space", "Pa&use"}, {"space", "&Resume"}, {"space", "Pa&use"}, {"alt+u", "&Resume"},
+                     {"alt+r", "Pa&use"}, {"alt+s", "&Run"}};
   std::size_t at = 0;
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&] {
@@ -402,17 +406,17 @@ TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
   });
   user.start(50);
   QTimer::singleShot(60000, [&] { desktop().sim().stop_requested = true; });  // a last resort
-  press_keys("space");  // Run
+  press_keys("space");  // Run: the run happens inside the key's handling
   at = 1;
-  EXPECT_TRUE(wait_until([&] { return desktop().sim().running; })) << "Space on Run starts the run";
-  EXPECT_TRUE(wait_until([&] { return !desktop().sim().running; }, 60000));
+  EXPECT_TRUE(wait_until([&] { return at == std::size(steps) && !desktop().sim().running; }, 60000));
   EXPECT_EQ(at, std::size(steps));
+  EXPECT_GT(desktop().sim().cycle, 0) << "Space on Run started the run";
 
   // Mnemonics between runs, and the tooltips.
   press_keys("alt+b");
   EXPECT_TRUE(wait_until([&] { return main.obstacles_button()->isChecked(); })) << "Alt+B: obstacles";
-  press_keys("alt+b");
-  EXPECT_TRUE(wait_until([&] { return !main.obstacles_button()->isChecked(); }));
+  main.obstacles_button()->click();  // the World has the keyboard now, for the mouse's work there
+  EXPECT_FALSE(desktop().sim().obstacle_mode);
   for (QWidget* b : {static_cast<QWidget*>(run), static_cast<QWidget*>(main.options_button()),
                      static_cast<QWidget*>(main.obstacles_button()), static_cast<QWidget*>(main.new_agent_button())})
     EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
@@ -421,13 +425,15 @@ TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
   for (QWidget* window : {static_cast<QWidget*>(windows().help), windows().agent_info}) {
     window->show();
     ASSERT_TRUE(wait_until([&] { return framed(*window); }));
-    click_at(window->mapToGlobal(QPoint(window->width() / 2, window->height() - 8)));
+    click_at(window->mapToGlobal(window->rect().center()));
+    EXPECT_TRUE(wait_until([&] { return active_window() == window->winId(); })) << window->objectName().toStdString();
     settle(300);
     press_keys("Escape");
     EXPECT_TRUE(wait_until([&] { return !window->isVisible(); })) << window->objectName().toStdString() << " closes with Esc";
   }
 
-  // Every Tab stop of the options shows its focus.
+  // Every Tab stop of the options shows its focus: the keys walk the
+  // controls, and each one looks otherwise while it has the keyboard.
   services_.show_dialogs = true;
   main.options_button_click();
   OptionsDialog& options = desktop().options_dialog();
@@ -436,18 +442,23 @@ TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
   settle(300);
   for (OptionsPage page : {OptionsPage::general_1, OptionsPage::general_2}) {
     options.pages()->setCurrentWidget(options.page(page));
-    settle(100);
-    for (QWidget* w : options.page(page)->findChildren<QWidget*>()) {
-      if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(options.page(page)))
-        continue;
-      options.ok_button()->setFocus();
-      settle(30);
-      const QImage without = w->grab().toImage();
-      w->setFocus(Qt::TabFocusReason);
-      settle(30);
-      ASSERT_TRUE(w->hasFocus()) << w->objectName().toStdString();
-      EXPECT_NE(w->grab().toImage(), without) << w->objectName().toStdString() << " shows no focus";
+    options.ok_button()->setFocus();
+    settle(200);
+    std::map<QWidget*, QImage> unfocused;
+    for (QWidget* w : options.page(page)->findChildren<QWidget*>())
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) unfocused[w] = w->grab().toImage();
+    std::set<QWidget*> seen;
+    for (int press = 0; press < 60 && seen.size() < unfocused.size(); ++press) {
+      press_keys("Tab");
+      settle(150);
+      QWidget* w = QApplication::focusWidget();
+      const auto before = unfocused.find(w);
+      if (before == unfocused.end() || seen.count(w)) continue;
+      seen.insert(w);
+      EXPECT_NE(w->grab().toImage(), before->second) << w->objectName().toStdString() << " shows no focus";
     }
+    for (QScrollBar* slider : {options.height_slider(), options.width_slider(), options.agents_slider()})
+      if (page == OptionsPage::general_1) EXPECT_TRUE(seen.count(slider)) << slider->objectName().toStdString();
   }
   options.reject();
 }
