@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -38,8 +38,6 @@ HelpBrowser::HelpBrowser()
   setObjectName("HelpBrowser");
   setWindowTitle("Kivra Help");
   resize(700, 540);
-  // Esc closes the help, as it closes a dialog.
-  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
   auto* buttons = new QHBoxLayout;
   auto add_button = [&](const QString& caption, const char* name) {
@@ -165,6 +163,14 @@ void HelpBrowser::present() {
   show();
   raise();
   activateWindow();
+}
+
+void HelpBrowser::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void HelpBrowser::show_contents() { show_page(help_contents_url()); }

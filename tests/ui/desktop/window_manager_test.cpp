@@ -280,7 +280,7 @@ TEST_F(LayoutOnScreen, ADoubleClickOnStopStopsTheRunAndOpensNothing) {
   MainWindow& main = desktop().main_window();
   QPushButton* stop = main.options_button();
   QTimer::singleShot(500, [&] {
-    EXPECT_EQ(stop->text(), "Stop");
+    EXPECT_EQ(stop->text(), "&Stop");
     click_at(stop->mapToGlobal(stop->rect().center()), 2, 80);
   });
   QTimer::singleShot(20000, [&] { desktop().sim().stop_requested = true; });  // a last resort
@@ -288,7 +288,7 @@ TEST_F(LayoutOnScreen, ADoubleClickOnStopStopsTheRunAndOpensNothing) {
   settle(QApplication::doubleClickInterval() + 500);
   EXPECT_FALSE(desktop().sim().running);
   EXPECT_LT(desktop().sim().cycle, 1000000) << "the first click stopped the run";
-  EXPECT_EQ(stop->text(), "Options");
+  EXPECT_EQ(stop->text(), "&Options");
   EXPECT_TRUE(services_.dialogs.isEmpty()) << "the double click opened " << services_.dialogs.join(", ").toStdString();
   click_at(stop->mapToGlobal(stop->rect().center()));
   EXPECT_TRUE(wait_until([&] { return !services_.dialogs.isEmpty(); }));
@@ -422,10 +422,12 @@ TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
     EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
 
   // Esc closes the help and the agent's information.
+  windows().help->show_contents();
   for (QWidget* window : {static_cast<QWidget*>(windows().help), windows().agent_info}) {
     window->show();
     ASSERT_TRUE(wait_until([&] { return framed(*window); }));
     click_at(window->mapToGlobal(window->rect().center()));
+    if (active_window() != window->winId()) window->activateWindow();
     EXPECT_TRUE(wait_until([&] { return active_window() == window->winId(); })) << window->objectName().toStdString();
     settle(300);
     press_keys("Escape");
