@@ -100,6 +100,14 @@ int main(int argc, char** argv) {
   sim.params.seed = 3;
   desktop.main_window().run_button_click();
 
+  // On a desktop scaled twice: the windows as the program lays them out.
+  const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+  if (!scale.isEmpty() && scale != "1") {
+    settle();
+    const QImage scaled = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return save(scaled, out / ("screenshot_scale" + scale.toStdString() + ".png")) ? 0 : 1;
+  }
+
   int x = 0, y = 0;
   if (agent_near_the_middle(sim, x, y) == 0) {
     std::fprintf(stderr, "the population died out; no agent to show\n");
@@ -113,8 +121,6 @@ int main(int argc, char** argv) {
              QGuiApplication::primaryScreen()->geometry().height() - info->frameGeometry().height());
   settle();
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-  const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
-  if (!scale.isEmpty() && scale != "1") return save(screen, out / ("screenshot_scale" + scale.toStdString() + ".png")) ? 0 : 1;
   if (!save(screen, out / "screenshot.png")) return 1;
 
   // The options dialog's pages, two by two.
