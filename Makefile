@@ -96,6 +96,7 @@ bench: build
 # report of the README's sweep as headless Chromium shows it.
 screenshots: build
 	KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh ./$(BUILD)/app/kivra-screenshots docs
+	QT_SCALE_FACTOR=2 KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh ./$(BUILD)/app/kivra-screenshots docs
 	rm -rf $(BUILD)/study && : > $(BUILD)/default.ini
 	cd $(BUILD) && ./app/batch/kivra-batch --settings default.ini --sweep pd.DC=4,8,12 --sweep ca.metanorms=0,1 \
 	  --replicates 5 --seed 100 --set general.save_details=1 --out study --report

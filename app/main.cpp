@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
 
   kivra::ui::DesktopServices services;
   const std::filesystem::path executable_dir = QCoreApplication::applicationDirPath().toStdString();
-  kivra::ui::Desktop desktop(services, kivra::settings_file_path(executable_dir));
+  kivra::ui::Desktop desktop(services, kivra::settings_place(executable_dir));
   QObject::connect(&desktop.main_window(), &kivra::ui::MainWindow::program_ends, &app, &QCoreApplication::quit);
   desktop.start();
   if (!saved_run.isEmpty())

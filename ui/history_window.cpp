@@ -47,7 +47,7 @@ QFont series_font(const QFont& base, const std::array<QCheckBox*, kHistorySeries
 }  // namespace
 
 HistoryWindow::HistoryWindow(Simulation& sim, DesktopServices& services)
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sim_(sim),
       services_(services) {
@@ -144,6 +144,13 @@ void HistoryWindow::place_series_boxes(const TSimParams& p) {
 }
 
 void HistoryWindow::set_cycles_label(int n_cycles) {
+  // The dots of a run that has ended stay on the axis they were drawn on;
+  // during a run its length changes at once, as its sampling does.
+  if (!sim_.running && sim_.history_len > 0) {
+    pending_cycles_label_ = n_cycles;
+    return;
+  }
+  pending_cycles_label_.reset();
   cycles_label_->setText(history_cycles_text(n_cycles));
   cycles_label_->adjustSize();
 }
@@ -151,7 +158,21 @@ void HistoryWindow::set_cycles_label(int n_cycles) {
 void HistoryWindow::show_run_started() {
   see_history_button_->setEnabled(false);
   offered_.clear();
+  if (pending_cycles_label_) {
+    cycles_label_->setText(history_cycles_text(*pending_cycles_label_));
+    cycles_label_->adjustSize();
+    pending_cycles_label_.reset();
+  }
 }
+
+void HistoryWindow::show_run_loaded() {
+  pending_cycles_label_.reset();
+  cycles_label_->setText(history_cycles_text(sim_.params.n_cycles));
+  cycles_label_->adjustSize();
+  offered_.assign(sim_.history_len + 1, series_layout(sim_.params));
+}
+
+void HistoryWindow::show_run_resumed() { see_history_button_->setEnabled(false); }
 
 void HistoryWindow::note_sample(int k) {
   if (k < 1) return;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/simulation.h"
@@ -43,9 +44,16 @@ class HistoryWindow : public QWidget {
   void place_series_boxes(const TSimParams& p);
   void set_cycles_label(int n_cycles);
 
-  // "Plot History Again" is disabled while a run goes on.
+  // "Plot History Again" is disabled while a run goes on. A new run starts
+  // a new history, and its run length goes on the axis.
   void show_run_started();
   void show_run_ended();
+  // A saved run was loaded (and goes on later): its samples are those of the
+  // chart. The saved run holds the samples but not the game settings of
+  // each; the settings it was saved with tell which series they offer.
+  void show_run_loaded();
+  // A saved run goes on: the history goes on with it.
+  void show_run_resumed();
 
   // Sample k has just been taken: the game settings of this moment decide
   // which series its saved line holds, whatever they are changed to later.
@@ -92,6 +100,9 @@ class HistoryWindow : public QWidget {
   QAction* save_data_item_ = nullptr;
   // What the game settings offered when each sample was taken, by sample number.
   std::vector<SeriesLayout> offered_;
+  // The run length the axis shows while the chart shows a run's dots: a new
+  // length chosen after the run waits for the next run.
+  std::optional<int> pending_cycles_label_;
 };
 
 }  // namespace kivra::ui

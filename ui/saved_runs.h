@@ -22,7 +22,8 @@ bool saved_run_waiting(const Simulation& sim);
 bool run_can_be_saved(const Simulation& sim);
 
 // Asks for a file and saves the paused run in it; a failure is told.
-void save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
+// Returns whether the run was saved.
+bool save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
 
 // Asks for a saved run and loads it with continue_saved_run.
 void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);

@@ -120,6 +120,15 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
     return;
   }
   run.notes = std::move(report.notes);
+  // Without --settings the desktop program's file is read, wherever the
+  // user's settings live: say which.
+  if (!settings.required)
+    run.notes.insert(run.notes.begin(),
+                     ini.read_error().empty() && std::filesystem::exists(settings.read_from)
+                         ? "settings read from " + settings.name
+                         : "no settings file at " + settings.name +
+                               (ini.read_error().empty() ? "" : " that can be read (" + ini.read_error() + ")") +
+                               ": the default settings");
 
   TSimParams& p = sim.params;
   if (setup.seed) {

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A run longer than 500 cycles samples about every other cycle.
         RunCase{"long_run_without_relatives", "n_cycles=1100\nrecognize_rel=0\n", 3,
                 {"b_rel", "v_rel", "g_rel", "r_rel"}},
-        RunCase{"collective_action_alone_without_norms", "n_cycles=40\nca_only=1\nrecognize_rel=1\n[ca]\nnorms=0\n", 11,
+        RunCase{"collective_action_alone_without_norms", "n_cycles=40\nca_only=1\nrecognize_rel=1\n[ca]\nnorms=0\nmetanorms=0\n", 11,
                 {"CC", "DD", "v_str", "g_str", "r_str", "b_rel", "v_rel", "g_rel", "r_rel"}},
         RunCase{"prisoners_dilemma_alone_on_a_german_desktop", "n_cycles=40\npd_only=1\nrecognize_rel=1\n", 5,
                 {"c_in_CA"}, true}),
