@@ -96,9 +96,9 @@ std::string rows_of_table(const fs::path& file) {
 class StudyDatabaseOfAFolder : public SweepTest {
  protected:
   // A study of four runs with swept and set keys; its settings save the
-  // detailed and the one-cycle tables. The mutation rate is set twice: the
-  // runs take the last value, and so does the database.
-  const Args study_ = {"--sweep", "pd.DC=5,6", "--sweep", "ca.metanorms=0,1", "--set", "general.mutation=0.2",
+  // detailed and the one-cycle tables. The mutation rate is set in the
+  // letter case of the command line, and its column takes the file's.
+  const Args study_ = {"--sweep", "pd.DC=5,6", "--sweep", "ca.metanorms=0,1",
                        "--set",   "GENERAL.mutation=0.05", "--seed", "3", "--cycles", "30"};
 
   fs::path make_study(const std::string& name, Args more = {}) {

@@ -205,7 +205,7 @@ wait_for_main_window() {  # its own title (WM_NAME) names the game of the run it
 
 "$kivra" "$saved_run" > kivra.log 2>&1 &
 pid=$!
-main=$(wait_for_main_window '^Evolutionary PD$')
+main=$(wait_for_main_window "^Evolutionary PD — Prisoner's Dilemma Game\$")
 sleep 1  # the windows draw the loaded run
 "$grab" "$shot"
 echo "windows: |$(xdotool search --name . getwindowname %@ 2> /dev/null | sort | tr '\n' '|')"
@@ -215,7 +215,7 @@ wait "$pid" 2> /dev/null
 
 "$kivra" "$study" >> kivra.log 2>&1 &
 pid=$!
-main=$(wait_for_main_window '^Kivra$')
+main=$(wait_for_main_window '^Kivra — ')
 sleep 2  # the refusal's message box
 [ -n "$main" ] && kill -0 "$pid" 2> /dev/null && echo "study file: refused, the program goes on"
 echo "windows: |$(xdotool search --name . getwindowname %@ 2> /dev/null | sort | tr '\n' '|')"
@@ -230,12 +230,12 @@ XDG_CONFIG_HOME="$work/config" "$WITH_OPENBOX" "$work/open_files.sh" "$kivra" "$
 cat "$work/desktop.log"
 check "kivra FILE opens the saved run: the main window's title names its game" \
   grep -q '^saved run: shown' "$work/desktop.log"
-check "the other windows name the saved run's game too" grep -q "|The World — Prisoner's Dilemma Game|" "$work/desktop.log"
+check "the World shows beside it" grep -q "|The World|" "$work/desktop.log"
 # The windows take the icon of the unpacked icon theme (XDG_DATA_DIRS).
 check "the windows show the program's icon" grep -q '^icon: _NET_WM_ICON.*Icon (' "$work/desktop.log"
 check "kivra STUDY_FILE does not end, and its message box is on screen" \
   grep -q '^study file: refused, the program goes on' "$work/desktop.log"
-check "(the message box, titled as the program)" grep -q "|Collective Action and Prisoner's Dilemma|" "$work/desktop.log"
+check "(the message box, titled as the program)" grep -q "|Kivra|" "$work/desktop.log"
 cp "$shot" "$KEEP/package_kivra_file.png" 2> /dev/null && echo "screenshot: $KEEP/package_kivra_file.png"
 
 echo "$failures failed"

@@ -38,7 +38,7 @@ TEST(SettingsProbe, RangesAreCheckedAtEveryCornerAndForValuesTheOptionsWouldChan
       {{"general.malthus_rate=10..30"}, "between 15% and 50% of the population must die"},
       {{"general.w_width=4..120"}, "general.w_width is 120 in the plan and 100 once the options are applied"},
       {{"general.w_width=2..22"}, "general.w_width=2: The settings cannot be applied: The minimum world's width is 4!"},
-      {{"general.n_cycles=-10..100"}, "general.n_cycles=-10: The number of cycles can't be negative"},
+      {{"general.n_cycles=-10..100"}, "general.n_cycles=-10: The settings cannot be applied: The number of cycles can't be negative"},
       // Values the options dialog changes: traits in tens, costs made positive,
       // agents cut to what the world holds.
       {{"pd.bold=0..100"}, "pd.bold=1: pd.bold is 1 in the plan and 0 once the options are applied"},
