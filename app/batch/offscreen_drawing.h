@@ -13,10 +13,11 @@ namespace kivra::batch {
 
 // While it lives, charts can be drawn: a Qt application on the offscreen
 // platform, unless the process already has one. Create it on the main thread
-// before the runs start, and let it go once they have all ended.
+// before the runs start, and let it go once they have all ended. Qt's
+// messages go to `messages` while it lives (null: to Qt's own handler).
 class ChartDrawing {
  public:
-  ChartDrawing();
+  explicit ChartDrawing(QtMessageHandler messages = nullptr);
   ~ChartDrawing();
   ChartDrawing(const ChartDrawing&) = delete;
   ChartDrawing& operator=(const ChartDrawing&) = delete;
@@ -25,6 +26,7 @@ class ChartDrawing {
   int argc_ = 3;
   char* argv_[4];
   QtMessageHandler previous_handler_ = nullptr;
+  bool handler_installed_ = false;
   std::unique_ptr<QApplication> app_;
 };
 

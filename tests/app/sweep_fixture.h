@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -92,17 +93,26 @@ class Program {
   }
   ~Program() {
     if (pid_ > 0 && !waited_) {
-      ::kill(pid_, SIGKILL);
+      if (!ended_) ::kill(pid_, SIGKILL);
       finish();
     }
   }
   pid_t pid() const { return pid_; }
+  // Whether the program has ended (it is then waited for by finish()).
+  bool has_ended() {
+    if (ended_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    ended_ = true;
+    status_ = status;
+    return true;
+  }
   std::string err_so_far() const { return read_file(err_); }
   void kill(int signal = SIGKILL) { ::kill(pid_, signal); }
 
   Outcome finish() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    int status = status_;
+    if (!ended_) ::waitpid(pid_, &status, 0);
     waited_ = true;
     Outcome o;
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -114,6 +124,8 @@ class Program {
  private:
   pid_t pid_ = -1;
   bool waited_ = false;
+  bool ended_ = false;
+  int status_ = 0;
   fs::path out_, err_;
 };
 
