@@ -15,13 +15,15 @@ JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
 # (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
-# pull in; chromium and its driver open the sweep report in a test.)
+# pull in; chromium and its driver open the sweep report in a test; the
+# pictures' font is compiled in from fonts-dejavu-core, and kivra-batch sets
+# the machine's font configuration aside through libfontconfig's interface.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth parallel \
-            openbox x11-utils xdotool fonts-dejavu-core xdg-utils \
+            openbox x11-utils xdotool fonts-dejavu-core libfontconfig-dev xdg-utils \
             clang libclang-rt-dev \
             zlib1g-dev slurm-wlm munge locales \
             qt6-charts-dev libqt6opengl6-dev libboost-math-dev \

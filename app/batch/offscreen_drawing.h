@@ -2,8 +2,12 @@
 // Pictures drawn without a display: the history chart of --chart and the
 // charts of --report need Qt's fonts, and the report's charts (Qt Charts)
 // need a Qt Widgets application; kivra-batch starts one on the offscreen
-// platform, so no window system is needed.
+// platform, so no window system is needed. Its pictures are drawn with the
+// font the program carries (ui/picture_font.h) and no other: the machine's
+// fonts and font configuration are set aside, so that the same run gives the
+// same pixels everywhere.
 
+#include <QFont>
 #include <QtGlobal>
 #include <memory>
 
@@ -29,5 +33,11 @@ class ChartDrawing {
   bool handler_installed_ = false;
   std::unique_ptr<QApplication> app_;
 };
+
+// The pictures' font at `pixel_size`, for drawing code that takes a QFont
+// (Qt Charts): unhinted and without subpixel colours, as the font configuration
+// would otherwise choose. Under a ChartDrawing that started the application it
+// is the only font Qt knows.
+QFont drawing_font(int pixel_size, bool bold = false);
 
 }  // namespace kivra::batch

@@ -17,9 +17,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/batch/offscreen_drawing.h"
+
 namespace kivra::batch {
 
 namespace {
+
+// Every text of a chart in the pictures' own font, at sizes of its own.
+QFont title_font() { return drawing_font(14, true); }
+QFont text_font() { return drawing_font(12); }
+QFont axis_title_font() { return drawing_font(12, true); }
+
+void set_axis_fonts(QAbstractAxis& axis) {
+  axis.setLabelsFont(text_font());
+  axis.setTitleFont(axis_title_font());
+}
 
 // Colours that readers with any common form of colour blindness tell apart
 // (Okabe and Ito's), black last.
@@ -65,6 +77,7 @@ QAbstractAxis* x_axis_of(const ChartModel& model, QChart& chart) {
     axis->setTickCount(static_cast<int>(std::lround(end / step)) + 1);
     axis->setLabelFormat("%.0f");
     axis->setTitleText(QString::fromStdString(model.x_title));
+    set_axis_fonts(*axis);
     return axis;
   }
   // The labels stand at the key's values; a little room on either side keeps
@@ -78,12 +91,14 @@ QAbstractAxis* x_axis_of(const ChartModel& model, QChart& chart) {
   for (const auto& [x, label] : labels) axis->append(QString::fromStdString(label), x);
   axis->setRange(r.low - pad, r.high + pad);
   axis->setTitleText(QString::fromStdString(model.x_title));
+  set_axis_fonts(*axis);
   return axis;
 }
 
 QValueAxis* y_axis_of(const ChartModel& model, QChart& chart) {
   auto* axis = new QValueAxis(&chart);
   axis->setTitleText(QString::fromStdString(model.y_title));
+  set_axis_fonts(*axis);
   if (model.scale == Scale::share) {
     axis->setRange(0, 1);
     axis->setTickCount(6);
@@ -121,7 +136,7 @@ int legend_row_width(const ChartModel& model, const QFont& font) {
 
 int chart_width(const ChartModel& model) {
   if (model.x_labels.empty()) return kWideChartWidth;
-  return legend_row_width(model, QChart().legend()->font()) > kChartWidth - 40 ? kWideChartWidth : kChartWidth;
+  return legend_row_width(model, text_font()) > kChartWidth - 40 ? kWideChartWidth : kChartWidth;
 }
 
 std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
@@ -129,11 +144,9 @@ std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setBackgroundRoundness(0);
   chart->setMargins(QMargins(6, 6, 6, 6));
-  QFont title_font = chart->titleFont();
-  title_font.setPointSizeF(title_font.pointSizeF() * 1.15);
-  title_font.setBold(true);
-  chart->setTitleFont(title_font);
+  chart->setTitleFont(title_font());
   chart->setTitle(QString::fromStdString(model.title).toHtmlEscaped());
+  chart->legend()->setFont(text_font());
   chart->legend()->setAlignment(Qt::AlignBottom);
 
   QAbstractAxis* x = x_axis_of(model, *chart);
@@ -175,7 +188,7 @@ std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
   // A single line named after the chart says nothing a legend should.
   chart->legend()->setVisible(!model.line_keys.empty() || model.lines.size() > 1);
   // Names too long for a row even under a wide chart go in a column on the right.
-  if (legend_row_width(model, chart->legend()->font()) > kWideChartWidth - 40)
+  if (legend_row_width(model, text_font()) > kWideChartWidth - 40)
     chart->legend()->setAlignment(Qt::AlignRight);
   return chart;
 }
