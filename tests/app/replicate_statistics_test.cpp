@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/batch/report/outcome_charts.h"
@@ -61,24 +62,76 @@ TEST(ReplicateStatistics, TheFactorOfTheIntervalIsStudentsTQuantileOfAPrintedTab
   for (const auto& row : table) EXPECT_NEAR(t_quantile_975(row.df), row.t, kTable) << row.df;
 }
 
+// Intervals of numbers with bounds, from resamples of the runs: within the
+// runs' own range (so never below 0 or above 1 for shares, where Student's t
+// runs past both), around their mean, the same again from the same seed, and
+// with few runs about as wide as Student's t, as a 95 % interval should be.
+TEST(ReplicateStatistics, BootstrapIntervalsStayWithinTheRunsAndRepeatWithTheirSeed) {
+  const std::vector<std::vector<double>> cases = {
+      {0.2, 0.4},                        // Student's t: -0.971 to 1.571
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 1},    // one run of ten cooperates
+      {0.95, 0.97, 1.0, 1.0, 0.99},      // near the top
+      {0.806, kNoNumber, 0.790, 0.801},  // an empty field is no run's number
+      {0.5, 0.5, 0.5},
+  };
+  for (const std::vector<double>& values : cases) {
+    const ReplicateSpread t = spread_of(values);
+    const ReplicateSpread b = bootstrap_spread_of(values, 7);
+    double low = INFINITY, high = -INFINITY;
+    for (double v : values)
+      if (!std::isnan(v)) low = std::min(low, v), high = std::max(high, v);
+    SCOPED_TRACE(::testing::PrintToString(values));
+    EXPECT_EQ(b.n, t.n);
+    EXPECT_EQ(b.mean, t.mean);
+    EXPECT_EQ(b.sd, t.sd);
+    EXPECT_LE(low, b.ci_low);
+    EXPECT_LE(b.ci_low, b.mean);
+    EXPECT_LE(b.mean, b.ci_high);
+    EXPECT_LE(b.ci_high, high);
+    const ReplicateSpread again = bootstrap_spread_of(values, 7);
+    EXPECT_EQ(again.ci_low, b.ci_low);
+    EXPECT_EQ(again.ci_high, b.ci_high);
+  }
+  EXPECT_EQ(bootstrap_spread_of({0.5, 0.5, 0.5}, 7).ci_low, 0.5);
+  EXPECT_TRUE(std::isnan(bootstrap_spread_of({0.25}, 7).ci_low)) << "no interval of one run";
+
+  // Five runs 1..5: Student's t gives 3 -/+ 1.963. The plain percentile
+  // interval of the resampled means would be about 3 -/+ 1.24; widened, the
+  // interval comes near t's (its ends cannot pass the resamples' own).
+  const ReplicateSpread five = bootstrap_spread_of({1, 2, 3, 4, 5}, 11);
+  EXPECT_GT(five.ci_high - five.ci_low, 0.8 * (2 * 1.963));
+  EXPECT_LT(five.ci_high - five.ci_low, 2 * 1.963);
+  // Another seed, other resamples: an interval a little different, no more.
+  const std::vector<double> eight = {0.11, 0.23, 0.31, 0.42, 0.55, 0.61, 0.74, 0.86};
+  const ReplicateSpread one = bootstrap_spread_of(eight, 11), other = bootstrap_spread_of(eight, 12);
+  EXPECT_TRUE(one.ci_low != other.ci_low || one.ci_high != other.ci_high);
+  EXPECT_NEAR(one.ci_low, other.ci_low, 0.02);
+  EXPECT_NEAR(one.ci_high, other.ci_high, 0.02);
+}
+
+RunOutcomes outcome(std::size_t measure, double value) {
+  RunOutcomes o;
+  o.fill(kNoNumber);
+  o[measure] = value;
+  return o;
+}
+
+constexpr std::size_t kCooperation = 0;  // a share
+constexpr std::size_t kWealth = 11;      // without bounds
+
 // A hand-made sweep of keys A (numbers) and B (text), a few runs each, and the
-// charts of its cooperation against each key.
+// charts of its mean wealth against each key.
 TEST(OutcomeCharts, PointsAreTheMeansAndIntervalsOfTheRunsAtEachValueOneLinePerValueOfTheOtherKey) {
   FolderResults r;
   r.keys = {{"a.A", {"1", "2"}}, {"b.B", {"x", "y"}}};
-  auto run = [](double cooperation) {
-    RunOutcomes o;
-    o.fill(kNoNumber);
-    o[0] = cooperation;  // cooperation in the Collective Action game
-    return o;
-  };
+  auto run = [](double wealth) { return outcome(kWealth, wealth); };
   r.combinations = {{{0, 0}, 2, {run(0.2), run(0.4)}, 0, {}},
                     {{0, 1}, 2, {run(0.5)}, 0, {}},
                     {{1, 0}, 3, {run(0.6), run(0.8), run(1.0)}, 0, {}},
                     {{1, 1}, 1, {}, 0, {}}};
-  r.in_summary[0] = true;
-  ASSERT_EQ(reported_outcomes(r), std::vector<std::size_t>{0});
-  const std::vector<ChartModel> charts = outcome_charts(r, 0);
+  r.in_summary[kWealth] = true;
+  ASSERT_EQ(reported_outcomes(r), std::vector<std::size_t>{kWealth});
+  const std::vector<ChartModel> charts = outcome_charts(r, kWealth);
   ASSERT_EQ(charts.size(), 2u);
 
   // Against A, a line for B = x and one for B = y.
@@ -113,10 +166,41 @@ TEST(OutcomeCharts, PointsAreTheMeansAndIntervalsOfTheRunsAtEachValueOneLinePerV
   EXPECT_NEAR(by_b.lines[1].points[0].spread.mean, 0.8, 1e-12);
 
   // The table keeps every combination, the one without runs too.
-  const OutcomeTable t = outcome_table(r, 0);
+  const OutcomeTable t = outcome_table(r, kWealth);
   ASSERT_EQ(t.rows.size(), 4u);
   EXPECT_EQ(t.rows[3].key_values, (std::vector<std::string>{"2", "y"}));
   EXPECT_EQ(t.rows[3].spread.n, 0u);
+}
+
+// The same runs' cooperation, a share: every interval of the charts and the
+// table within 0 to 1 (Student's t gave -0.971 to 1.571 at A = 1, B = x), and
+// a point of one combination's runs has the interval of its table row.
+TEST(OutcomeCharts, IntervalsOfSharesStayWithinZeroAndOneAndAgreeBetweenChartAndTable) {
+  FolderResults r;
+  r.seed = 100;
+  r.keys = {{"a.A", {"1", "2"}}, {"b.B", {"x", "y"}}};
+  auto run = [](double share) { return outcome(kCooperation, share); };
+  r.combinations = {{{0, 0}, 2, {run(0.2), run(0.4)}, 0, {}},
+                    {{0, 1}, 2, {run(0.5), run(0.9)}, 0, {}},
+                    {{1, 0}, 3, {run(0.6), run(0.8), run(1.0)}, 0, {}},
+                    {{1, 1}, 3, {run(0.0), run(0.05), run(0.0)}, 0, {}}};
+  r.in_summary[kCooperation] = true;
+  const OutcomeTable t = outcome_table(r, kCooperation);
+  for (const ChartModel& chart : outcome_charts(r, kCooperation))
+    for (const ChartLine& line : chart.lines)
+      for (const ChartPoint& p : line.points) {
+        SCOPED_TRACE(chart.x_column + "=" + std::to_string(p.x) + ", " + line.label);
+        EXPECT_GE(band_low(p, chart.band), 0);
+        EXPECT_LE(band_high(p, chart.band), 1);
+        // This point's combination, and its row in the table.
+        std::vector<std::string> values = {chart.x_column == "a.A" ? (p.x == 1 ? "1" : "2") : line.key_values[0],
+                                           chart.x_column == "b.B" ? (p.x == 0 ? "x" : "y") : line.key_values[0]};
+        const auto row = std::find_if(t.rows.begin(), t.rows.end(), [&](const auto& row) { return row.key_values == values; });
+        ASSERT_NE(row, t.rows.end());
+        EXPECT_EQ(band_low(p, chart.band), row->spread.ci_low);
+        EXPECT_EQ(band_high(p, chart.band), row->spread.ci_high);
+      }
+  for (const OutcomeTable::Row& row : t.rows) EXPECT_TRUE(row.spread.ci_low >= 0 && row.spread.ci_high <= 1);
 }
 
 // More combinations of the other keys than a chart can show as lines: one
@@ -125,13 +209,9 @@ TEST(OutcomeCharts, TooManyCombinationsOfTheOtherKeysGiveOneLineOverAllRuns) {
   FolderResults r;
   r.keys = {{"a.K", {"0", "1"}}, {"a.L", {"0", "1", "2", "3", "4", "5", "6"}}};
   for (std::size_t k = 0; k < 2; ++k)
-    for (std::size_t l = 0; l < 7; ++l) {
-      RunOutcomes o;
-      o.fill(kNoNumber);
-      o[0] = static_cast<double>(10 * k + l);
-      r.combinations.push_back({{k, l}, 1, {o}, 0, {}});
-    }
-  const std::vector<ChartModel> charts = outcome_charts(r, 0);
+    for (std::size_t l = 0; l < 7; ++l)
+      r.combinations.push_back({{k, l}, 1, {outcome(kWealth, static_cast<double>(10 * k + l))}, 0, {}});
+  const std::vector<ChartModel> charts = outcome_charts(r, kWealth);
   // Against K the other key has 7 values: one line. At K = 0 the runs give
   // 0..6: mean 3, SD sqrt(28 / 6) = 2.16025, t(0.975, 6) = 2.44691,
   // half-width 2.44691 * 2.16025 / sqrt(7) = 1.99790; at K = 1, 10..16.

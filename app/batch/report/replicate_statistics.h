@@ -1,11 +1,15 @@
 #pragma once
 // What a report says of one number over the replicates of a combination of
 // settings: how many runs gave it, their mean, their standard deviation and a
-// 95 % confidence interval for the mean from Student's t distribution. Plain
-// functions without Qt, so that they can be checked on their own.
+// 95 % confidence interval for the mean: from Student's t distribution, or,
+// for numbers with bounds (shares, traits), from resamples of the runs, so
+// that the interval stays within the bounds. Plain functions without Qt, so
+// that they can be checked on their own.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace kivra::batch {
@@ -16,7 +20,7 @@ struct ReplicateSpread {
   std::size_t n = 0;
   double mean = kNoNumber;     // no number when n = 0
   double sd = kNoNumber;       // the sample standard deviation (divided by n - 1); no number when n < 2
-  double ci_low = kNoNumber;   // mean -/+ t(0.975, n - 1) * sd / sqrt(n); no number when n < 2
+  double ci_low = kNoNumber;   // the 95 % confidence interval of the mean; no number when n < 2
   double ci_high = kNoNumber;
 };
 
@@ -24,16 +28,37 @@ struct ReplicateSpread {
 // (at least 1): the factor of a two-sided 95 % interval.
 double t_quantile_975(std::size_t degrees_of_freedom);
 
-// The numbers of `values`; values that are no number (a field the run left
-// empty) are not counted.
+// The numbers of `values`, the interval mean -/+ t(0.975, n - 1) * sd /
+// sqrt(n); values that are no number (a field the run left empty) are not
+// counted.
 ReplicateSpread spread_of(const std::vector<double>& values);
 
-// The same one value at a time, for long series that are never held whole
-// (Welford's running mean and sum of squares).
+// How many resamples bootstrap_spread_of draws.
+inline constexpr std::size_t kResamples = 10000;
+
+// The same mean and SD, with an interval that never leaves the runs' own
+// range, so neither the bounds of what they measure: the expanded percentile
+// bootstrap. The means of kResamples resamples of the runs (drawn with
+// replacement from a source seeded with `seed`: the same seed gives the same
+// interval) are sorted, and the interval runs between their quantiles at
+// Phi(-+ sqrt(n / (n - 1)) * t(0.975, n - 1)) rather than at 2.5 and 97.5 %,
+// which makes it about as wide as Student's t interval when there are few
+// runs, where the plain percentile interval is too narrow.
+ReplicateSpread bootstrap_spread_of(const std::vector<double>& values, uint64_t seed);
+
+// The seed of one interval: the study's seed mixed with what the interval is
+// of (a measure and a combination's values), so that an interval does not
+// change when the report holds more or fewer others.
+uint64_t interval_seed(uint64_t study_seed, const std::string& what);
+
+// The same as spread_of one value at a time, for long series that are never
+// held whole (Welford's running mean and sum of squares).
 class RunningSpread {
  public:
   void add(double value);
   std::size_t count() const { return n_; }
+  double mean() const { return n_ > 0 ? mean_ : kNoNumber; }
+  double variance() const;  // the sample variance; no number when fewer than two values
   ReplicateSpread spread() const;
 
  private:
