@@ -219,16 +219,16 @@ std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
     std::vector<QAbstractSeries*> series = {band};
     if (raw) {
       QColor thin = colour;
-      thin.setAlpha(110);
+      thin.setAlpha(70);
       QPen pen(thin);
-      pen.setWidthF(0.8);
+      pen.setWidthF(0.7);
       raw->setPen(pen);
       raw->setName(QString::fromStdString(line.label) + " at each cycle");
       series.push_back(raw);
     }
     mean->setName(QString::fromStdString(line.label));
     QPen pen(colour);
-    pen.setWidthF(model.smoothed ? 2.2 : 2.5);
+    pen.setWidthF(model.smoothed ? 2.6 : 2.5);
     mean->setPen(pen);
     mean->setPointsVisible(!model.smoothed);
     mean->setMarkerSize(7);
