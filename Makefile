@@ -15,9 +15,10 @@ JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
 # (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
-# pull in; chromium and its driver open the sweep report in a test; the
-# pictures' font is compiled in from fonts-dejavu-core, and kivra-batch sets
-# the machine's font configuration aside through libfontconfig's interface.)
+# pull in; chromium and its driver open the sweep report in a test;
+# libboost-dev holds Boost.Random, whose Sobol sequence the study designs use;
+# the pictures' font is compiled in from fonts-dejavu-core, and kivra-batch
+# sets the machine's font configuration aside through libfontconfig's interface.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
@@ -26,7 +27,7 @@ PACKAGES := g++ make cmake pkg-config \
             openbox x11-utils xdotool fonts-dejavu-core libfontconfig-dev xdg-utils \
             clang libclang-rt-dev \
             zlib1g-dev slurm-wlm munge locales \
-            qt6-charts-dev libqt6opengl6-dev libboost-math-dev \
+            qt6-charts-dev libqt6opengl6-dev libboost-math-dev libboost-dev \
             chromium chromium-driver
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
