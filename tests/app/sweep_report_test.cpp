@@ -161,7 +161,9 @@ TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
         EXPECT_EQ(number(row[x]), line->at(p).x());
         const double thick = number(row[chart->smoothed ? smoothed : mean]);
         EXPECT_EQ(thick, line->at(p).y());
-        if (thin) EXPECT_EQ(number(row[mean]), thin->at(p).y());
+        if (thin) {
+          EXPECT_EQ(number(row[mean]), thin->at(p).y());
+        }
         // A band without edges (a single run) is drawn at the line.
         EXPECT_EQ(row[low].empty() ? thick : number(row[low]), band->lowerSeries()->at(p).y());
         EXPECT_EQ(row[high].empty() ? thick : number(row[high]), band->upperSeries()->at(p).y());

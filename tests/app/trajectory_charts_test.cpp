@@ -57,10 +57,11 @@ TEST(DetailedTablesInStep, EachCycleHasTheRunsThatReachedItAndEachRunItsLastRow)
     EXPECT_EQ(agents[i].x, expected[i].x);
     EXPECT_EQ(agents[i].spread.n, expected[i].n);
     EXPECT_DOUBLE_EQ(agents[i].spread.mean, expected[i].mean);
-    if (std::isnan(expected[i].sd))
+    if (std::isnan(expected[i].sd)) {
       EXPECT_TRUE(std::isnan(agents[i].spread.sd));
-    else
+    } else {
       EXPECT_DOUBLE_EQ(agents[i].spread.sd, expected[i].sd);
+    }
   }
   // Cycle 2 of run a left cooperation empty: only run b's number.
   const std::vector<ChartPoint> cooperation = trajectories[kCooperation].points();
@@ -71,9 +72,10 @@ TEST(DetailedTablesInStep, EachCycleHasTheRunsThatReachedItAndEachRunItsLastRow)
 
 TEST(DetailedTablesInStep, MoreTablesThanTheSystemLetsBeOpenAreAFailureThatSaysSo) {
   testing::TempFolder dir("kivra-tables");
+  fs::create_directory(dir / "tables");
   std::vector<fs::path> files;
   for (int i = 0; i < 40; ++i) {
-    files.push_back(dir / ("t" + std::to_string(i) + ".dat"));
+    files.push_back(dir / "tables" / std::to_string(i));
     testing::write_file(files.back(), "cycle\tn_agents\n1\t5\n");
   }
   const testing::ChildOutcome o = testing::in_child(

@@ -55,7 +55,7 @@ struct FolderResults {
   std::vector<SettingValue> changed;       // settings that differ from the defaults (a sweep)
   std::vector<SettingValue> parameters;    // the summary's parameter columns that all runs share (single runs)
   int32_t cycles = 0;               // the cycles the plan gives a run (0: unknown)
-  uint64_t seed = 0;                // the sweep's first seed (0 for single runs): the bootstrap intervals' source
+  uint32_t seed = 0;                // the sweep's first seed (0 for single runs): the bootstrap intervals' source
   std::size_t ended_early = 0;      // runs whose population fell to two agents before the last cycle
   // Of a folder of several single runs: its detailed table, written by the
   // last run that saved one, which the summary cannot tell.

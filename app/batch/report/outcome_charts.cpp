@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "report/bootstrap_interval.h"
+
 namespace kivra::batch {
 
 std::string file_name_part(const std::string& text) {
@@ -39,7 +41,7 @@ ReplicateSpread outcome_spread(const FolderResults& r, std::size_t measure, cons
                                const std::string& runs) {
   const Measure& m = measures()[measure];
   if (m.scale == Scale::free) return spread_of(values);
-  return bootstrap_spread_of(values, interval_seed(r.seed, std::string(m.detail_column) + "|" + runs));
+  return report::bootstrap_spread_of(values, report::interval_seed(r.seed, std::string(m.detail_column) + "|" + runs));
 }
 
 std::string runs_described(const FolderResults& r, const std::vector<std::string>& values) {

@@ -1,46 +1,11 @@
 #include "app/batch/report/replicate_statistics.h"
 
 #include <algorithm>
-#include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <vector>
 
 namespace kivra::batch {
-
-namespace {
-
-__extension__ typedef unsigned __int128 Wide;
-
-// SplitMix64: a small random source whose numbers depend on nothing but its
-// seed, on every machine and with every library.
-class Resampler {
- public:
-  explicit Resampler(uint64_t seed) : state_(seed) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // 0 .. n - 1 (the high bits of a 64 x 64-bit product).
-  std::size_t below(std::size_t n) {
-    return static_cast<std::size_t>((static_cast<Wide>(next()) * n) >> 64);
-  }
-
- private:
-  uint64_t state_;
-};
-
-// The value at fraction q (0..1) of sorted values, between neighbours linearly.
-double quantile_of_sorted(const std::vector<double>& sorted, double q) {
-  const double at = q * static_cast<double>(sorted.size() - 1);
-  const std::size_t below = static_cast<std::size_t>(std::floor(at));
-  if (below + 1 >= sorted.size()) return sorted.back();
-  return sorted[below] + (at - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
-}
-
-}  // namespace
 
 double t_quantile_975(std::size_t degrees_of_freedom) {
   // A report asks for the same few degrees of freedom at every cycle of every
@@ -86,34 +51,6 @@ ReplicateSpread spread_of(const std::vector<double>& values) {
   RunningSpread r;
   for (double v : values) r.add(v);
   return r.spread();
-}
-
-ReplicateSpread bootstrap_spread_of(const std::vector<double>& values, uint64_t seed) {
-  std::vector<double> runs;
-  for (double v : values)
-    if (!std::isnan(v)) runs.push_back(v);
-  ReplicateSpread s = spread_of(runs);
-  if (s.n < 2) return s;
-  Resampler source(seed);
-  std::vector<double> means(kResamples);
-  for (double& mean : means) {
-    double sum = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) sum += runs[source.below(runs.size())];
-    mean = sum / static_cast<double>(runs.size());
-  }
-  std::sort(means.begin(), means.end());
-  const double n = static_cast<double>(s.n);
-  const double tail = boost::math::cdf(boost::math::normal(), -std::sqrt(n / (n - 1)) * t_quantile_975(s.n - 1));
-  s.ci_low = quantile_of_sorted(means, tail);
-  s.ci_high = quantile_of_sorted(means, 1 - tail);
-  return s;
-}
-
-uint64_t interval_seed(uint64_t study_seed, const std::string& what) {
-  // FNV-1a of the text, then mixed with the seed by one step of SplitMix64.
-  uint64_t hash = 0xCBF29CE484222325ull;
-  for (unsigned char c : what) hash = (hash ^ c) * 0x100000001B3ull;
-  return Resampler(study_seed ^ hash).next();
 }
 
 }  // namespace kivra::batch

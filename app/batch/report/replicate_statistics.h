@@ -1,15 +1,12 @@
 #pragma once
 // What a report says of one number over the replicates of a combination of
 // settings: how many runs gave it, their mean, their standard deviation and a
-// 95 % confidence interval for the mean: from Student's t distribution, or,
-// for numbers with bounds (shares, traits), from resamples of the runs, so
-// that the interval stays within the bounds. Plain functions without Qt, so
-// that they can be checked on their own.
+// 95 % confidence interval for the mean from Student's t distribution (for
+// numbers with bounds, report/bootstrap_interval.h gives one that keeps to
+// them). Plain functions without Qt, so that they can be checked on their own.
 
 #include <cstddef>
-#include <cstdint>
 #include <limits>
-#include <string>
 #include <vector>
 
 namespace kivra::batch {
@@ -32,24 +29,6 @@ double t_quantile_975(std::size_t degrees_of_freedom);
 // sqrt(n); values that are no number (a field the run left empty) are not
 // counted.
 ReplicateSpread spread_of(const std::vector<double>& values);
-
-// How many resamples bootstrap_spread_of draws.
-inline constexpr std::size_t kResamples = 10000;
-
-// The same mean and SD, with an interval that never leaves the runs' own
-// range, so neither the bounds of what they measure: the expanded percentile
-// bootstrap. The means of kResamples resamples of the runs (drawn with
-// replacement from a source seeded with `seed`: the same seed gives the same
-// interval) are sorted, and the interval runs between their quantiles at
-// Phi(-+ sqrt(n / (n - 1)) * t(0.975, n - 1)) rather than at 2.5 and 97.5 %,
-// which makes it about as wide as Student's t interval when there are few
-// runs, where the plain percentile interval is too narrow.
-ReplicateSpread bootstrap_spread_of(const std::vector<double>& values, uint64_t seed);
-
-// The seed of one interval: the study's seed mixed with what the interval is
-// of (a measure and a combination's values), so that an interval does not
-// change when the report holds more or fewer others.
-uint64_t interval_seed(uint64_t study_seed, const std::string& what);
 
 // The same as spread_of one value at a time, for long series that are never
 // held whole (Welford's running mean and sum of squares).

@@ -8,6 +8,7 @@
 
 #include "app/batch/report/chart_csv.h"
 #include "app/batch/report/cycle_bins.h"
+#include "report/bootstrap_interval.h"
 #include "app/batch/report/outcome_charts.h"
 #include "app/batch/report/trajectory_charts.h"
 
@@ -189,7 +190,7 @@ std::string outcome_table_html(const OutcomeTable& t) {
 // How the 95 % intervals are made, for the page.
 std::string intervals_text(const FolderResults& r) {
   return "For the shares and the traits, which have bounds, it is an expanded percentile bootstrap interval: the "
-         "means of " + std::to_string(kResamples) + " resamples of the runs (seeded from " +
+         "means of " + std::to_string(report::kMeanResamples) + " resamples of the runs (seeded from " +
          (r.sweep ? "the sweep's seed, " + std::to_string(r.seed) : std::string("a fixed seed")) +
          ", so that the report repeats), between quantiles set wide enough for few runs, so that it stays within "
          "the runs' own range and never passes 0 or the top of the scale. For the wealth and the number of agents it "
