@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/picture_font.h"
+#include "ui/picture_resolution.h"
 
 namespace kivra::ui {
 
@@ -23,6 +24,7 @@ void text_at(QImage& image, const QRawFont& font, int left, int top, const QStri
 }  // namespace
 
 HistoryChart::HistoryChart() : image_(kWidth, kHeight, QImage::Format_RGB32) {
+  set_picture_resolution(image_);
   image_.fill(Qt::black);
   draw_frame_and_axes();
 }

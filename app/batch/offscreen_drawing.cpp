@@ -34,6 +34,15 @@ void set_font_configuration_aside() {
   (void)done;
 }
 
+// Sets aside the variables by which a user scales Qt's windows (QT_FONT_DPI
+// moves the charts' layout by a few pixels): pictures are drawn at 96 dots
+// per inch, whatever the user's screen.
+void set_screen_scaling_aside() {
+  for (const char* name : {"QT_FONT_DPI", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                           "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI"})
+    qunsetenv(name);
+}
+
 void add_carried_fonts() {
   if (QFontDatabase::families().contains(carried_family)) return;
   for (ui::FontWeight weight : {ui::FontWeight::regular, ui::FontWeight::bold}) {
@@ -54,6 +63,7 @@ ChartDrawing::ChartDrawing(QtMessageHandler messages) : argv_{kProgram, kPlatfor
     handler_installed_ = true;
   }
   set_font_configuration_aside();
+  set_screen_scaling_aside();
   // The platform named on Qt's command line wins over QT_QPA_PLATFORM, so a
   // variable that names a window system does not matter.
   app_ = std::make_unique<QApplication>(argc_, argv_);

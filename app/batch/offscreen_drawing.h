@@ -3,9 +3,10 @@
 // charts of --report need Qt's fonts, and the report's charts (Qt Charts)
 // need a Qt Widgets application; kivra-batch starts one on the offscreen
 // platform, so no window system is needed. Its pictures are drawn with the
-// font the program carries (ui/picture_font.h) and no other: the machine's
-// fonts and font configuration are set aside, so that the same run gives the
-// same pixels everywhere.
+// font the program carries (ui/picture_font.h) and no other, at 96 dots per
+// inch: the machine's fonts, its font configuration and the user's scaling
+// of Qt's windows are set aside, so that the same run gives the same pixels
+// everywhere.
 
 #include <QFont>
 #include <QtGlobal>

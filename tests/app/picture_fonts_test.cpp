@@ -1,7 +1,7 @@
 // kivra-batch's pictures are drawn with the font the program carries: the same
-// run gives the same pixels whatever the machine's font configuration says,
+// run gives the same files whatever the machine's font configuration says,
 // even one that maps every family to another font, renders glyphs otherwise,
-// or lists no font at all.
+// or lists no font at all, and whatever resolution the screen is said to have.
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,9 @@ TEST_F(PictureFonts, TheSameRunGivesTheSamePicturesWhateverTheFontConfiguration)
       {"the machine's", {}},
       {"every family elsewhere", {"FONTCONFIG_FILE=" + path("elsewhere.conf").string()}},
       {"no fonts", {"FONTCONFIG_FILE=" + path("none.conf").string()}},
+      {"72 dots per inch", {"QT_FONT_DPI=72"}},
   };
-  const Args sweep = {"--sweep", "pd.DC=5,6", "--seed", "3", "--chart", "--report"};
+  const Args sweep = {"--sweep", "pd.DC=5,6", "--seed", "3", "--chart", "--images", "2", "--report"};
   std::vector<std::string> first_charts, first_pictures;
   for (const auto& c : configurations) {
     SCOPED_TRACE(c.name);
@@ -71,7 +72,9 @@ TEST_F(PictureFonts, TheSameRunGivesTheSamePicturesWhateverTheFontConfiguration)
     const Outcome o = start(with(sweep, {"--out", out.string()}), c.env)->finish();
     ASSERT_EQ(o.code, 0) << o.err;
     std::vector<std::string> charts;
-    for (const char* run : {"run_0000", "run_0001"}) charts.push_back(read_file(out / run / "history.png"));
+    for (const char* run : {"run_0000", "run_0001"})
+      for (const char* picture : {"history.png", "world_0.bmp", "world_30.bmp"})
+        charts.push_back(read_file(out / run / picture));
     const std::vector<std::string> pictures = pictures_in(read_file(out / "report.html"));
     ASSERT_EQ(pictures.size(), 18u) << "nine outcomes against pd.DC and nine trajectories";
     if (first_charts.empty()) {
@@ -81,7 +84,7 @@ TEST_F(PictureFonts, TheSameRunGivesTheSamePicturesWhateverTheFontConfiguration)
       EXPECT_GT(caption_pixels(chart), 500) << "the captions are written";
       continue;
     }
-    EXPECT_TRUE(charts == first_charts) << "history.png differs";
+    for (std::size_t i = 0; i < charts.size(); ++i) EXPECT_TRUE(charts[i] == first_charts[i]) << "picture " << i;
     for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_TRUE(pictures[i] == first_pictures[i]) << "chart " << i;
   }
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "app/batch/offscreen_drawing.h"
+#include "ui/picture_resolution.h"
 
 namespace kivra::batch {
 
@@ -263,6 +264,7 @@ std::string png_of_chart(const ChartModel& model) {
   // The chart lays itself out in posted events.
   QCoreApplication::sendPostedEvents();
   QImage image(width, kChartHeight, QImage::Format_ARGB32_Premultiplied);
+  ui::set_picture_resolution(image);
   image.fill(Qt::white);
   {
     QPainter painter(&image);
