@@ -1,15 +1,11 @@
 #include "app/batch/report/folder_results.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -60,9 +56,9 @@ std::size_t cycles_run(const std::vector<std::string>& fields) {
   return at < fields.size() ? static_cast<std::size_t>(std::max(0.0, table_number(fields[at], '.'))) : 0;
 }
 
-// Reads the detailed tables of a combination's runs in step (null files: the
-// run is left out): the trajectories, while fewer than the page draws are
-// kept, and the number of agents at each run's end. "" or why the tables
+// Reads the detailed tables of a combination's verified runs in step: the
+// trajectories (kept only while fewer combinations than the page draws have
+// theirs) and each run's number of agents at its end. "" or why the tables
 // could not be read.
 std::string add_detailed_tables(const std::vector<fs::path>& files, char decimal_separator, ReportCombination& c,
                                 std::vector<RunOutcomes>& runs, FolderResults& r, std::size_t& with_trajectories) {
