@@ -21,13 +21,15 @@ JOBS       ?= $(shell nproc)
 # libboost-dev holds Boost.Random, whose Sobol sequence the study designs use;
 # git gives the build its commit; rsvg-convert draws the icons; file to man-db
 # make and check the Debian packages; the study database is SQLite's, and its
-# tests read it back with the sqlite3 shell and Python's sqlite3 module.)
+# tests read it back with the sqlite3 shell and Python's sqlite3 module; the
+# pictures' font is compiled in from fonts-dejavu-core, and kivra-batch
+# sets the machine's font configuration aside through libfontconfig's interface.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth parallel \
-            openbox x11-utils xdotool fonts-dejavu-core xdg-utils \
+            openbox x11-utils xdotool fonts-dejavu-core libfontconfig-dev xdg-utils \
             clang libclang-rt-dev \
             zlib1g-dev slurm-wlm munge locales \
             qt6-charts-dev libqt6opengl6-dev libboost-math-dev libboost-dev \

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/quantile.h"
 #include "study/seeded_draws.h"
 
 namespace kivra::report {
@@ -52,17 +53,6 @@ void indices_from_means(const std::vector<double>& m, const RowTerms& t, std::si
     first[i] = v > 0 ? (m[t.first(i)] - m[RowTerms::kCentre] * m[t.shift(i)]) / v : kNoNumber;
     total[i] = v > 0 ? m[t.total(i)] / v : kNoNumber;
   }
-}
-
-// The p-quantile of the numbers in `values` (sorted in place), linear between order statistics.
-double quantile(std::vector<double>& values, double p) {
-  std::erase_if(values, [](double x) { return std::isnan(x); });
-  if (values.empty()) return kNoNumber;
-  std::sort(values.begin(), values.end());
-  const double at = p * static_cast<double>(values.size() - 1);
-  const std::size_t below = static_cast<std::size_t>(std::floor(at));
-  const std::size_t above = std::min(below + 1, values.size() - 1);
-  return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
 }
 
 }  // namespace

@@ -120,14 +120,18 @@ void HistoryWindow::clear_history_chart() {
   update(HistoryChart::plot_area());
 }
 
-void HistoryWindow::plot_history_sample(int k) {
-  if (k < 1 || k > sim_.history_len) return;
+SeriesSelection HistoryWindow::selected_series() const {
   SeriesSelection drawn{};
   for (const SeriesLook& look : history_series()) {
     const QCheckBox* box = series_box(look.series);
     drawn[static_cast<int>(look.series)] = series_drawn(look.series, box->isChecked(), !box->isHidden(), sim_.params);
   }
-  chart_.plot_sample(sim_.history[k], k, drawn);
+  return drawn;
+}
+
+void HistoryWindow::plot_history_sample(int k) {
+  if (k < 1 || k > sim_.history_len) return;
+  chart_.plot_sample(sim_.history[k], k, selected_series());
   update(HistoryChart::sample_column(k));
 }
 
@@ -180,13 +184,10 @@ void HistoryWindow::note_sample(int k) {
   offered_[k] = series_layout(sim_.params);
 }
 
-QImage HistoryWindow::picture_as_shown() {
-  QImage picture = chart_.image();
-  QPainter p(&picture);
-  // The boxes and the label leave their background to the chart, as on screen.
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child != see_history_button_ && !child->isHidden()) child->render(&p, child->pos(), QRegion(), QWidget::DrawChildren);
-  return picture;
+QImage HistoryWindow::picture_as_shown() const {
+  // The check boxes are drawn in the user's font, which a saved picture must
+  // not depend on: their captions are drawn again in the pictures' own.
+  return chart_.picture(series_layout(sim_.params), selected_series(), cycles_label_->text());
 }
 
 std::string HistoryWindow::samples_csv() const {

@@ -59,9 +59,13 @@ class HistoryWindow : public QWidget {
   // which series its saved line holds, whatever they are changed to later.
   void note_sample(int k);
 
-  // The chart as the window shows it, at its size: the plot, the series'
-  // check boxes in their colours and the run length, without the button.
-  QImage picture_as_shown();
+  // The series whose dots are drawn now: box checked and shown, and the games
+  // being played have them.
+  SeriesSelection selected_series() const;
+  // The chart as saved, at the window's size: the plot, the captions of the
+  // series drawn where their boxes stand, in their colours, and the run
+  // length; the text in the pictures' own font, not the user's.
+  QImage picture_as_shown() const;
   // The samples of the run as CSV text (ui/history_csv.h).
   std::string samples_csv() const;
   // The right-button menu's entries: each asks for a file and saves.

@@ -7,6 +7,7 @@
 #include "app/batch/batch_options.h"
 #include "app/batch/fd_output.h"
 #include "app/batch/offscreen_drawing.h"
+#include "app/batch/qt_messages.h"
 #include "app/batch/report/sweep_report.h"
 #include "app/batch/single_run.h"
 #include "app/batch/summary_collection.h"
@@ -35,7 +36,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!parsed.options) return parsed.exit_code;
   const BatchOptions& options = *parsed.options;
   std::optional<ChartDrawing> chart_drawing;  // until every run has ended and the report is drawn
-  if (options.chart || options.report || options.report_of) chart_drawing.emplace();
+  if (options.chart || options.report || options.report_of) chart_drawing.emplace(batch_qt_messages);
   if (options.report_of) return write_report(*options.report_of, env, out, err);
   if (options.collect) {
     const int code = collect(*options.collect, env, out, err);

@@ -95,17 +95,26 @@ class Program {
   }
   ~Program() {
     if (pid_ > 0 && !waited_) {
-      ::kill(pid_, SIGKILL);
+      if (!ended_) ::kill(pid_, SIGKILL);
       finish();
     }
   }
   pid_t pid() const { return pid_; }
+  // Whether the program has ended (it is then waited for by finish()).
+  bool has_ended() {
+    if (ended_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    ended_ = true;
+    status_ = status;
+    return true;
+  }
   std::string err_so_far() const { return read_file(err_); }
   void kill(int signal = SIGKILL) { ::kill(pid_, signal); }
 
   Outcome finish() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    int status = status_;
+    if (!ended_) ::waitpid(pid_, &status, 0);
     return ended(status);
   }
   // The outcome if the program ends within `seconds`; else it is killed and
@@ -113,8 +122,7 @@ class Program {
   std::optional<Outcome> finish_within(double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) return ended(status);
+      if (has_ended()) return finish();
       if (std::chrono::steady_clock::now() > end) {
         kill(SIGKILL);
         finish();
@@ -136,6 +144,8 @@ class Program {
 
   pid_t pid_ = -1;
   bool waited_ = false;
+  bool ended_ = false;
+  int status_ = 0;
   fs::path out_, err_;
 };
 
