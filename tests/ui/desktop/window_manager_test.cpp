@@ -426,8 +426,11 @@ TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
   for (QWidget* window : {static_cast<QWidget*>(windows().help), windows().agent_info}) {
     window->show();
     ASSERT_TRUE(wait_until([&] { return framed(*window); }));
-    click_at(window->mapToGlobal(window->rect().center()));
-    if (active_window() != window->winId()) window->activateWindow();
+    // Shown by the test rather than by a key, the window carries no user's
+    // time stamp, so the window manager may leave it under the World: the
+    // user then picks it from the task bar, and so does the test. A click at
+    // its centre would land on the World and open an agent's information.
+    pick_from_task_bar(*window);
     EXPECT_TRUE(wait_until([&] { return active_window() == window->winId(); })) << window->objectName().toStdString();
     settle(300);
     press_keys("Escape");
