@@ -17,7 +17,7 @@
 #include "ui/new_agent_chooser.h"
 #include "ui/news_window.h"
 #include "ui/options_dialog.h"
-#include "ui/world_picture_writer.h"
+#include "drawing/world_picture_writer.h"
 #include "ui/world_window.h"
 #include "ui/world_interaction.h"
 #include "ui/window_layout.h"
@@ -88,7 +88,7 @@ Desktop::Desktop(DesktopServices& services, SettingsPlace settings)
   windows_.news = news_.get();
   new_agent_ = std::make_unique<NewAgentChooser>(*sim_, windows_);
   windows_.new_agent = new_agent_.get();
-  picture_writer_ = std::make_unique<WorldPictureWriter>();
+  picture_writer_ = std::make_unique<drawing::WorldPictureWriter>();
   windows_.picture_writer = picture_writer_.get();
   options_ = std::make_unique<OptionsDialog>(*sim_, windows_, services_);
   windows_.options = options_.get();

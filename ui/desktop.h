@@ -75,7 +75,7 @@ class Desktop {
   std::unique_ptr<AgentInfoWindow> agent_info_;
   std::unique_ptr<NewsWindow> news_;
   std::unique_ptr<NewAgentChooser> new_agent_;
-  std::unique_ptr<WorldPictureWriter> picture_writer_;
+  std::unique_ptr<drawing::WorldPictureWriter> picture_writer_;
   std::unique_ptr<OptionsDialog> options_;
   std::unique_ptr<HelpBrowser> help_;
   std::unique_ptr<HelpKey> help_key_;  // F1 in any window

@@ -7,7 +7,7 @@ namespace kivra::ui {
 
 namespace {
 
-using S = HistorySeries;
+using S = drawing::HistorySeries;
 
 // The series in the header's order, after cycle, n_agents and av_wealt.
 constexpr S kColumns[] = {S::c_in_CA, S::CC,    S::DD,    S::b_str, S::v_str, S::g_str,
@@ -24,7 +24,7 @@ std::string csv_number(float value) {
   return std::string(text, end);
 }
 
-std::string history_csv(std::span<const THistorySample> samples, std::span<const SeriesLayout> offered) {
+std::string history_csv(std::span<const THistorySample> samples, std::span<const drawing::SeriesLayout> offered) {
   std::string csv = kHistoryCsvHeader;
   csv += '\n';
   for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -36,7 +36,7 @@ std::string history_csv(std::span<const THistorySample> samples, std::span<const
     csv += csv_number(h.av_wealt);
     for (S s : kColumns) {
       csv += ',';
-      if (i < offered.size() && offered[i].is_shown(s)) csv += csv_number(sample_value(h, s));
+      if (i < offered.size() && offered[i].is_shown(s)) csv += csv_number(drawing::sample_value(h, s));
     }
     csv += '\n';
   }

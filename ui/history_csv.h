@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "ui/history_series.h"
+#include "drawing/history_series.h"
 
 namespace kivra::ui {
 
@@ -29,7 +29,7 @@ inline constexpr const char* kHistoryCsvHeader =
 // offer (the Prisoner's Dilemma's with only the Collective Action game, the
 // relatives' without kinship, ...) is an empty field, never a 0 that would
 // read as a measured value. Every line ends with '\n'.
-std::string history_csv(std::span<const THistorySample> samples, std::span<const SeriesLayout> offered);
+std::string history_csv(std::span<const THistorySample> samples, std::span<const drawing::SeriesLayout> offered);
 
 // The shortest text with '.' that reads back as exactly this float; empty for
 // a value that is not a finite number.

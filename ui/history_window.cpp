@@ -24,17 +24,17 @@ QFont small_font(QFont f) {
 }
 
 // The room of a series' caption: up to the next column, or to the button.
-int room_of(const SeriesLook& look) { return look.left == 8 ? 158 : look.left == 168 ? 174 : 86; }
+int room_of(const drawing::SeriesLook& look) { return look.left == 8 ? 158 : look.left == 168 ? 174 : 86; }
 
 // Fonts differ in width from one desktop to another. The series' captions
 // share one font: the largest, down to 8 pixels, in which every caption fits
 // its room, so that no caption runs into its neighbour and all read alike.
-QFont series_font(const QFont& base, const std::array<QCheckBox*, kHistorySeriesCount>& boxes) {
+QFont series_font(const QFont& base, const std::array<QCheckBox*, drawing::kHistorySeriesCount>& boxes) {
   QFont f = base;
   for (int size = 11; size >= 8; --size) {
     f.setPixelSize(size);
     bool all_fit = true;
-    for (const SeriesLook& look : history_series()) {
+    for (const drawing::SeriesLook& look : drawing::history_series()) {
       QCheckBox* box = boxes[static_cast<int>(look.series)];
       box->setFont(f);
       all_fit = all_fit && box->sizeHint().width() <= room_of(look);
@@ -53,7 +53,7 @@ HistoryWindow::HistoryWindow(Simulation& sim, DesktopServices& services)
       services_(services) {
   setObjectName("HistoryForm");
   setWindowTitle("History");
-  setFixedSize(HistoryChart::kWidth, HistoryChart::kHeight);
+  setFixedSize(drawing::HistoryChart::kWidth, drawing::HistoryChart::kHeight);
   // The chart covers the whole client area: black, with white text.
   setAttribute(Qt::WA_OpaquePaintEvent);
   QPalette pal = palette();
@@ -62,7 +62,7 @@ HistoryWindow::HistoryWindow(Simulation& sim, DesktopServices& services)
   setPalette(pal);
   setFont(small_font(font()));
 
-  for (const SeriesLook& look : history_series()) {
+  for (const drawing::SeriesLook& look : drawing::history_series()) {
     auto* box = new QCheckBox(look.caption, this);
     box->setObjectName(look.box_name);
     box->setChecked(true);
@@ -90,7 +90,7 @@ HistoryWindow::HistoryWindow(Simulation& sim, DesktopServices& services)
   see_history_button_->setEnabled(false);
   connect(see_history_button_, &QPushButton::clicked, this, &HistoryWindow::see_history_button_click);
 
-  cycles_label_ = new QLabel(history_cycles_text(sim_.params.n_cycles), this);
+  cycles_label_ = new QLabel(drawing::history_cycles_text(sim_.params.n_cycles), this);
   cycles_label_->setObjectName("n_cyclesLabel");
   cycles_label_->move(512, 256);
   cycles_label_->adjustSize();
@@ -117,14 +117,14 @@ void HistoryWindow::contextMenuEvent(QContextMenuEvent* event) {
 
 void HistoryWindow::clear_history_chart() {
   chart_.clear_plot();
-  update(HistoryChart::plot_area());
+  update(drawing::HistoryChart::plot_area());
 }
 
-SeriesSelection HistoryWindow::selected_series() const {
-  SeriesSelection drawn{};
-  for (const SeriesLook& look : history_series()) {
+drawing::SeriesSelection HistoryWindow::selected_series() const {
+  drawing::SeriesSelection drawn{};
+  for (const drawing::SeriesLook& look : drawing::history_series()) {
     const QCheckBox* box = series_box(look.series);
-    drawn[static_cast<int>(look.series)] = series_drawn(look.series, box->isChecked(), !box->isHidden(), sim_.params);
+    drawn[static_cast<int>(look.series)] = drawing::series_drawn(look.series, box->isChecked(), !box->isHidden(), sim_.params);
   }
   return drawn;
 }
@@ -132,7 +132,7 @@ SeriesSelection HistoryWindow::selected_series() const {
 void HistoryWindow::plot_history_sample(int k) {
   if (k < 1 || k > sim_.history_len) return;
   chart_.plot_sample(sim_.history[k], k, selected_series());
-  update(HistoryChart::sample_column(k));
+  update(drawing::HistoryChart::sample_column(k));
 }
 
 void HistoryWindow::see_history_button_click() {
@@ -141,10 +141,10 @@ void HistoryWindow::see_history_button_click() {
 }
 
 void HistoryWindow::place_series_boxes(const TSimParams& p) {
-  const SeriesLayout layout = series_layout(p);
-  for (const SeriesLook& look : history_series()) series_box(look.series)->setVisible(layout.is_shown(look.series));
-  series_box(HistorySeries::c_in_CA)->move(look_of(HistorySeries::c_in_CA).left, layout.coop_in_ca_top);
-  series_box(HistorySeries::v_rel)->move(look_of(HistorySeries::v_rel).left, layout.veng_rel_top);
+  const drawing::SeriesLayout layout = drawing::series_layout(p);
+  for (const drawing::SeriesLook& look : drawing::history_series()) series_box(look.series)->setVisible(layout.is_shown(look.series));
+  series_box(drawing::HistorySeries::c_in_CA)->move(drawing::look_of(drawing::HistorySeries::c_in_CA).left, layout.coop_in_ca_top);
+  series_box(drawing::HistorySeries::v_rel)->move(drawing::look_of(drawing::HistorySeries::v_rel).left, layout.veng_rel_top);
 }
 
 void HistoryWindow::set_cycles_label(int n_cycles) {
@@ -155,7 +155,7 @@ void HistoryWindow::set_cycles_label(int n_cycles) {
     return;
   }
   pending_cycles_label_.reset();
-  cycles_label_->setText(history_cycles_text(n_cycles));
+  cycles_label_->setText(drawing::history_cycles_text(n_cycles));
   cycles_label_->adjustSize();
 }
 
@@ -163,7 +163,7 @@ void HistoryWindow::show_run_started() {
   see_history_button_->setEnabled(false);
   offered_.clear();
   if (pending_cycles_label_) {
-    cycles_label_->setText(history_cycles_text(*pending_cycles_label_));
+    cycles_label_->setText(drawing::history_cycles_text(*pending_cycles_label_));
     cycles_label_->adjustSize();
     pending_cycles_label_.reset();
   }
@@ -171,9 +171,9 @@ void HistoryWindow::show_run_started() {
 
 void HistoryWindow::show_run_loaded() {
   pending_cycles_label_.reset();
-  cycles_label_->setText(history_cycles_text(sim_.params.n_cycles));
+  cycles_label_->setText(drawing::history_cycles_text(sim_.params.n_cycles));
   cycles_label_->adjustSize();
-  offered_.assign(sim_.history_len + 1, series_layout(sim_.params));
+  offered_.assign(sim_.history_len + 1, drawing::series_layout(sim_.params));
 }
 
 void HistoryWindow::show_run_resumed() { see_history_button_->setEnabled(false); }
@@ -181,22 +181,22 @@ void HistoryWindow::show_run_resumed() { see_history_button_->setEnabled(false);
 void HistoryWindow::note_sample(int k) {
   if (k < 1) return;
   if (static_cast<int>(offered_.size()) <= k) offered_.resize(k + 1);
-  offered_[k] = series_layout(sim_.params);
+  offered_[k] = drawing::series_layout(sim_.params);
 }
 
 QImage HistoryWindow::picture_as_shown() const {
   // The check boxes are drawn in the user's font, which a saved picture must
   // not depend on: their captions are drawn again in the pictures' own.
-  return chart_.picture(series_layout(sim_.params), selected_series(), cycles_label_->text());
+  return chart_.picture(drawing::series_layout(sim_.params), selected_series(), cycles_label_->text());
 }
 
 std::string HistoryWindow::samples_csv() const {
   const int count = sim_.history_len;
-  std::vector<SeriesLayout> offered(count);
+  std::vector<drawing::SeriesLayout> offered(count);
   for (int k = 1; k <= count; ++k)
     // A sample taken while this window did not hear of it (none in the
     // program) is given the settings of now.
-    offered[k - 1] = k < static_cast<int>(offered_.size()) ? offered_[k] : series_layout(sim_.params);
+    offered[k - 1] = k < static_cast<int>(offered_.size()) ? offered_[k] : drawing::series_layout(sim_.params);
   return history_csv(std::span(sim_.history + 1, count), offered);
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/simulation.h"
-#include "ui/history_chart.h"
+#include "drawing/history_chart.h"
 
 class QAction;
 class QCheckBox;
@@ -61,7 +61,7 @@ class HistoryWindow : public QWidget {
 
   // The series whose dots are drawn now: box checked and shown, and the games
   // being played have them.
-  SeriesSelection selected_series() const;
+  drawing::SeriesSelection selected_series() const;
   // The chart as saved, at the window's size: the plot, the captions of the
   // series drawn where their boxes stand, in their colours, and the run
   // length; the text in the pictures' own font, not the user's.
@@ -72,8 +72,8 @@ class HistoryWindow : public QWidget {
   void save_chart_click();
   void save_data_click();
 
-  const HistoryChart& chart() const { return chart_; }
-  QCheckBox* series_box(HistorySeries s) const { return boxes_[static_cast<int>(s)]; }
+  const drawing::HistoryChart& chart() const { return chart_; }
+  QCheckBox* series_box(drawing::HistorySeries s) const { return boxes_[static_cast<int>(s)]; }
   QPushButton* see_history_button() const { return see_history_button_; }
   QLabel* cycles_label() const { return cycles_label_; }
   QMenu* popup_menu() const { return menu_; }
@@ -95,15 +95,15 @@ class HistoryWindow : public QWidget {
 
   Simulation& sim_;
   DesktopServices& services_;
-  HistoryChart chart_;
-  std::array<QCheckBox*, kHistorySeriesCount> boxes_{};
+  drawing::HistoryChart chart_;
+  std::array<QCheckBox*, drawing::kHistorySeriesCount> boxes_{};
   QPushButton* see_history_button_;
   QLabel* cycles_label_;
   QMenu* menu_ = nullptr;
   QAction* save_chart_item_ = nullptr;
   QAction* save_data_item_ = nullptr;
   // What the game settings offered when each sample was taken, by sample number.
-  std::vector<SeriesLayout> offered_;
+  std::vector<drawing::SeriesLayout> offered_;
   // The run length the axis shows while the chart shows a run's dots: a new
   // length chosen after the run waits for the next run.
   std::optional<int> pending_cycles_label_;

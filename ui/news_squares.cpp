@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/agent_table.h"
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 
 namespace kivra::ui {
 
-QColor trait_colour(int a, int b) { return packed_color(trait_color(a, b)); }
+QColor trait_colour(int a, int b) { return drawing::packed_color(trait_color(a, b)); }
 
 int rounded_mean(float mean) { return static_cast<int>(std::rint(static_cast<double>(mean))); }
 

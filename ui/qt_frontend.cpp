@@ -10,7 +10,7 @@
 #include "ui/main_window.h"
 #include "ui/news_window.h"
 #include "ui/options_dialog.h"
-#include "ui/world_picture_writer.h"
+#include "drawing/world_picture_writer.h"
 #include "ui/world_view.h"
 
 namespace kivra::ui {

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "engine/agent_table.h"
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 
 namespace kivra::ui {
 
@@ -13,7 +13,7 @@ QIcon place_agent_icon() {
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::black);
-  p.setBrush(packed_color(trait_color(10, 10)));
+  p.setBrush(drawing::packed_color(trait_color(10, 10)));
   p.drawEllipse(QRectF(1.5, 1.5, 15, 15));
   p.setPen(QPen(Qt::black, 2));
   p.drawLine(QPointF(9, 5), QPointF(9, 13));
@@ -35,7 +35,7 @@ QPixmap about_picture() {
         p.setBrush(QColor(0, 0, 255));
         p.drawRect(r);
       } else {
-        p.setBrush(packed_color(trait_color(2 * x + 2, 2 * y + 2)));
+        p.setBrush(drawing::packed_color(trait_color(2 * x + 2, 2 * y + 2)));
         p.drawEllipse(r);
       }
     }

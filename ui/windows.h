@@ -4,6 +4,10 @@
 
 #include <QWidget>
 
+namespace kivra::drawing {
+class WorldPictureWriter;
+}
+
 namespace kivra::ui {
 
 class MainWindow;
@@ -13,7 +17,6 @@ class OptionsDialog;
 class HistoryWindow;
 class NewsWindow;
 class HelpBrowser;
-class WorldPictureWriter;
 class WorldInteraction;
 class WindowLayout;
 
@@ -25,7 +28,7 @@ struct Windows {
   QWidget* agent_info = nullptr;
   NewsWindow* news = nullptr;
   QWidget* new_agent = nullptr;
-  WorldPictureWriter* picture_writer = nullptr;
+  drawing::WorldPictureWriter* picture_writer = nullptr;
   OptionsDialog* options = nullptr;
   HelpBrowser* help = nullptr;  // the help pages, reached from every window
   // The world window's mouse and pop-up menu.

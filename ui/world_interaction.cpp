@@ -16,7 +16,7 @@
 #include "ui/main_window.h"
 #include "ui/new_agent_chooser.h"
 #include "ui/options_dialog.h"
-#include "ui/world_geometry.h"
+#include "drawing/world_geometry.h"
 #include "ui/world_view.h"
 #include "ui/world_window.h"
 
@@ -117,7 +117,7 @@ void WorldInteraction::world_mouse_up(const QPoint& screen_point) {
     const QPoint to = cell_at(screen_point);
     const TSimParams& p = sim_.params;
     const auto in_world = [&p](const QPoint& c) {
-      return c.x() >= 1 && c.x() <= grid_columns(p) && c.y() >= 1 && c.y() <= grid_rows(p);
+      return c.x() >= 1 && c.x() <= drawing::grid_columns(p) && c.y() >= 1 && c.y() <= drawing::grid_rows(p);
     };
     if (in_world(from) && in_world(to)) {
       if (sim_.obstacle_mode) {

@@ -6,9 +6,9 @@
 
 #include "engine/cycle_driver.h"
 #include "ui/news_window.h"
-#include "ui/world_geometry.h"
-#include "ui/world_picture.h"
-#include "ui/world_picture_writer.h"
+#include "drawing/world_geometry.h"
+#include "drawing/world_picture.h"
+#include "drawing/world_picture_writer.h"
 #include "ui/world_window.h"
 
 namespace kivra::ui {
@@ -24,50 +24,50 @@ class Canvas {
   int cell_size() const { return world_ ? world_->cell_size() : 12; }
 
   void disc(int x, int y, int32_t color) {
-    if (WorldPicture* pic = picture()) {
+    if (drawing::WorldPicture* pic = picture()) {
       pic->draw_disc(x, y, color);
       world_->show_changed(pic->cell_rect(x, y));
     }
   }
   void empty(int x, int y) {
-    if (WorldPicture* pic = picture()) {
+    if (drawing::WorldPicture* pic = picture()) {
       pic->paint_empty(x, y);
       world_->show_changed(pic->cell_rect(x, y));
     }
   }
   void obstacle(int x, int y) {
-    if (WorldPicture* pic = picture()) {
+    if (drawing::WorldPicture* pic = picture()) {
       pic->paint_obstacle(x, y);
       world_->show_changed(pic->cell_rect(x, y));
     }
   }
   void highlight(int x, int y, bool defected) {
-    if (WorldPicture* pic = picture()) {
+    if (drawing::WorldPicture* pic = picture()) {
       pic->highlight_cell(x, y, defected);
       world_->show_changed(pic->cell_rect(x, y));
     }
   }
   void disc_at(int left, int top, int32_t color) {
-    if (WorldPicture* pic = picture()) {
+    if (drawing::WorldPicture* pic = picture()) {
       pic->draw_disc_at(left, top, color);
       show_square(left, top);
     }
   }
   void erase_disc_at(int left, int top) {
-    if (WorldPicture* pic = picture()) {
+    if (drawing::WorldPicture* pic = picture()) {
       pic->erase_disc_at(left, top);
       show_square(left, top);
     }
   }
   void agent(int slot) {
     const TAgent& a = sim_.agents[slot];
-    disc(a.x, a.y, agent_color(sim_, slot));
+    disc(a.x, a.y, drawing::agent_color(sim_, slot));
   }
 
  private:
-  WorldPicture* picture() {
+  drawing::WorldPicture* picture() {
     if (!world_) return nullptr;
-    WorldPicture& pic = world_->picture();
+    drawing::WorldPicture& pic = world_->picture();
     pic.fit_to(sim_.params);
     return &pic;
   }
@@ -82,7 +82,7 @@ class Canvas {
 
 int screen_height() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().height() : kScreenHeightWithoutDisplay;
+  return screen ? screen->geometry().height() : drawing::kScreenHeightWithoutDisplay;
 }
 
 // The disc glides one pixel per step along each axis that changes.
@@ -118,12 +118,12 @@ void draw_around(Simulation& sim, Canvas& canvas, int x0, int y0) {
 
 void size_world_view(Simulation& sim, Windows& windows) {
   const TSimParams& p = sim.params;
-  const int cell_size = cell_size_for(screen_height(), p.w_width, p.w_height);
+  const int cell_size = drawing::cell_size_for(screen_height(), p.w_width, p.w_height);
   if (windows.world) windows.world->picture().fit_to(cell_size, p);
   if (p.show_world) {
     Canvas canvas(sim, windows);
-    for (int x = 1; x <= grid_columns(p); ++x)
-      for (int y = 1; y <= grid_rows(p); ++y)
+    for (int x = 1; x <= drawing::grid_columns(p); ++x)
+      for (int y = 1; y <= drawing::grid_rows(p); ++y)
         if (sim.world[x][y] != 1) canvas.empty(x, y);
   }
   if (windows.picture_writer) windows.picture_writer->fit_to(cell_size, p);
@@ -135,8 +135,8 @@ void size_world_view(Simulation& sim, Windows& windows) {
 
 void redraw_world(Simulation& sim, Windows& windows) {
   const TSimParams& p = sim.params;
-  for (int x = 1; x <= grid_columns(p); ++x)
-    for (int y = 1; y <= grid_rows(p); ++y) draw_cell(sim, windows, x, y);
+  for (int x = 1; x <= drawing::grid_columns(p); ++x)
+    for (int y = 1; y <= drawing::grid_rows(p); ++y) draw_cell(sim, windows, x, y);
   if (p.delay > 1) wait_ms(sim, static_cast<unsigned>(p.delay));
 }
 
@@ -176,21 +176,21 @@ void animate_move(Simulation& sim, Windows& windows, int slot, int tx, int ty) {
   const int cs = canvas.cell_size();
   const int x0 = sim.agents[slot].x;
   const int y0 = sim.agents[slot].y;
-  const int32_t color = agent_color(sim, slot);
-  const int target_left = cell_left(cs, tx);
-  const int target_top = cell_top(cs, ty);
+  const int32_t color = drawing::agent_color(sim, slot);
+  const int target_left = drawing::cell_left(cs, tx);
+  const int target_top = drawing::cell_top(cs, ty);
 
   if (p.delay <= 9) {
-    canvas.erase_disc_at(cell_left(cs, x0), cell_top(cs, y0));
+    canvas.erase_disc_at(drawing::cell_left(cs, x0), drawing::cell_top(cs, y0));
     canvas.disc_at(target_left, target_top, color);
   } else {
     const int dx = glide_direction(x0, tx, p.w_width, p.flat);
     const int dy = glide_direction(y0, ty, p.w_height, p.flat);
     const unsigned pause = static_cast<unsigned>(std::rint(p.delay / 10.0));
     // The cells of the world; a disc wholly outside them has left the window.
-    const int area_left = cell_left(cs, 1), area_right = cell_left(cs, p.w_width + 1);
-    const int area_top = cell_top(cs, 1), area_bottom = cell_top(cs, p.w_height + 1);
-    int left = cell_left(cs, x0), top = cell_top(cs, y0);
+    const int area_left = drawing::cell_left(cs, 1), area_right = drawing::cell_left(cs, p.w_width + 1);
+    const int area_top = drawing::cell_top(cs, 1), area_bottom = drawing::cell_top(cs, p.w_height + 1);
+    int left = drawing::cell_left(cs, x0), top = drawing::cell_top(cs, y0);
     while (left != target_left || top != target_top) {
       canvas.erase_disc_at(left, top);
       if (left != target_left) left += dx;
@@ -214,7 +214,7 @@ void animate_move(Simulation& sim, Windows& windows, int slot, int tx, int ty) {
   // moment; the delay may have changed too. The move ends on the picture of
   // the grid as it is about to be.
   canvas.empty(x0, y0);
-  canvas.disc(tx, ty, agent_color(sim, slot));
+  canvas.disc(tx, ty, drawing::agent_color(sim, slot));
 }
 
 }  // namespace kivra::ui

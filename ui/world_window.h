@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 
 class QLabel;
 class QStatusBar;
@@ -21,8 +21,8 @@ class WorldWindow : public QWidget {
  public:
   WorldWindow();
 
-  WorldPicture& picture() { return picture_; }
-  const WorldPicture& picture() const { return picture_; }
+  drawing::WorldPicture& picture() { return picture_; }
+  const drawing::WorldPicture& picture() const { return picture_; }
   // Sizes the picture and the client area to the cell size and the world:
   // cell_size x w_width + 6 by cell_size x w_height + 25 pixels.
   void fit_to(int cell_size, const TSimParams& p);
@@ -43,7 +43,7 @@ class WorldWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  WorldPicture picture_;
+  drawing::WorldPicture picture_;
   QStatusBar* status_bar_;
   QLabel* status_panel_;
 };

@@ -5,7 +5,7 @@
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
 #include "engine/simulation.h"
-#include "ui/world_geometry.h"
+#include "drawing/world_geometry.h"
 
 namespace kivra::batch {
 
@@ -61,7 +61,7 @@ void BatchFrontend::run_ended(const Simulation&, RunEnd) {
 // the desktop program would have there.
 void BatchFrontend::world_picture_due(const Simulation& sim) {
   const TSimParams& p = sim.params;
-  pictures_.fit_to(ui::cell_size_for(ui::kScreenHeightWithoutDisplay, p.w_width, p.w_height), p);
+  pictures_.fit_to(drawing::cell_size_for(drawing::kScreenHeightWithoutDisplay, p.w_width, p.w_height), p);
   pictures_.save_world_picture(sim);
 }
 

@@ -11,7 +11,7 @@
 
 #include "engine/checkpoint.h"
 #include "engine/frontend.h"
-#include "ui/world_picture_writer.h"
+#include "drawing/world_picture_writer.h"
 
 namespace kivra::batch {
 
@@ -52,7 +52,7 @@ class BatchFrontend : public Frontend {
   std::ostream* progress_;     // null: quiet
   std::ostream* notes_;
   std::chrono::steady_clock::time_point last_progress_{};
-  ui::WorldPictureWriter pictures_;
+  drawing::WorldPictureWriter pictures_;
   Checkpointing checkpointing_;
   std::string checkpoint_failure_;
   int stopped_by_signal_ = 0;

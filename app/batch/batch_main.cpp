@@ -6,8 +6,9 @@
 
 #include "app/batch/batch_options.h"
 #include "app/batch/fd_output.h"
-#include "app/batch/offscreen_drawing.h"
+#include "drawing/offscreen_drawing.h"
 #include "app/batch/qt_messages.h"
+#include "app/batch/report/chart_picture.h"
 #include "app/batch/report/sweep_report.h"
 #include "app/batch/single_run.h"
 #include "app/batch/summary_collection.h"
@@ -35,8 +36,8 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   ParsedOptions parsed = parse_batch_options(args, out, err);
   if (!parsed.options) return parsed.exit_code;
   const BatchOptions& options = *parsed.options;
-  std::optional<ChartDrawing> chart_drawing;  // until every run has ended and the report is drawn
-  if (options.chart || options.report || options.report_of) chart_drawing.emplace(batch_qt_messages);
+  std::optional<drawing::OffscreenDrawing> chart_drawing;  // until every run has ended and the report is drawn
+  if (options.chart || options.report || options.report_of) chart_drawing.emplace(batch_qt_messages, make_chart_application);
   if (options.report_of) return write_report(*options.report_of, env, out, err);
   if (options.collect) {
     const int code = collect(*options.collect, env, out, err);

@@ -1,5 +1,5 @@
 #pragma once
-// What kivra-batch does with Qt's messages while it draws (ChartDrawing):
+// What kivra-batch does with Qt's messages while it draws (OffscreenDrawing):
 // Qt's notes are dropped, its errors go to standard error, and a thread that
 // Qt could not start ends the program.
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/batch/folder_files.h"
-#include "app/batch/history_png.h"
+#include "drawing/history_png.h"
 #include "app/batch/run_folder.h"
 #include "app/batch/sweep_plan.h"
 #include "app/batch/text_fields.h"
@@ -27,7 +27,7 @@ std::string saved_files(const BatchOptions& options, const TSimParams& p) {
   if (p.save_details) files.push_back(kDetailedTableName);
   if (p.save_summary) files.push_back(kRunSummaryName);
   if (p.save_onecycle) files.push_back(std::string(kOneCycleTableName) + " of cycle " + std::to_string(p.cycletosave));
-  if (options.chart) files.push_back(kHistoryChartFile);
+  if (options.chart) files.push_back(drawing::kHistoryChartFile);
   if (options.images)
     files.push_back(std::to_string(*options.images) + " pictures " + image_name_of(options) + "_CYCLE.bmp");
   if (files.empty()) return "nothing";

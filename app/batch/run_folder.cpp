@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/batch/batch_frontend.h"
-#include "app/batch/history_png.h"
+#include "drawing/history_png.h"
 #include "app/batch/run_definition.h"
 #include "app/batch/run_setup.h"
 #include "app/batch/sweep_folder.h"
@@ -98,7 +98,7 @@ std::string image_name_of(const BatchOptions& options) {
 
 bool run_writes_name(const std::string& name, const std::string& image_name) {
   if (name == kDetailedTableName || name == kRunSummaryName || name == kOneCycleTableName ||
-      name == kHistoryChartFile || name == kRunDoneFile || name == kRunLockFile || name == kCheckpointFileName ||
+      name == drawing::kHistoryChartFile || name == kRunDoneFile || name == kRunLockFile || name == kCheckpointFileName ||
       is_temporary_name(name))
     return true;
   // A picture: IMAGE_NAME_CYCLE.bmp
@@ -160,7 +160,7 @@ std::string go_on_from_checkpoint(const fs::path& dir, Simulation& sim, const Ex
   std::vector<Entry> entries;
   if (std::string why = list_folder(dir, entries); !why.empty()) return why;
   for (const Entry& e : entries)
-    if (e.name == kRunSummaryName || e.name == kHistoryChartFile || e.name == kRunDoneFile ||
+    if (e.name == kRunSummaryName || e.name == drawing::kHistoryChartFile || e.name == kRunDoneFile ||
         is_temporary_name(e.name)) {
       const fs::path file = dir / e.name;
       if (::unlink(file.c_str()) != 0 && errno != ENOENT) return file.string() + ": " + std::strerror(errno);
@@ -243,7 +243,7 @@ RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, con
   } else if (quiet.stopped_by_signal()) {
     attempt.stopped_by_signal = quiet.stopped_by_signal();
   } else if (sweep.options.chart) {
-    attempt.failure = save_history_chart(to_run, dir);
+    attempt.failure = drawing::save_history_chart(to_run, dir);
   }
   return attempt;
 }

@@ -11,7 +11,7 @@
 
 #include "app/batch/batch_frontend.h"
 #include "app/batch/folder_files.h"
-#include "app/batch/history_png.h"
+#include "drawing/history_png.h"
 #include "app/batch/run_definition.h"
 #include "app/batch/run_folder.h"
 #include "app/batch/run_record.h"
@@ -116,7 +116,7 @@ int play_single_run(Simulation& sim, const BatchOptions& options, const BatchEnv
     return 128 + signal;
   }
   if (options.chart) {
-    if (const std::string why = save_history_chart(sim, dir); !why.empty()) {
+    if (const std::string why = drawing::save_history_chart(sim, dir); !why.empty()) {
       err << "kivra-batch: " << why << "\n";
       return 1;
     }

@@ -12,8 +12,8 @@
 #include "app/batch/run_setup.h"
 #include "engine/first_population.h"
 #include "engine/run_start.h"
-#include "ui/world_geometry.h"
-#include "ui/world_picture.h"
+#include "drawing/world_geometry.h"
+#include "drawing/world_picture.h"
 
 namespace kivra::batch {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(BatchPictures, FourPicturesOf1200CyclesShowTheWorldAsTheWorldViewDrawsIt)
   Simulation& sim = *again.sim;
   start_run(sim);
   create_first_population(sim);
-  const int s = ui::cell_size_for(768, 10, 10);  // pictures without a display: a 768-pixel screen's cells
+  const int s = drawing::cell_size_for(768, 10, 10);  // pictures without a display: a 768-pixel screen's cells
 
   const QImage img(QString::fromStdString((out / "world_0.bmp").string()), "BMP");
   ASSERT_EQ(img.size(), QSize(s * 10 + 6, s * 10 + 25));
@@ -72,9 +72,9 @@ TEST_F(BatchPictures, FourPicturesOf1200CyclesShowTheWorldAsTheWorldViewDrawsIt)
   for (int x = 1; x <= 10; ++x) {
     for (int y = 1; y <= 10; ++y) {
       const int v = sim.world[x][y];
-      const QColor expected = v >= kFirstSlot ? ui::packed_color(sim.agents[v].color_bv) : QColor(Qt::black);
+      const QColor expected = v >= kFirstSlot ? drawing::packed_color(sim.agents[v].color_bv) : QColor(Qt::black);
       agents += v >= kFirstSlot;
-      const int left = ui::cell_left(s, x), top = ui::cell_top(s, y);
+      const int left = drawing::cell_left(s, x), top = drawing::cell_top(s, y);
       EXPECT_EQ(img.pixelColor(left + s / 2, top + s / 2), expected) << x << "," << y;
       EXPECT_EQ(img.pixelColor(left, top), QColor(Qt::black)) << "corner of " << x << "," << y;
     }

@@ -8,7 +8,7 @@
 #include <QtCharts/QLineSeries>
 #include <cmath>
 
-#include "app/batch/offscreen_drawing.h"
+#include "drawing/offscreen_drawing.h"
 #include "app/batch/report/chart_picture.h"
 #include "app/batch/report/folder_results.h"
 #include "app/batch/report/report_model.h"
@@ -116,7 +116,7 @@ TEST_F(SweepReport, AFolderWithIncompleteAndDamagedRunsIsReportedOnItsVerifiedRu
 TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
   const std::string study = path("study").string();
   ASSERT_EQ(batch(with(sweep_, {"--sweep", "ca.metanorms=0,1", "--out", study, "--report"})).code, 0);
-  batch::ChartDrawing drawing;
+  const drawing::OffscreenDrawing offscreen(nullptr, batch::make_chart_application);
   batch::FolderRead read = batch::read_folder_results(study, '.', nullptr);
   ASSERT_TRUE(read.results) << read.message;
   const batch::ReportModel model = batch::report_model(std::move(*read.results));

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/batch/offscreen_drawing.h"
+#include "drawing/offscreen_drawing.h"
 #include "app/batch/report/chart_picture.h"
 #include "app/batch/report/detailed_tables.h"
 #include "app/batch/report/trajectory_charts.h"
@@ -171,7 +171,7 @@ FolderResults nine_combinations() {
 }
 
 TEST(TrajectoryCharts, PartsOfASplitChartKeepEachCombinationsColourTheirScaleAndOnePlotWidth) {
-  ChartDrawing drawing;
+  const drawing::OffscreenDrawing offscreen(nullptr, make_chart_application);
   const std::vector<ChartModel> parts = trajectory_charts(nine_combinations(), kAgents);
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[0].title, "Number of agents (1 of 2)");

@@ -32,7 +32,7 @@ class HistoryAndNewsInARun : public DesktopTest {
   bool dot_in_column(int k) const {
     const QImage& img = desktop_->windows().history->chart().image();
     for (int y = 96; y <= 247; ++y)
-      if (img.pixelColor(history_dot_x(k), y) != QColor(Qt::black)) return true;
+      if (img.pixelColor(drawing::history_dot_x(k), y) != QColor(Qt::black)) return true;
     return false;
   }
 
@@ -82,13 +82,13 @@ TEST_F(HistoryAndNewsInARun, ARunPlotsEverySampleLiveAndEnablesPlotHistoryAgainA
   EXPECT_TRUE(any_square);
 
   // Unchecking every box but one and plotting again leaves only that series.
-  for (const SeriesLook& l : history_series()) history().series_box(l.series)->setChecked(l.series == HistorySeries::b_str);
+  for (const drawing::SeriesLook& l : drawing::history_series()) history().series_box(l.series)->setChecked(l.series == drawing::HistorySeries::b_str);
   click(history().see_history_button());
   const QImage& img = history().chart().image();
   const QColor blue(51, 153, 255);
   for (int k = 1; k <= sim().history_len; ++k) {
-    const int y = history_dot_y(sim().history[k].b_str, 15);
-    EXPECT_EQ(img.pixelColor(history_dot_x(k), y), blue) << k;
+    const int y = drawing::history_dot_y(sim().history[k].b_str, 15);
+    EXPECT_EQ(img.pixelColor(drawing::history_dot_x(k), y), blue) << k;
   }
   EXPECT_TRUE(whole_history_drawn());
   for (int x = 25; x <= 526; ++x)
@@ -112,15 +112,15 @@ TEST_F(HistoryAndNewsInARun, AHiddenHistoryIsNotDrawnButStillSampled) {
 TEST_F(HistoryAndNewsInARun, OptionsOkPlacesTheSeriesBoxesAndTheRunLength) {
   press_ok_with_games("RadioButton9");  // Collective Action Only
   EXPECT_TRUE(sim().params.ca_only);
-  EXPECT_EQ(history().series_box(HistorySeries::c_in_CA)->pos(), QPoint(344, 8));
-  EXPECT_TRUE(history().series_box(HistorySeries::CC)->isHidden());
-  EXPECT_TRUE(history().series_box(HistorySeries::g_str)->isHidden());
-  EXPECT_FALSE(history().series_box(HistorySeries::v_rel)->isHidden());  // norms and relatives are on
-  EXPECT_EQ(history().series_box(HistorySeries::v_rel)->pos(), QPoint(168, 8));
+  EXPECT_EQ(history().series_box(drawing::HistorySeries::c_in_CA)->pos(), QPoint(344, 8));
+  EXPECT_TRUE(history().series_box(drawing::HistorySeries::CC)->isHidden());
+  EXPECT_TRUE(history().series_box(drawing::HistorySeries::g_str)->isHidden());
+  EXPECT_FALSE(history().series_box(drawing::HistorySeries::v_rel)->isHidden());  // norms and relatives are on
+  EXPECT_EQ(history().series_box(drawing::HistorySeries::v_rel)->pos(), QPoint(168, 8));
 
   press_ok_with_games("RadioButton10");  // Prisoner's Dilemma Only
-  EXPECT_TRUE(history().series_box(HistorySeries::c_in_CA)->isHidden());
-  EXPECT_FALSE(history().series_box(HistorySeries::CC)->isHidden());
+  EXPECT_TRUE(history().series_box(drawing::HistorySeries::c_in_CA)->isHidden());
+  EXPECT_FALSE(history().series_box(drawing::HistorySeries::CC)->isHidden());
 
   struct Case {
     const char* cycles;

@@ -16,10 +16,10 @@ using namespace kivra::ui::text_checks;
 namespace kivra::ui {
 namespace {
 
-using S = HistorySeries;
+using S = drawing::HistorySeries;
 
 QColor colour_of(S s) {
-  const SeriesLook& l = look_of(s);
+  const drawing::SeriesLook& l = drawing::look_of(s);
   return QColor(l.red, l.green, l.blue);
 }
 
@@ -57,8 +57,8 @@ class HistoryWindowTest : public ::testing::Test {
   std::set<S> drawn_at(int k) const {
     std::set<S> drawn;
     const THistorySample& h = sim_->history[k];
-    for (const SeriesLook& l : history_series()) {
-      const int x = history_dot_x(k), y = history_dot_y(sample_value(h, l.series), l.scale);
+    for (const drawing::SeriesLook& l : drawing::history_series()) {
+      const int x = drawing::history_dot_x(k), y = drawing::history_dot_y(drawing::sample_value(h, l.series), l.scale);
       if (pixel(x, y) == colour_of(l.series) && pixel(x + 1, y - 1) == colour_of(l.series)) drawn.insert(l.series);
     }
     return drawn;
@@ -93,12 +93,12 @@ TEST_F(HistoryWindowTest, DotsLieWhereTheirValuesPutThemInsideTheFrame) {
   };
   place_boxes(false, false, true, true);
   for (const Case& c : cases) {
-    SCOPED_TRACE(look_of(c.series).caption);
+    SCOPED_TRACE(drawing::look_of(c.series).caption);
     for (int k : {1, 500}) {
       form_.clear_history_chart();
       THistorySample h{};
       // Only the series under test is checked.
-      for (const SeriesLook& l : history_series()) form_.series_box(l.series)->setChecked(l.series == c.series);
+      for (const drawing::SeriesLook& l : drawing::history_series()) form_.series_box(l.series)->setChecked(l.series == c.series);
       switch (c.series) {
         case S::c_in_CA: h.c_in_CA = c.value; break;
         case S::b_str: h.b_str = c.value; break;
@@ -156,7 +156,7 @@ TEST_F(HistoryWindowTest, GameSettingsChooseTheBoxesShownAndTheSeriesDrawn) {
     SCOPED_TRACE(c.name);
     place_boxes(c.ca_only, c.pd_only, c.norms, c.recognize_rel);
     std::set<S> shown;
-    for (const SeriesLook& l : history_series()) {
+    for (const drawing::SeriesLook& l : drawing::history_series()) {
       EXPECT_TRUE(form_.series_box(l.series)->isChecked());
       if (!form_.series_box(l.series)->isHidden()) shown.insert(l.series);
     }
@@ -208,7 +208,7 @@ TEST_F(HistoryWindowTest, TheWindowShowsItsPictureWhenPaintedAgain) {
   form_.plot_history_sample(1);
   // Painting the window anew, as after it was covered, shows the dots again.
   const QImage shown = form_.grab().toImage();
-  const int y = history_dot_y(1.0f, 15);
+  const int y = drawing::history_dot_y(1.0f, 15);
   EXPECT_EQ(shown.pixelColor(26, y), colour_of(S::b_str));
   EXPECT_EQ(shown.pixelColor(24, 95), QColor(Qt::white));
 }
@@ -223,7 +223,7 @@ TEST_F(HistoryWindowTest, WindowHasItsCaptionSizeButtonAndBoxes) {
   EXPECT_LE(button.right(), form_.width() - 1);
   EXPECT_FALSE(form_.see_history_button()->isEnabled());
   EXPECT_TRUE(form_.windowFlags() & Qt::WindowStaysOnTopHint);
-  for (const SeriesLook& l : history_series()) {
+  for (const drawing::SeriesLook& l : drawing::history_series()) {
     QCheckBox* box = form_.findChild<QCheckBox*>(l.box_name);
     ASSERT_NE(box, nullptr) << l.box_name;
     EXPECT_EQ(box->text(), l.caption);
@@ -234,7 +234,7 @@ TEST_F(HistoryWindowTest, WindowHasItsCaptionSizeButtonAndBoxes) {
 TEST_F(HistoryWindowTest, TheSeriesCaptionsShareOneFontAndNoneIsCutOrRunsIntoItsNeighbour) {
   QSet<int> sizes;
   QList<QCheckBox*> boxes;
-  for (const SeriesLook& l : history_series()) {
+  for (const drawing::SeriesLook& l : drawing::history_series()) {
     QCheckBox* box = form_.findChild<QCheckBox*>(l.box_name);
     sizes << box->font().pixelSize();
     boxes << box;
@@ -255,7 +255,7 @@ TEST(HistoryCyclesLabel, ShowsTheRunLengthAboveSixHundredAndSixHundredOtherwise)
     int n_cycles;
     const char* text;
   } cases[] = {{1200, "1200"}, {601, "601"}, {600, "600"}, {300, "600"}, {0, "600"}};
-  for (const Case& c : cases) EXPECT_EQ(history_cycles_text(c.n_cycles), c.text) << c.n_cycles;
+  for (const Case& c : cases) EXPECT_EQ(drawing::history_cycles_text(c.n_cycles), c.text) << c.n_cycles;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@
 #include "ui/agent_info_window.h"
 #include "ui/new_agent_chooser.h"
 #include "ui/world_interaction.h"
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -206,8 +206,8 @@ class SessionUser : public ForwardingFrontend {
   // afresh from the grid.
   void check_picture(const std::string& where) {
     if (failed_ || !sim_.params.show_world) return;
-    const WorldPicture& shown = world().picture();
-    WorldPicture fresh;
+    const drawing::WorldPicture& shown = world().picture();
+    drawing::WorldPicture fresh;
     fresh.fit_to(world().cell_size(), sim_.params);
     fresh.paint_world(sim_);
     for (int x = 1; x <= sim_.params.w_width; ++x)

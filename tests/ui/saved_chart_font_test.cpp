@@ -14,7 +14,7 @@
 #include "engine/params.h"
 #include "engine/statistics_types.h"
 #include "temp_folder.h"
-#include "ui/history_chart.h"
+#include "drawing/history_chart.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -73,7 +73,7 @@ TEST(SavedChartFontChild, DrawsTheChart) {
     samples[k].b_str = 2.0f * k;
     samples[k].c_in_CA = 0.25f * k;
   }
-  ASSERT_TRUE(history_chart_of_run(p, samples, 3).save(QString::fromUtf8(file), "PNG"));
+  ASSERT_TRUE(drawing::history_chart_of_run(p, samples, 3).save(QString::fromUtf8(file), "PNG"));
 }
 
 }  // namespace

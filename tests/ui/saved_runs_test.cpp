@@ -22,7 +22,7 @@
 #include "engine/one_cycle_table.h"
 #include "engine/run_summary.h"
 #include "ui/saved_runs.h"
-#include "ui/world_geometry.h"
+#include "drawing/world_geometry.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -148,7 +148,7 @@ TEST_P(SavedRunGoesOn, InAProgramStartedAfreshToTheTablesOfTheRunNeverStopped) {
   int agents_drawn = 0, empty_drawn = 0;
   for (int x = 1; x <= params_of_run.w_width; ++x)
     for (int y = 1; y <= params_of_run.w_height; ++y) {
-      const QRgb centre = world.pixel(cell_left(cell, x) + cell / 2, cell_top(cell, y) + cell / 2);
+      const QRgb centre = world.pixel(drawing::cell_left(cell, x) + cell / 2, drawing::cell_top(cell, y) + cell / 2);
       if (sim().world[x][y] >= kFirstSlot) agents_drawn += centre != qRgb(0, 0, 0);
       if (sim().world[x][y] == 0) empty_drawn += centre == qRgb(0, 0, 0);
     }
@@ -171,7 +171,7 @@ TEST_P(SavedRunGoesOn, InAProgramStartedAfreshToTheTablesOfTheRunNeverStopped) {
   // those taken before the run was saved: the games did not change, so every
   // series they offer has its value in every line.
   const int samples = sim().history_len;
-  const std::vector<SeriesLayout> offered(samples, series_layout(sim().params));
+  const std::vector<drawing::SeriesLayout> offered(samples, drawing::series_layout(sim().params));
   EXPECT_EQ(history.samples_csv(), history_csv(std::span(sim().history + 1, samples), offered));
 }
 

@@ -277,12 +277,12 @@ TEST_F(SavingFromWindows, ThePicturesEqualWhatTheWindowsShowPixelForPixel) {
   const fs::path every_series = answer_with("every_series.png");
   history().save_chart_item()->trigger();
   ASSERT_EQ(services_.messages, QStringList());
-  const QImage batch_chart = history_chart_of_run(sim().params, sim().history, sim().history_len);
+  const QImage batch_chart = drawing::history_chart_of_run(sim().params, sim().history, sim().history_len);
   const auto from_batch = first_difference(read_png(every_series), batch_chart, batch_chart.rect());
   EXPECT_FALSE(from_batch) << "differs from kivra-batch's chart at " << from_batch->x() << "," << from_batch->y();
 
   // A box unchecked and the history plotted again, as a user prepares a figure.
-  history().series_box(HistorySeries::DD)->setChecked(false);
+  history().series_box(drawing::HistorySeries::DD)->setChecked(false);
   history().see_history_button_click();
   const fs::path chart = answer_with("chart.png");
   history().save_chart_item()->trigger();
@@ -294,15 +294,15 @@ TEST_F(SavingFromWindows, ThePicturesEqualWhatTheWindowsShowPixelForPixel) {
   const auto plot = first_difference(saved_chart, shown, frame_and_plot);
   EXPECT_FALSE(plot) << "the plot differs from the window at " << plot->x() << "," << plot->y();
   // The caption of the series left out is not in the picture; the others are.
-  const auto caption_pixels = [&](HistorySeries s) {
+  const auto caption_pixels = [&](drawing::HistorySeries s) {
     const QCheckBox* box = history().series_box(s);
     int lit = 0;
     for (int y = box->y(); y < box->y() + 14; ++y)
       for (int x = box->x(); x < box->x() + 60; ++x) lit += saved_chart.pixelColor(x, y) != QColor(Qt::black);
     return lit;
   };
-  EXPECT_EQ(caption_pixels(HistorySeries::DD), 0);
-  EXPECT_GT(caption_pixels(HistorySeries::CC), 20);
+  EXPECT_EQ(caption_pixels(drawing::HistorySeries::DD), 0);
+  EXPECT_GT(caption_pixels(drawing::HistorySeries::CC), 20);
 
   const fs::path world_png = answer_with("world.png");
   interaction().save_picture_item()->trigger();
@@ -331,7 +331,7 @@ TEST_F(SavingFromWindows, ThePicturesEqualWhatTheWindowsShowPixelForPixel) {
 // boxes; before the first sample the history has nothing to save.
 TEST_F(SavingFromWindows, TheRightButtonMenusOfferTheSavesAndTheHistoryOnlyOnceThereAreSamples) {
   start_with("n_cycles=20\nshow_world=1\n", 1);
-  QCheckBox* box = history().series_box(HistorySeries::b_str);
+  QCheckBox* box = history().series_box(drawing::HistorySeries::b_str);
   QContextMenuEvent over_box(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(box, &over_box);
   ASSERT_TRUE(history().popup_menu()->isVisible());

@@ -19,7 +19,7 @@
 #include "ui/agent_info_window.h"
 #include "ui/new_agent_chooser.h"
 #include "ui/world_interaction.h"
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 #include "ui/world_view.h"
 
 namespace kivra::ui::testing {
@@ -355,7 +355,7 @@ TEST_F(WorldInteractionTest, ChooserShowsTheListsOfTheChosenGames) {
 TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
   const int slot = put_agent(4, 4, {10, 10, 0, 0});
   redraw_world(sim(), desktop().windows());
-  ASSERT_EQ(pixel_at(4, 4), packed_color(sim().agents[slot].color_bv));
+  ASSERT_EQ(pixel_at(4, 4), drawing::packed_color(sim().agents[slot].color_bv));
 
   // A right press opens the menu; the run is held until the menu closes.
   press(4, 4, Qt::RightButton);
@@ -376,7 +376,7 @@ TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
   EXPECT_FALSE(sim().params.show_bold_veng);
   EXPECT_TRUE(interaction().colour_item(false)->isChecked());
   EXPECT_FALSE(options().box(OptionsBox::show_bold_veng)->isChecked());
-  EXPECT_EQ(pixel_at(4, 4), packed_color(sim().agents[slot].color_rg)) << "the world is redrawn at once";
+  EXPECT_EQ(pixel_at(4, 4), drawing::packed_color(sim().agents[slot].color_rg)) << "the world is redrawn at once";
   EXPECT_NE(sim().agents[slot].color_rg, sim().agents[slot].color_bv);
 
   // The menu took the release: closing it ends the hold, and a release that
@@ -394,7 +394,7 @@ TEST_F(WorldInteractionTest, DelayAndColorMenusSetTheParametersAndTheOptions) {
   options().show_model();
   ASSERT_FALSE(options().ok_button_click().failure);
   EXPECT_TRUE(interaction().colour_item(true)->isChecked());
-  EXPECT_EQ(pixel_at(4, 4), packed_color(sim().agents[slot].color_bv));
+  EXPECT_EQ(pixel_at(4, 4), drawing::packed_color(sim().agents[slot].color_bv));
   EXPECT_TRUE(interaction().delay_item(600)->isChecked());
   EXPECT_EQ(sim().params.delay, 600);
 }

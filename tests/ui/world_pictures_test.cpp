@@ -5,7 +5,7 @@
 
 #include "desktop_fixture.h"
 #include "ui/world_interaction.h"
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -67,7 +67,7 @@ TEST_F(WorldPicturesTest, TheFirstPictureShowsTheFirstPopulationInTheColourSchem
   for (int x = 1; x <= 10; ++x) {
     for (int y = 1; y <= 10; ++y) {
       const int v = sim().world[x][y];
-      const QColor expected = v >= kFirstSlot ? packed_color(sim().agents[v].color_rg) : QColor(Qt::black);
+      const QColor expected = v >= kFirstSlot ? drawing::packed_color(sim().agents[v].color_rg) : QColor(Qt::black);
       agents += v >= kFirstSlot;
       EXPECT_EQ(centre(img, x, y), expected) << x << "," << y;
     }

@@ -10,7 +10,7 @@
 #include "engine/user_edits.h"
 #include "forwarding_frontend.h"
 #include "ui/world_interaction.h"
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 #include "ui/world_view.h"
 
 namespace kivra::ui::testing {
@@ -27,7 +27,7 @@ class WorldViewRepaintTest : public DesktopTest {
   }
 
   QColor shown_at(int x, int y) {
-    const WorldPicture& p = desktop().world_window().picture();
+    const drawing::WorldPicture& p = desktop().world_window().picture();
     return p.image().pixelColor(p.cell_rect(x, y).center());
   }
 };
@@ -89,7 +89,7 @@ TEST_F(WorldViewRepaintTest, ARepaintDuringAMoveLeavesTheOldCellEmptyAndTheDiscO
     ASSERT_EQ(sim().params.show_bold_veng, c.bold_veng_after);
     EXPECT_EQ(shown_at(3, 3), QColor(Qt::black)) << "the agent has left its cell";
     const int32_t colour = c.bold_veng_after ? sim().agents[s].color_bv : sim().agents[s].color_rg;
-    EXPECT_EQ(shown_at(5, 3), packed_color(colour));
+    EXPECT_EQ(shown_at(5, 3), drawing::packed_color(colour));
     remove_agent(sim(), 3, 3);
     paint_empty(sim(), desktop().windows(), 5, 3);
   }
@@ -114,7 +114,7 @@ TEST_F(WorldViewRepaintTest, TheOptionsTurningTheWorldViewOnShowTheWorldAsItIsNo
   ASSERT_TRUE(desktop().world_window().isVisible());
 
   EXPECT_EQ(shown_at(2, 2), QColor(Qt::black)) << "no agent is there any more";
-  EXPECT_EQ(shown_at(7, 7), packed_color(sim().agents[now].color_bv));
+  EXPECT_EQ(shown_at(7, 7), drawing::packed_color(sim().agents[now].color_bv));
   EXPECT_EQ(shown_at(4, 4), QColor(0, 0, 255));
 }
 

@@ -21,8 +21,8 @@
 #include "ui/main_window.h"
 #include "ui/qt_frontend.h"
 #include "ui/window_layout.h"
-#include "ui/world_geometry.h"
-#include "ui/world_picture.h"
+#include "drawing/world_geometry.h"
+#include "drawing/world_picture.h"
 #include "ui/world_window.h"
 
 namespace kivra::ui {
@@ -67,7 +67,7 @@ class WorldViewTest : public ::testing::Test {
 
   // The picture a world view freshly painted from the grid shows.
   QImage fresh_picture() {
-    WorldPicture fresh;
+    drawing::WorldPicture fresh;
     fresh.fit_to(form_.cell_size(), sim().params);
     fresh.paint_world(sim());
     return fresh.image();
@@ -106,16 +106,16 @@ TEST_F(WorldViewTest, TenByTenWorldAtCellSizeTwelveCoversItsPixelsExactly) {
 }
 
 TEST(WorldGeometry, CellSizeIsTheSmallerOfTheWidthAndHeightLookups) {
-  EXPECT_EQ(cell_size_for(768, 50, 20), 10);
-  EXPECT_EQ(world_view_width(10, 50), 506);
-  EXPECT_EQ(world_view_height(10, 20), 225);
-  EXPECT_EQ(cell_size_for(768, 10, 10), 12);
-  EXPECT_EQ(cell_size_for(768, 100, 100), 5);
-  EXPECT_EQ(cell_size_for(480, 22, 22), 10);
-  EXPECT_EQ(cell_size_for(480, 100, 100), 4);
-  EXPECT_EQ(cell_size_for(768, 40, 33), 12);
-  EXPECT_EQ(cell_left(12, 1), 3);
-  EXPECT_EQ(cell_left(12, 10) + 11, 122);
+  EXPECT_EQ(drawing::cell_size_for(768, 50, 20), 10);
+  EXPECT_EQ(drawing::world_view_width(10, 50), 506);
+  EXPECT_EQ(drawing::world_view_height(10, 20), 225);
+  EXPECT_EQ(drawing::cell_size_for(768, 10, 10), 12);
+  EXPECT_EQ(drawing::cell_size_for(768, 100, 100), 5);
+  EXPECT_EQ(drawing::cell_size_for(480, 22, 22), 10);
+  EXPECT_EQ(drawing::cell_size_for(480, 100, 100), 4);
+  EXPECT_EQ(drawing::cell_size_for(768, 40, 33), 12);
+  EXPECT_EQ(drawing::cell_left(12, 1), 3);
+  EXPECT_EQ(drawing::cell_left(12, 10) + 11, 122);
 }
 
 TEST_F(WorldViewTest, ACellChangedByHandShowsWhatTheGridHoldsThere) {
@@ -151,7 +151,7 @@ TEST_F(WorldViewTest, TheWindowShowsItsPictureWhenRepainted) {
   size_world_view(sim(), windows_);
   form_.picture().draw_disc(5, 5, trait_color(10, 0));
   const QImage shown = form_.grab().toImage();
-  const QPoint centre(cell_left(12, 5) + 6, cell_top(12, 5) + 6);
+  const QPoint centre(drawing::cell_left(12, 5) + 6, drawing::cell_top(12, 5) + 6);
   EXPECT_EQ(shown.pixelColor(centre), pixel(centre.x(), centre.y()));
   EXPECT_EQ(shown.pixelColor(centre), QColor(0xFF, 0x55, 0x55));
 }
@@ -181,7 +181,7 @@ TEST_F(WorldViewTest, AnEncounterLightsBothCellsForEightDelaysThenShowsTheDiscsO
   const int a = w_.place(2, 2, {.bold = 10}), b = w_.place(2, 3, {.bold = 0});
   draw_agent(sim(), windows_, a);
   draw_agent(sim(), windows_, b);
-  const QColor disc_a = packed_color(w_.agent(a).color_bv), disc_b = packed_color(w_.agent(b).color_bv);
+  const QColor disc_a = drawing::packed_color(w_.agent(a).color_bv), disc_b = drawing::packed_color(w_.agent(b).color_bv);
   std::vector<QColor> seen;
   Watch watch(frontend_, [&](unsigned) {
     seen = {corner_of(2, 2), centre_of(2, 2), corner_of(2, 3), centre_of(2, 3)};
@@ -222,7 +222,7 @@ TEST_F(WorldViewTest, ANewbornIsDrawnInTheSchemeChosenOnlyWhileTheWorldIsShown) 
     const int c = create_offspring_asexual(sim(), parent);
     ASSERT_GT(c, 0);
     const TAgent& child = w_.agent(c);
-    EXPECT_EQ(centre_of(child.x, child.y), shown ? packed_color(child.color_rg) : QColor(Qt::black)) << shown;
+    EXPECT_EQ(centre_of(child.x, child.y), shown ? drawing::packed_color(child.color_rg) : QColor(Qt::black)) << shown;
   }
 }
 
@@ -257,10 +257,10 @@ class GlideTest : public WorldViewTest {
 
   // Where a disc's colour lies within its square, the square's corner at (0, 0).
   static QRect reference_box() {
-    WorldPicture reference;
+    drawing::WorldPicture reference;
     reference.set_geometry(6, 6, 6);
     reference.draw_disc_at(20, 20, trait_color(0, 0));
-    return colour_box(reference.image(), packed_color(trait_color(0, 0)))->translated(-20, -20);
+    return colour_box(reference.image(), drawing::packed_color(trait_color(0, 0)))->translated(-20, -20);
   }
 
   struct Step {
@@ -272,7 +272,7 @@ class GlideTest : public WorldViewTest {
   // Shows the move of the agent in the slot to (tx, ty), noting each wait and
   // where the disc was then; then moves it in the grid, as the turn does.
   std::vector<Step> move(int slot, int tx, int ty) {
-    const QColor colour = packed_color(w_.agent(slot).color_bv);
+    const QColor colour = drawing::packed_color(w_.agent(slot).color_bv);
     std::vector<Step> steps;
     Watch watch(frontend_, [&](unsigned ms) { steps.push_back({ms, disc_square(colour).value_or(QPoint(-1, -1))}); });
     sim().frontend = &watch;
@@ -286,7 +286,7 @@ class GlideTest : public WorldViewTest {
     return steps;
   }
 
-  static QPoint square(int x, int y) { return {cell_left(6, x), cell_top(6, y)}; }
+  static QPoint square(int x, int y) { return {drawing::cell_left(6, x), drawing::cell_top(6, y)}; }
 };
 
 TEST_F(GlideTest, AShortDelayJumpsAndWaitsTheDelayAboveFiveMilliseconds) {

@@ -1,5 +1,6 @@
 #include "app/batch/report/chart_picture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -17,17 +18,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/batch/offscreen_drawing.h"
-#include "ui/picture_resolution.h"
+#include "drawing/offscreen_drawing.h"
+#include "drawing/picture_resolution.h"
 
 namespace kivra::batch {
 
 namespace {
 
 // Every text of a chart in the pictures' own font, at sizes of its own.
-QFont title_font() { return drawing_font(14, true); }
-QFont text_font() { return drawing_font(12); }
-QFont axis_title_font() { return drawing_font(12, true); }
+QFont title_font() { return drawing::drawing_font(14, true); }
+QFont text_font() { return drawing::drawing_font(12); }
+QFont axis_title_font() { return drawing::drawing_font(12, true); }
 
 void set_axis_fonts(QAbstractAxis& axis) {
   axis.setLabelsFont(text_font());
@@ -177,6 +178,10 @@ int chart_width(const ChartModel& model) {
   return legend_row_width(model, text_font()) > kChartWidth - 40 ? kWideChartWidth : kChartWidth;
 }
 
+std::unique_ptr<QGuiApplication> make_chart_application(int& argc, char** argv) {
+  return std::make_unique<QApplication>(argc, argv);
+}
+
 std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
   auto chart = std::make_unique<QChart>();
   chart->setAnimationOptions(QChart::NoAnimation);
@@ -264,7 +269,7 @@ std::string png_of_chart(const ChartModel& model) {
   // The chart lays itself out in posted events.
   QCoreApplication::sendPostedEvents();
   QImage image(width, kChartHeight, QImage::Format_ARGB32_Premultiplied);
-  ui::set_picture_resolution(image);
+  drawing::set_picture_resolution(image);
   image.fill(Qt::white);
   {
     QPainter painter(&image);

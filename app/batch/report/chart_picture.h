@@ -3,6 +3,7 @@
 // its band, a legend below, the key's values as the labels of the x axis.
 // Needs a Qt application on the offscreen platform (OffscreenDrawing).
 
+#include <QGuiApplication>
 #include <QtCharts/QChart>
 #include <memory>
 #include <string>
@@ -10,6 +11,10 @@
 #include "app/batch/report/chart_model.h"
 
 namespace kivra::batch {
+
+// The application Qt Charts draws under: Qt Widgets', on the offscreen
+// platform Qt's command line names (for drawing::OffscreenDrawing).
+std::unique_ptr<QGuiApplication> make_chart_application(int& argc, char** argv);
 
 inline constexpr int kChartWidth = 640;  // two side by side on a page
 inline constexpr int kWideChartWidth = 1280;

@@ -13,7 +13,7 @@ struct Simulation;
 struct TSimParams;
 }
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 // A packed colour (blue * 65536 + green * 256 + red) as a Qt colour.
 QColor packed_color(int32_t packed);
@@ -62,4 +62,4 @@ class WorldPicture {
   int cell_size_ = 12;
 };
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

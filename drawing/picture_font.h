@@ -13,7 +13,7 @@
 
 class QPainter;
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 enum class FontWeight { regular, bold };
 
@@ -30,4 +30,4 @@ QRawFont picture_font(double pixel_size, FontWeight weight = FontWeight::regular
 void draw_picture_text(QPainter& painter, QPointF top_left, const QString& text, const QRawFont& font,
                        const QColor& colour);
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

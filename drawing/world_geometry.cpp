@@ -1,8 +1,8 @@
-#include "ui/world_geometry.h"
+#include "drawing/world_geometry.h"
 
 #include <algorithm>
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 namespace {
 
@@ -29,4 +29,4 @@ int cell_size_for(int screen_height, int w_width, int w_height) {
   return std::min(size_for_width(small_screen, w_width), size_for_height(small_screen, w_height));
 }
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

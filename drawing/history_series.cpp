@@ -1,8 +1,8 @@
-#include "ui/history_series.h"
+#include "drawing/history_series.h"
 
 #include <cmath>
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 namespace {
 
@@ -88,4 +88,4 @@ int history_dot_y(float value, int scale) {
   return 247 - static_cast<int>(std::rint(static_cast<double>(value) * scale));
 }
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

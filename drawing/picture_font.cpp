@@ -1,4 +1,4 @@
-#include "ui/picture_font.h"
+#include "drawing/picture_font.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +9,7 @@
 // are registered when something asks for them.
 static void load_font_resources() { Q_INIT_RESOURCE(picture_fonts); }
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 QByteArray picture_font_file(FontWeight weight) {
   load_font_resources();
@@ -43,4 +43,4 @@ void draw_picture_text(QPainter& painter, QPointF top_left, const QString& text,
   painter.restore();
 }
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

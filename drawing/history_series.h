@@ -10,7 +10,7 @@
 #include "engine/params.h"
 #include "engine/statistics_types.h"
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 // In the order in which a sample's dots are drawn: later dots lie on top.
 enum class HistorySeries { DD, CC, c_in_CA, r_rel, g_rel, v_rel, b_rel, r_str, g_str, v_str, b_str };
@@ -50,4 +50,4 @@ bool series_drawn(HistorySeries s, bool checked, bool box_shown, const TSimParam
 int history_dot_x(int k);
 int history_dot_y(float value, int scale);
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

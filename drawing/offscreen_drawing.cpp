@@ -1,14 +1,14 @@
-#include "app/batch/offscreen_drawing.h"
+#include "drawing/offscreen_drawing.h"
 
 #include <fontconfig/fontconfig.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QStringList>
 
-#include "ui/picture_font.h"
+#include "drawing/picture_font.h"
 
-namespace kivra::batch {
+namespace kivra::drawing {
 
 namespace {
 
@@ -45,15 +45,20 @@ void set_screen_scaling_aside() {
 
 void add_carried_fonts() {
   if (QFontDatabase::families().contains(carried_family)) return;
-  for (ui::FontWeight weight : {ui::FontWeight::regular, ui::FontWeight::bold}) {
-    const int id = QFontDatabase::addApplicationFontFromData(ui::picture_font_file(weight));
+  for (FontWeight weight : {FontWeight::regular, FontWeight::bold}) {
+    const int id = QFontDatabase::addApplicationFontFromData(picture_font_file(weight));
     if (carried_family.isEmpty()) carried_family = QFontDatabase::applicationFontFamilies(id).value(0);
   }
 }
 
 }  // namespace
 
-ChartDrawing::ChartDrawing(QtMessageHandler messages) : argv_{kProgram, kPlatformOption, kOffscreen, nullptr} {
+std::unique_ptr<QGuiApplication> make_gui_application(int& argc, char** argv) {
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+OffscreenDrawing::OffscreenDrawing(QtMessageHandler messages, ApplicationMaker make)
+    : argv_{kProgram, kPlatformOption, kOffscreen, nullptr} {
   if (QCoreApplication::instance()) {
     add_carried_fonts();
     return;
@@ -66,12 +71,12 @@ ChartDrawing::ChartDrawing(QtMessageHandler messages) : argv_{kProgram, kPlatfor
   set_screen_scaling_aside();
   // The platform named on Qt's command line wins over QT_QPA_PLATFORM, so a
   // variable that names a window system does not matter.
-  app_ = std::make_unique<QApplication>(argc_, argv_);
+  app_ = make(argc_, argv_);
   add_carried_fonts();
-  QApplication::setFont(drawing_font(12));
+  QGuiApplication::setFont(drawing_font(12));
 }
 
-ChartDrawing::~ChartDrawing() {
+OffscreenDrawing::~OffscreenDrawing() {
   if (!app_) return;
   app_.reset();
   if (handler_installed_) qInstallMessageHandler(previous_handler_);
@@ -86,4 +91,4 @@ QFont drawing_font(int pixel_size, bool bold) {
   return font;
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::drawing

@@ -1,12 +1,12 @@
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 
 #include <QPainter>
 
 #include "engine/simulation.h"
-#include "ui/picture_resolution.h"
-#include "ui/world_geometry.h"
+#include "drawing/picture_resolution.h"
+#include "drawing/world_geometry.h"
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 QColor packed_color(int32_t packed) {
   const uint32_t c = static_cast<uint32_t>(packed);
@@ -95,4 +95,4 @@ void WorldPicture::paint_world(const Simulation& sim) {
   }
 }
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

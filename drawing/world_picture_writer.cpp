@@ -1,4 +1,4 @@
-#include "ui/world_picture_writer.h"
+#include "drawing/world_picture_writer.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -8,7 +8,7 @@
 #include "engine/table_error.h"
 #include "engine/table_file.h"
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 std::string world_picture_path(const Simulation& sim) {
   const std::string name = sim.params.image_name + "_" + std::to_string(sim.cycle) + ".bmp";
@@ -33,4 +33,4 @@ std::string WorldPictureWriter::save_world_picture(const Simulation& sim) {
   return path;
 }
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

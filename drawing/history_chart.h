@@ -8,9 +8,9 @@
 #include <QString>
 #include <array>
 
-#include "ui/history_series.h"
+#include "drawing/history_series.h"
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 // Which series a sample draws, indexed by HistorySeries.
 using SeriesSelection = std::array<bool, kHistorySeriesCount>;
@@ -55,4 +55,4 @@ QString history_cycles_text(int n_cycles);
 // numbered from 1, as the run keeps them: samples[1] .. samples[count].
 QImage history_chart_of_run(const TSimParams& p, const THistorySample* samples, int count);
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

@@ -1,7 +1,7 @@
 #pragma once
-// --chart: every run also saves its history chart as history.png in its
-// folder, drawn by the desktop program's own chart code, offscreen while a
-// ChartDrawing lives (offscreen_drawing.h).
+// A run's history chart saved as history.png in its folder, drawn by the
+// desktop program's own chart code, offscreen while an OffscreenDrawing
+// lives (offscreen_drawing.h).
 
 #include <filesystem>
 #include <string>
@@ -10,7 +10,7 @@ namespace kivra {
 struct Simulation;
 }
 
-namespace kivra::batch {
+namespace kivra::drawing {
 
 inline constexpr const char* kHistoryChartFile = "history.png";
 
@@ -18,4 +18,4 @@ inline constexpr const char* kHistoryChartFile = "history.png";
 // not, or an empty text.
 std::string save_history_chart(const Simulation& sim, const std::filesystem::path& folder);
 
-}  // namespace kivra::batch
+}  // namespace kivra::drawing

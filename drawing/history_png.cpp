@@ -1,4 +1,4 @@
-#include "app/batch/history_png.h"
+#include "drawing/history_png.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -9,12 +9,12 @@
 #include "engine/simulation.h"
 #include "engine/table_error.h"
 #include "engine/table_file.h"
-#include "ui/history_chart.h"
+#include "drawing/history_chart.h"
 
-namespace kivra::batch {
+namespace kivra::drawing {
 
 std::string save_history_chart(const Simulation& sim, const std::filesystem::path& folder) {
-  const QImage chart = ui::history_chart_of_run(sim.params, sim.history, sim.history_len);
+  const QImage chart = history_chart_of_run(sim.params, sim.history, sim.history_len);
   const std::string file = (folder / kHistoryChartFile).string();
   // The picture is made in memory and written with the tables' checked
   // writes, so that a full disk is reported, with its reason, instead of
@@ -34,4 +34,4 @@ std::string save_history_chart(const Simulation& sim, const std::filesystem::pat
   return "";
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::drawing

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "ui/world_picture.h"
+#include "drawing/world_picture.h"
 
 namespace kivra {
 struct Simulation;
 }
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 // image_name + "_" + cycle + ".bmp" in the run's output folder.
 std::string world_picture_path(const Simulation& sim);
@@ -36,4 +36,4 @@ class WorldPictureWriter {
   WorldPicture picture_;
 };
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 inline constexpr int kPictureDotsPerMeter = 3780;  // 96 dots per inch
 
@@ -14,4 +14,4 @@ inline void set_picture_resolution(QImage& image) {
   image.setDotsPerMeterY(kPictureDotsPerMeter);
 }
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

@@ -1,12 +1,12 @@
-#include "ui/history_chart.h"
+#include "drawing/history_chart.h"
 
 #include <QColor>
 #include <QPainter>
 
-#include "ui/picture_font.h"
-#include "ui/picture_resolution.h"
+#include "drawing/picture_font.h"
+#include "drawing/picture_resolution.h"
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 namespace {
 
@@ -95,4 +95,4 @@ QImage history_chart_of_run(const TSimParams& p, const THistorySample* samples, 
   return chart.picture(layout, drawn, history_cycles_text(p.n_cycles));
 }
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing

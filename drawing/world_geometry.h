@@ -4,7 +4,7 @@
 
 #include "engine/simulation.h"
 
-namespace kivra::ui {
+namespace kivra::drawing {
 
 // Cell (x, y) covers the pixels [cell_left, cell_left + cell_size) across and
 // [cell_top, cell_top + cell_size) down; the world starts 3 pixels in.
@@ -28,4 +28,4 @@ int cell_size_for(int screen_height, int w_width, int w_height);
 // The screen height that pictures saved without a display are drawn for.
 inline constexpr int kScreenHeightWithoutDisplay = 768;
 
-}  // namespace kivra::ui
+}  // namespace kivra::drawing
