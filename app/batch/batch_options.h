@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/report/regime_choices.h"
+
 namespace kivra::batch {
 
 // One key of the settings file and a value for it ("pd.DC=6").
@@ -50,6 +52,7 @@ struct BatchOptions {
   std::optional<std::filesystem::path> resume;   // --resume DIR: continue the run in DIR from its checkpoint
   bool shard_given = false;     // --shard was given (even 0/1): the runs go into a sweep folder
   bool lenient_settings = false;  // read the settings file as the desktop does, passing over what it cannot use
+  RegimeChoices regimes;          // --regime OUTCOME=THRESHOLD, --trend-threshold X: what the report splits runs by
 
   // A sweep folder holds the runs, whatever their number, when values are
   // swept, runs replicated or the runs sharded; else the run writes its

@@ -15,8 +15,9 @@ std::string csv_text(const std::string& text) {
   return quoted + "\"";
 }
 
-// One line of fields: texts first, then numbers.
-std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers = {}) {
+}  // namespace
+
+std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers) {
   std::vector<std::string> fields;
   for (const std::string& t : texts) fields.push_back(csv_text(t));
   for (double v : numbers) fields.push_back(csv_number(v));
@@ -27,6 +28,8 @@ std::string csv_line(const std::vector<std::string>& texts, const std::vector<do
   }
   return line + "\n";
 }
+
+namespace {
 
 std::vector<std::string> band_columns(Band band) {
   if (band == Band::ci95) return {"ci95_low", "ci95_high"};

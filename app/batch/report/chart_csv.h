@@ -5,6 +5,7 @@
 // number charted; a field with no number is empty.
 
 #include <string>
+#include <vector>
 
 #include "app/batch/report/chart_model.h"
 
@@ -20,5 +21,8 @@ std::string csv_of_table(const OutcomeTable& table);
 
 // A number as the CSV files write it.
 std::string csv_number(double value);
+
+// One line of a CSV file: the texts (quoted where they need it), then the numbers.
+std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers = {});
 
 }  // namespace kivra::batch
