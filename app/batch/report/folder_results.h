@@ -16,7 +16,7 @@
 #include "app/batch/report/detailed_tables.h"
 #include "app/batch/report/measures.h"
 #include "app/batch/report/replicate_statistics.h"
-#include "app/batch/sweep_plan.h"
+#include "study/study_plan.h"
 #include "settings/settings_file.h"
 
 namespace kivra::batch {
@@ -45,7 +45,7 @@ struct ReportCombination {
 
 struct FolderResults {
   bool sweep = true;                // false: a folder of single runs, with no plan
-  std::optional<SweepPlan> plan;
+  std::optional<study::StudyPlan> plan;
   std::vector<ReportKey> keys;
   std::vector<ReportCombination> combinations;
   std::size_t planned_runs = 0;     // of a sweep; of single runs, the summary's lines

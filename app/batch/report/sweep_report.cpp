@@ -10,14 +10,15 @@
 #include <map>
 #include <set>
 
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 #include "app/batch/progress_bar.h"
 #include "app/batch/report/chart_csv.h"
 #include "app/batch/report/chart_picture.h"
 #include "app/batch/report/folder_results.h"
 #include "app/batch/report/report_model.h"
 #include "app/batch/report/report_page.h"
-#include "app/batch/sweep_folder.h"
+#include "app/batch/study_messages.h"
+#include "study/study_folder.h"
 
 #ifndef KIVRA_VERSION
 #define KIVRA_VERSION "unknown"
@@ -64,11 +65,11 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
   std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
   // In a sweep's folder one report is written at a time, and none while a
   // sweep makes the folder ready or collects it.
-  FileLock lock;
+  study::FileLock lock;
   std::string plan_text;
-  if (read_recorded_plan(dir, plan_text).empty()) {
+  if (study::read_recorded_plan(dir, plan_text).empty()) {
     std::string why;
-    if (lock_sweep_folder(dir, lock, err, why) == FileLock::Result::failed) {
+    if (study::lock_sweep_folder(dir, lock, tell_waiting(err), nullptr, why) == study::FileLock::Result::failed) {
       err << "kivra-batch: " << why << "\n";
       return 1;
     }
@@ -98,7 +99,7 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
     bar.finish();
   }
 
-  const fs::path csv_folder = dir / kReportFolder;
+  const fs::path csv_folder = dir / study::kReportFolder;
   if (std::string why = ready_csv_folder(csv_folder); !why.empty()) {
     err << "kivra-batch: " << why << "\n";
     return 1;
@@ -117,10 +118,10 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
   for (const OutcomeSection& s : model.outcomes)
     if (!write_csv(s.table.name, csv_of_table(s.table))) return 1;
   remove_stale_csv_files(csv_folder, written);
-  if (lock.held()) remove_leftover_temporaries(csv_folder);  // of a report that was killed
+  if (lock.held()) study::remove_leftover_temporaries(csv_folder);  // of a report that was killed
 
   const std::string page = report_page(model, pictures, dir.string(), std::string("kivra-batch ") + KIVRA_VERSION);
-  const fs::path page_file = dir / kReportPage;
+  const fs::path page_file = dir / study::kReportPage;
   if (std::string why = write_file_atomically(page_file, page); !why.empty()) {
     err << "kivra-batch: " << why << "\n";
     return 1;
