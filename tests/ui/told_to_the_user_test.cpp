@@ -272,7 +272,8 @@ TEST_F(ToldToTheUser, RunNumbersAgreeInEveryWindowAndFileName) {
     sim().paused = false;
   });
   user.start(5);
-  QTimer::singleShot(60000, [&] { sim().stop_requested = true; });  // a last resort
+  // A last resort, gone with the window when the test ends.
+  QTimer::singleShot(60000, &main_window(), [&] { sim().stop_requested = true; });
   QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
   ASSERT_GT(paused_at, 0);
   EXPECT_EQ(sim().cycle, 300);

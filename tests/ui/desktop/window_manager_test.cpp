@@ -279,11 +279,12 @@ TEST_F(LayoutOnScreen, ADoubleClickOnStopStopsTheRunAndOpensNothing) {
   services_.show_dialogs = false;
   MainWindow& main = desktop().main_window();
   QPushButton* stop = main.options_button();
-  QTimer::singleShot(500, [&] {
+  QTimer::singleShot(500, &main, [&] {
     EXPECT_EQ(stop->text(), "&Stop");
     click_at(stop->mapToGlobal(stop->rect().center()), 2, 80);
   });
-  QTimer::singleShot(20000, [&] { desktop().sim().stop_requested = true; });  // a last resort
+  // A last resort, gone with the window when the test ends.
+  QTimer::singleShot(20000, &main, [&] { desktop().sim().stop_requested = true; });
   main.run_button_click();
   settle(QApplication::doubleClickInterval() + 500);
   EXPECT_FALSE(desktop().sim().running);
@@ -405,7 +406,8 @@ TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
     press_keys(steps[at++].key);
   });
   user.start(50);
-  QTimer::singleShot(60000, [&] { desktop().sim().stop_requested = true; });  // a last resort
+  // A last resort, gone with the window when the test ends.
+  QTimer::singleShot(60000, &main, [&] { desktop().sim().stop_requested = true; });
   press_keys("space");  // Run: the run happens inside the key's handling
   at = 1;
   EXPECT_TRUE(wait_until([&] { return at == std::size(steps) && !desktop().sim().running; }, 60000));
@@ -426,8 +428,11 @@ TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
   for (QWidget* window : {static_cast<QWidget*>(windows().help), windows().agent_info}) {
     window->show();
     ASSERT_TRUE(wait_until([&] { return framed(*window); }));
-    click_at(window->mapToGlobal(window->rect().center()));
-    if (active_window() != window->winId()) window->activateWindow();
+    // Shown by the test rather than by a key, the window carries no user's
+    // time stamp, so the window manager may leave it under the World: the
+    // user then picks it from the task bar, and so does the test. A click at
+    // its centre would land on the World and open an agent's information.
+    pick_from_task_bar(*window);
     EXPECT_TRUE(wait_until([&] { return active_window() == window->winId(); })) << window->objectName().toStdString();
     settle(300);
     press_keys("Escape");

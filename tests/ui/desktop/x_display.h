@@ -97,6 +97,10 @@ inline void click_at(const QPoint& p, int repeat = 1, int delay_ms = 100) {
                                       "--repeat", QString::number(repeat), "--delay", QString::number(delay_ms), "1"});
 }
 
+// What a user does to bring a window to the front from a task bar: the
+// window manager raises it and gives it the keyboard.
+inline void pick_from_task_bar(const QWidget& w) { run_tool("xdotool", {"windowactivate", "--sync", hex(w.winId())}); }
+
 inline void press_keys(const QString& keys) { QProcess::startDetached("xdotool", {"key", keys}); }
 inline void type_text(const QString& text) { QProcess::startDetached("xdotool", {"type", text}); }
 
