@@ -1,35 +1,14 @@
 #include "app/batch/batch_frontend.h"
 
+#include <string>
+
 #include "app/batch/fd_output.h"
-#include "app/batch/stop_signals.h"
-#include "engine/checkpoint.h"
-#include "engine/cycle_driver.h"
 #include "engine/simulation.h"
-#include "drawing/world_geometry.h"
 
 namespace kivra::batch {
 
-void BatchFrontend::checkpoint_if_due(const Simulation& sim) {
-  if (!checkpointing_.sim || !checkpoint_failure_.empty() || stopped_by_signal_) return;
-  const int signal = caught_stop_signal();
-  // Counted from the run's first cycle, so that a resumed run keeps the same moments.
-  const bool due = checkpointing_.every > 0 && sim.cycle % checkpointing_.every == 0;
-  if (!due && !signal) return;
-  if (std::string why =
-          save_checkpoint(sim, checkpointing_.path, checkpointing_.run_record, &checkpointing_.detailed_sum);
-      !why.empty()) {
-    checkpoint_failure_ = why;
-    request_stop(*checkpointing_.sim);
-  } else {
-    last_checkpoint_cycle_ = sim.cycle;
-    if (!signal) return;
-    stopped_by_signal_ = signal;
-    request_stop(*checkpointing_.sim);
-  }
-}
-
 void BatchFrontend::cycle_ended(const Simulation& sim) {
-  checkpoint_if_due(sim);
+  HeadlessFrontend::cycle_ended(sim);
   if (cycle_lines_) {
     *cycle_lines_ << "cycle " << sim.cycle << "\tagents " << sim.run.n_agents << "\tPD games "
                   << sim.last_pd_games << "\tCA decisions " << sim.last_ca_games << "\n"
@@ -53,16 +32,9 @@ void BatchFrontend::cycle_ended(const Simulation& sim) {
   }
 }
 
-void BatchFrontend::run_ended(const Simulation&, RunEnd) {
+void BatchFrontend::run_ended(const Simulation& sim, RunEnd end) {
+  HeadlessFrontend::run_ended(sim, end);
   if (progress_) *progress_ << "\r" << std::string(60, ' ') << "\r" << std::flush;
-}
-
-// Drawn at the cell size of a screen 768 pixels high, which a world window of
-// the desktop program would have there.
-void BatchFrontend::world_picture_due(const Simulation& sim) {
-  const TSimParams& p = sim.params;
-  pictures_.fit_to(drawing::cell_size_for(drawing::kScreenHeightWithoutDisplay, p.w_width, p.w_height), p);
-  pictures_.save_world_picture(sim);
 }
 
 }  // namespace kivra::batch

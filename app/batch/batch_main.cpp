@@ -11,7 +11,8 @@
 #include "app/batch/report/chart_picture.h"
 #include "app/batch/report/sweep_report.h"
 #include "app/batch/single_run.h"
-#include "app/batch/summary_collection.h"
+#include "app/batch/study_messages.h"
+#include "study/summary_collection.h"
 #include "app/batch/sweep.h"
 
 namespace kivra::batch {
@@ -19,8 +20,9 @@ namespace kivra::batch {
 namespace {
 
 int collect(const std::filesystem::path& dir, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
-  const Collection c = collect_summaries(dir, err, env.stderr_is_terminal ? &err : nullptr);
-  if (c.code == 2) return 2;
+  study::Collection c;
+  const int code = collect_and_tell(dir, err, env.stderr_is_terminal ? &err : nullptr, c);
+  if (code == 2) return 2;
   if (!c.note.empty()) err << "kivra-batch: " << c.note << "\n";
   if (!c.summary_failure.empty()) {
     err << "kivra-batch: verified " << c.verified << " of " << c.runs
@@ -28,7 +30,7 @@ int collect(const std::filesystem::path& dir, const BatchEnvironment& env, std::
     return 1;
   }
   out << "collected " << c.verified << " of " << c.runs << " runs\n";
-  return c.code;
+  return code;
 }
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -37,7 +39,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!parsed.options) return parsed.exit_code;
   const BatchOptions& options = *parsed.options;
   std::optional<drawing::OffscreenDrawing> chart_drawing;  // until every run has ended and the report is drawn
-  if (options.chart || options.report || options.report_of) chart_drawing.emplace(batch_qt_messages, make_chart_application);
+  if (options.study.chart || options.report || options.report_of) chart_drawing.emplace(batch_qt_messages, make_chart_application);
   if (options.report_of) return write_report(*options.report_of, options.regimes, env, out, err);
   if (options.collect) {
     const int code = collect(*options.collect, env, out, err);
@@ -50,8 +52,8 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // A plan of more runs than anyone could wait for is refused before
   // anything is planned (its count could overflow).
   constexpr std::size_t kMostRuns = 1000000;
-  std::size_t runs = static_cast<std::size_t>(options.replicates);
-  for (const Sweep& s : options.sweeps) runs = std::min(runs * s.values.size(), kMostRuns + 1);
+  std::size_t runs = static_cast<std::size_t>(options.study.replicates);
+  for (const study::KeySweep& s : options.study.sweeps) runs = std::min(runs * s.values.size(), kMostRuns + 1);
   if (runs > kMostRuns) {
     err << "kivra-batch: the sweeps times the replicates make more than " << kMostRuns << " runs\n";
     return 2;

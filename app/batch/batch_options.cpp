@@ -103,7 +103,7 @@ std::string read_regime(const std::string& text, RegimeChoices& choices) {
   return "";
 }
 
-bool parse_shard(const std::string& text, Shard& shard) {
+bool parse_shard(const std::string& text, study::Shard& shard) {
   const auto slash = text.find('/');
   if (slash == std::string::npos) return false;
   const char* b = text.data();
@@ -146,7 +146,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
       ->check(named);
   app.add_option("--jobs", jobs, "runs at a time (default: one per core)");
   app.add_option("--shard", shard, "I/N: run only the runs whose index modulo N is I")->check(named);
-  app.add_flag("--chart", o.chart, "also write each run's history chart as history.png");
+  app.add_flag("--chart", o.study.chart, "also write each run's history chart as history.png");
   app.add_option("--collect", collect, "rebuild DIR/kivramr.dat from DIR's run folders, in run order")
       ->check(named);
   app.add_option("--report", report,
@@ -165,7 +165,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_option("--images", images, "pictures of the world per run, the first at the start");
   app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
   app.add_flag("--cycle-lines", o.cycle_lines, "print one line per cycle of a single run");
-  app.add_flag("--lenient-settings", o.lenient_settings,
+  app.add_flag("--lenient-settings", o.study.lenient_settings,
                "read the settings file as the desktop program does: pass over unknown sections and keys, lines "
                "without '=', and values it cannot read (which take the key's default), instead of refusing it");
   app.add_option("--checkpoint-every", checkpoint_every,
@@ -235,7 +235,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
                                        std::numeric_limits<int32_t>::max(), value);
         !why.empty())
       return refuse(why);
-    o.checkpoint_every = value;
+    o.study.checkpoint_every = value;
   }
   if (!resume.empty()) {
     // The run goes on as it was planned when it started; the checkpoint holds its settings.
@@ -253,24 +253,24 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     uint32_t value = 0;
     if (std::string why = read_decimal("--seed", seed, 0u, kLargestSeed, value); !why.empty())
       return refuse(why + " (the summary's r_seed column holds at most " + std::to_string(kLargestSeed) + ")");
-    o.seed = value;
+    o.study.first_seed = value;
   }
   if (app.count("--cycles")) {
     int32_t value = 0;
     if (std::string why = read_decimal("--cycles", cycles, 0, std::numeric_limits<int32_t>::max(), value);
         !why.empty())
       return refuse(why);
-    o.cycles = value;
+    o.study.cycles = value;
   }
   if (app.count("--replicates"))
-    if (std::string why = read_decimal("--replicates", replicates, 1, 1000000, o.replicates); !why.empty())
+    if (std::string why = read_decimal("--replicates", replicates, 1, 1000000, o.study.replicates); !why.empty())
       return refuse(why);
   if (app.count("--jobs"))
     if (std::string why = read_decimal("--jobs", jobs, 1, 4096, o.jobs); !why.empty()) return refuse(why);
   if (app.count("--images")) {
     int value = 0;
     if (std::string why = read_decimal("--images", images, 1, 127, value); !why.empty()) return refuse(why);
-    o.images = value;
+    o.study.images = value;
   }
   if (app.count("--image-name")) {
     // NAME_CYCLE.bmp must be a file name the system takes: no folder, no
@@ -281,17 +281,17 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
         longest > kLongestFileName)
       return refuse("--image-name must give file names of at most " + std::to_string(kLongestFileName) +
                     " bytes without '/' or control characters, got '" + image_name + "'");
-    o.image_name = image_name;
+    o.study.image_name = image_name;
   }
   for (const std::string& s : sets) {
-    KeySetting k;
+    study::KeySetting k;
     if (std::string why = split_key(s, k.section, k.key, k.value); !why.empty()) return refuse("--set: " + why);
     if (has_control_character(s)) return refuse("--set " + s + ": a value cannot hold tabs or line ends");
     if (auto why = setting_value_refusal(k.section, k.key, k.value)) return refuse("--set " + s + ": " + *why);
-    o.sets.push_back(k);
+    o.study.sets.push_back(k);
   }
   for (const std::string& s : sweeps) {
-    Sweep w;
+    study::KeySweep w;
     std::string values;
     if (std::string why = split_key(s, w.section, w.key, values); !why.empty()) return refuse("--sweep: " + why);
     if (has_control_character(s)) return refuse("--sweep " + s + ": a value cannot hold tabs or line ends");
@@ -304,28 +304,28 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
         if (same_setting_value(w.values[j], w.values[i]))
           return refuse("--sweep " + s + ": " + w.values[j] + " and " + w.values[i] +
                         " are the same value; give each value once");
-    o.sweeps.push_back(w);
+    o.study.sweeps.push_back(w);
   }
-  for (std::size_t i = 0; i < o.sets.size(); ++i)
+  for (std::size_t i = 0; i < o.study.sets.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
-      if (same_key(o.sets[i].section, o.sets[i].key, o.sets[j].section, o.sets[j].key))
-        return refuse("--set " + o.sets[i].section + "." + o.sets[i].key +
+      if (same_key(o.study.sets[i].section, o.study.sets[i].key, o.study.sets[j].section, o.study.sets[j].key))
+        return refuse("--set " + o.study.sets[i].section + "." + o.study.sets[i].key +
                       " is given twice; set each key once");
   // A key given two values, one of which is never used, would leave runs.tsv
   // or the plan recording a value that no run had.
-  for (std::size_t i = 0; i < o.sweeps.size(); ++i) {
-    const Sweep& w = o.sweeps[i];
+  for (std::size_t i = 0; i < o.study.sweeps.size(); ++i) {
+    const study::KeySweep& w = o.study.sweeps[i];
     for (std::size_t j = 0; j < i; ++j)
-      if (same_key(w.section, w.key, o.sweeps[j].section, o.sweeps[j].key))
+      if (same_key(w.section, w.key, o.study.sweeps[j].section, o.study.sweeps[j].key))
         return refuse("--sweep " + w.section + "." + w.key + " is given twice; sweep each key once");
-    if (o.cycles && same_key(w.section, w.key, "general", "n_cycles"))
+    if (o.study.cycles && same_key(w.section, w.key, "general", "n_cycles"))
       return refuse("--sweep " + w.section + "." + w.key + " and --cycles both set the number of cycles; give one");
-    for (const KeySetting& k : o.sets)
+    for (const study::KeySetting& k : o.study.sets)
       if (same_key(w.section, w.key, k.section, k.key))
         return refuse("--set " + k.section + "." + k.key + " is also swept; the swept values would replace it");
   }
-  for (const KeySetting& k : o.sets)
-    if (o.cycles && same_key(k.section, k.key, "general", "n_cycles"))
+  for (const study::KeySetting& k : o.study.sets)
+    if (o.study.cycles && same_key(k.section, k.key, "general", "n_cycles"))
       return refuse("--set " + k.section + "." + k.key + " and --cycles both set the number of cycles; give one");
   // Every run going on holds a whole world in memory and waits on nothing:
   // more runs at a time than cores gain nothing and can exhaust the memory
@@ -336,13 +336,13 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
         << " runs at a time\n";
     o.jobs = cores;
   }
-  if (!shard.empty() && !parse_shard(shard, o.shard))
+  if (!shard.empty() && !parse_shard(shard, o.study.shard))
     return refuse("--shard expects I/N with 0 <= I < N, got '" + shard + "'");
   o.shard_given = app.count("--shard") > 0;
-  if (o.shard.count > 1 && o.report)
+  if (o.study.shard.count > 1 && o.report)
     return refuse("--report with --shard: a shard holds part of the sweep; once every shard is done, "
                   "kivra-batch --collect DIR --report writes the report of the whole");
-  if (o.shard.count > 1 && !o.seed)
+  if (o.study.shard.count > 1 && !o.study.first_seed)
     return refuse("--shard needs --seed, so that every shard gives each run the same seed");
   return {o, 0};
 }

@@ -10,15 +10,16 @@
 #include <system_error>
 
 #include "app/batch/batch_frontend.h"
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 #include "drawing/history_png.h"
-#include "app/batch/run_definition.h"
-#include "app/batch/run_folder.h"
-#include "app/batch/run_record.h"
-#include "app/batch/run_setup.h"
+#include "study/run_definition.h"
+#include "study/run_folder.h"
+#include "study/single_run_record.h"
+#include "study/run_preparation.h"
 #include "app/batch/stop_signals.h"
-#include "app/batch/sweep_folder.h"
-#include "app/batch/sweep_plan.h"
+#include "app/batch/study_messages.h"
+#include "study/study_folder.h"
+#include "study/study_plan.h"
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
 #include "engine/random_source.h"
@@ -52,9 +53,9 @@ fs::path folder_of(const fs::path& dir) { return dir.has_filename() ? dir : dir.
 // The index of a sweep's run whose folder `dir` is, if it is one.
 std::optional<std::size_t> sweep_run_index(const fs::path& dir) {
   const fs::path folder = folder_of(dir);
-  const long long index = run_index_of_folder(folder.filename().string());
+  const long long index = study::run_index_of_folder(folder.filename().string());
   std::error_code ec;
-  if (index < 0 || !fs::exists(folder.parent_path() / kPlanFile, ec)) return std::nullopt;
+  if (index < 0 || !fs::exists(folder.parent_path() / study::kPlanFile, ec)) return std::nullopt;
   return static_cast<std::size_t>(index);
 }
 
@@ -62,20 +63,20 @@ std::optional<std::size_t> sweep_run_index(const fs::path& dir) {
 std::optional<std::string> sweep_folder_refusal(const fs::path& out) {
   std::error_code ec;
   const std::string own = "; a single run writes into a folder of its own";
-  if (fs::exists(out / kPlanFile, ec))
-    return out.string() + " is the folder of a sweep (it holds " + kPlanFile + ")" + own;
+  if (fs::exists(out / study::kPlanFile, ec))
+    return out.string() + " is the folder of a sweep (it holds " + study::kPlanFile + ")" + own;
   if (const std::optional<std::size_t> index = sweep_run_index(out))
     return out.string() + " is the folder of a sweep's run (run " + std::to_string(*index) + " of " +
            folder_of(out).parent_path().string() + ")" + own;
-  if (fs::exists(out / kRunDoneFile, ec))
-    return out.string() + " is the folder of a sweep's run (it holds " + kRunDoneFile + ")" + own;
+  if (fs::exists(out / study::kRunDoneFile, ec))
+    return out.string() + " is the folder of a sweep's run (it holds " + study::kRunDoneFile + ")" + own;
   return std::nullopt;
 }
 
 // What binds a run to its folder: its record (nothing for a run begun by
 // version 1.0, which wrote none) and the detailed table's sum so far.
 struct Binding {
-  std::optional<SingleRunRecord> record;
+  std::optional<study::SingleRunRecord> record;
   TablePrefixSum detailed_sum;
 };
 
@@ -89,11 +90,12 @@ int play_single_run(Simulation& sim, const BatchOptions& options, const BatchEnv
   BatchFrontend frontend(options.cycle_lines ? &out : nullptr, env.stderr_is_terminal ? &err : nullptr, &err);
   sim.frontend = &frontend;
   const fs::path checkpoint = dir / kCheckpointFileName;
+  study::StopRequest stop;
   std::optional<StopSignals> stop_signals;
-  if (options.checkpoint_every) {
-    stop_signals.emplace();
-    frontend.write_checkpoints({&sim, checkpoint.string(), *options.checkpoint_every,
-                                binding.record ? binding.record->definition : "", binding.detailed_sum});
+  if (options.study.checkpoint_every) {
+    stop_signals.emplace(stop);
+    frontend.write_checkpoints({&sim, checkpoint.string(), *options.study.checkpoint_every,
+                                binding.record ? binding.record->definition : "", binding.detailed_sum, &stop});
   }
   const RunOutcome outcome = resume ? continue_run(sim) : run_simulation(sim);
   if (outcome.end == RunEnd::refused) {
@@ -109,13 +111,14 @@ int play_single_run(Simulation& sim, const BatchOptions& options, const BatchEnv
         << frontend.checkpoint_failure() << "\n";
     return 1;
   }
-  if (const int signal = frontend.stopped_by_signal()) {
+  if (frontend.stopped_on_request()) {
+    const int signal = caught_stop_signal();
     err << "kivra-batch: stopped by " << stop_signal_name(signal) << "; the run's checkpoint " << checkpoint.string()
         << " holds it after cycle " << frontend.last_checkpoint_cycle()
         << "; kivra-batch --resume " << dir.string() << " goes on with it\n";
     return 128 + signal;
   }
-  if (options.chart) {
+  if (options.study.chart) {
     if (const std::string why = drawing::save_history_chart(sim, dir); !why.empty()) {
       err << "kivra-batch: " << why << "\n";
       return 1;
@@ -125,14 +128,14 @@ int play_single_run(Simulation& sim, const BatchOptions& options, const BatchEnv
   // then finds nothing to do, whenever this process is killed.
   if (binding.record) {
     binding.record->ended_after_cycle = sim.cycle;
-    if (const std::string why = write_run_record(dir, *binding.record); !why.empty()) {
+    if (const std::string why = study::write_run_record(dir, *binding.record); !why.empty()) {
       err << "kivra-batch: " << why << "\n";
       return 1;
     }
   }
   // A finished run has nothing to go on with; its checkpoint, resumed,
   // would append a second summary line.
-  if (options.checkpoint_every || resume) {
+  if (options.study.checkpoint_every || resume) {
     std::error_code ec;
     fs::remove(checkpoint, ec);
   }
@@ -148,31 +151,31 @@ int resume_sweep_run(const fs::path& dir, std::size_t index, std::ostream& err) 
   const std::string run_of = run_dir.string() + " is run " + std::to_string(index) + " of the sweep in " +
                              sweep_dir.string();
   std::string text, why;
-  if (why = read_recorded_plan(sweep_dir, text); !why.empty()) {
-    err << "kivra-batch: " << (sweep_dir / kPlanFile).string() << ": " << why << "\n";
+  if (why = study::read_recorded_plan(sweep_dir, text); !why.empty()) {
+    err << "kivra-batch: " << (sweep_dir / study::kPlanFile).string() << ": " << why << "\n";
     return 1;
   }
-  const std::optional<SweepPlan> plan = parse_plan(text, why);
-  PlannedRuns planned;
+  const std::optional<study::StudyPlan> plan = study::parse_plan(text, why);
+  study::PlannedRuns planned;
   if (!plan || !(why = planned.load(*plan)).empty() || index >= planned.runs()) {
     err << "kivra-batch: " << run_dir.string() << " is not a run of the plan in " << sweep_dir.string()
         << (why.empty() ? "" : ": " + why) << "\n";
     return 2;
   }
-  FileLock lock;
-  FileLock::Result locked = lock_run(run_dir, /*wait=*/false, lock, why);
-  if (locked == FileLock::Result::busy) {
+  study::FileLock lock;
+  study::FileLock::Result locked = study::lock_run(run_dir, /*wait=*/false, lock, why);
+  if (locked == study::FileLock::Result::busy) {
     err << "kivra-batch: run " << index << " of the sweep in " << sweep_dir.string()
         << " is being done by another process; waiting for it\n"
         << std::flush;
-    locked = lock_run(run_dir, /*wait=*/true, lock, why);
+    locked = study::lock_run(run_dir, /*wait=*/true, lock, why);
   }
-  if (locked != FileLock::Result::taken) {
+  if (locked != study::FileLock::Result::taken) {
     err << "kivra-batch: " << why << "\n";
     return 1;
   }
-  const RunCheck check = verify_run(run_dir, planned.run(index));
-  if (check.state == RunCheck::done) {
+  const study::RunCheck check = study::verify_run(run_dir, planned.run(index));
+  if (check.state == study::RunCheck::done) {
     err << "kivra-batch: " << run_of << ", and it is done; there is nothing to resume\n";
     return 0;
   }
@@ -185,8 +188,8 @@ int resume_sweep_run(const fs::path& dir, std::size_t index, std::ostream& err) 
 
 int single_run(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
   // The summary's r_seed column holds a signed 32-bit number.
-  if (options.seed && *options.seed > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
-    err << "kivra-batch: --seed " << *options.seed << " is more than " << std::numeric_limits<int32_t>::max()
+  if (options.study.first_seed && *options.study.first_seed > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    err << "kivra-batch: --seed " << *options.study.first_seed << " is more than " << std::numeric_limits<int32_t>::max()
         << ", the largest the summary's r_seed column holds\n";
     return 2;
   }
@@ -194,15 +197,15 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
     err << "kivra-batch: " << *why << "\n";
     return 2;
   }
-  PreparedRun prepared = prepare_run(options, {{}, options.seed, options.out, false},
-                                     settings_source(options, env.default_settings), env.decimal_separator);
+  study::PreparedRun prepared = study::prepare_run(options.study, {{}, options.study.first_seed, options.out, false},
+                                     study::settings_source(options.settings_file, env.default_settings), env.decimal_separator);
   for (const std::string& note : prepared.notes) err << "kivra-batch: " << note << "\n";
   if (prepared.refusal) {
     err << "kivra-batch: " << *prepared.refusal << "\n";
     return 2;
   }
   TSimParams& p = prepared.sim->params;
-  if (!options.seed) {
+  if (!options.study.first_seed) {
     // The clock seed the run would draw at its start, drawn now, so that its
     // record names it.
     RandomSource clock;
@@ -221,16 +224,16 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
   // in whole under the summary's own lock. One that writes tables of its own
   // waits for the folder.
   Binding binding;
-  FileLock lock;
-  if (p.save_details || p.save_onecycle || p.save_images || options.chart || options.checkpoint_every) {
+  study::FileLock lock;
+  if (p.save_details || p.save_onecycle || p.save_images || options.study.chart || options.study.checkpoint_every) {
     std::string why;
-    if (take_lock_or_wait(options.out / kRunLockFile, "a run of this folder", lock, err, why) !=
-        FileLock::Result::taken) {
+    if (study::take_lock_or_wait(options.out / study::kRunLockFile, "a run of this folder", lock, tell_waiting(err), nullptr, why) !=
+        study::FileLock::Result::taken) {
       err << "kivra-batch: " << why << "\n";
       return 1;
     }
-    SingleRunRecord before;
-    const std::string no_record = read_run_record(options.out, before);
+    study::SingleRunRecord before;
+    const std::string no_record = study::read_run_record(options.out, before);
     const fs::path checkpoint = options.out / kCheckpointFileName;
     struct stat st {};
     if (::lstat(checkpoint.c_str(), &st) == 0) {
@@ -243,9 +246,9 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
       }
       fs::remove(checkpoint, ec);
     }
-    binding.record = SingleRunRecord{
-        definition_lines(define_run(std::nullopt, p.seed, prepared.settings_text, options, {}, p)), std::nullopt};
-    if (const std::string failed = write_run_record(options.out, *binding.record); !failed.empty()) {
+    binding.record = study::SingleRunRecord{
+        study::definition_lines(study::define_run(std::nullopt, p.seed, prepared.settings_text, options.study, {}, p)), std::nullopt};
+    if (const std::string failed = study::write_run_record(options.out, *binding.record); !failed.empty()) {
       err << "kivra-batch: " << failed << "\n";
       return 1;
     }
@@ -256,7 +259,7 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
 int resume_run(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
   const fs::path dir = *options.resume;
   std::error_code ec;
-  if (fs::exists(dir / kPlanFile, ec)) {
+  if (fs::exists(dir / study::kPlanFile, ec)) {
     err << "kivra-batch: " << dir.string() << " holds a sweep; start the sweep's command again (with "
         << "--checkpoint-every) and its runs go on from their checkpoints\n";
     return 2;
@@ -268,16 +271,16 @@ int resume_run(const BatchOptions& options, const BatchEnvironment& env, std::os
   }
 
   // One process at a time goes on with the folder's run; the next finds it ended.
-  FileLock lock;
+  study::FileLock lock;
   std::string why;
-  if (take_lock_or_wait(dir / kRunLockFile, "a run of this folder", lock, err, why) != FileLock::Result::taken) {
+  if (study::take_lock_or_wait(dir / study::kRunLockFile, "a run of this folder", lock, tell_waiting(err), nullptr, why) != study::FileLock::Result::taken) {
     err << "kivra-batch: " << why << "\n";
     return 1;
   }
-  SingleRunRecord record;
-  why = read_run_record(dir, record);
+  study::SingleRunRecord record;
+  why = study::read_run_record(dir, record);
   const bool recorded = why.empty();
-  if (!recorded && !is_missing(why)) {
+  if (!recorded && !study::is_missing(why)) {
     err << "kivra-batch: " << why << "; the run its checkpoint must be of is not known; nothing was changed\n";
     return 2;
   }
@@ -313,7 +316,7 @@ int resume_run(const BatchOptions& options, const BatchEnvironment& env, std::os
            "whose detailed table begins as it records\n";
   // A run killed while writing its checkpoint left the new one half made
   // beside the old; the folder is to end as the uninterrupted run's.
-  if (const std::string failed = remove_leftover_temporaries(dir, kCheckpointFileName); !failed.empty()) {
+  if (const std::string failed = study::remove_leftover_temporaries(dir, kCheckpointFileName); !failed.empty()) {
     err << "kivra-batch: " << failed << "\n";
     return 1;
   }

@@ -3,14 +3,17 @@
 // checkpoint, while runs write checkpoints: a cluster that pre-empts a job
 // sends SIGTERM and waits a while before it kills, and Ctrl-C at a terminal
 // should not throw away a long run either. The handler only records the
-// signal; the runs look at it once a cycle.
+// signal and turns it into the study's stop request; the runs look at that
+// once a cycle.
+
+#include "study/stop_request.h"
 
 namespace kivra::batch {
 
 class StopSignals {
  public:
   // Catches both signals until destroyed, then restores what was there.
-  StopSignals();
+  explicit StopSignals(study::StopRequest& request);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;

@@ -12,14 +12,15 @@
 #include <thread>
 
 #include "app/batch/progress_bar.h"
-#include "app/batch/run_folder.h"
-#include "app/batch/run_plan.h"
-#include "app/batch/run_setup.h"
-#include "app/batch/settings_snapshot.h"
+#include "study/run_folder.h"
+#include "study/run_numbering.h"
+#include "study/run_preparation.h"
+#include "study/settings_snapshot.h"
 #include "app/batch/stop_signals.h"
-#include "app/batch/summary_collection.h"
-#include "app/batch/sweep_folder.h"
-#include "app/batch/sweep_plan.h"
+#include "app/batch/study_messages.h"
+#include "study/summary_collection.h"
+#include "study/study_folder.h"
+#include "study/study_plan.h"
 #include "engine/random_source.h"
 #include "engine/simulation.h"
 
@@ -36,34 +37,34 @@ enum class RunResult { done_before, ran, busy, failed, stopped };
 
 // One run of the sweep, unless it is done already or another process is
 // doing it: lock its folder, verify, empty it, run, mark it done.
-RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::size_t index, bool wait,
+RunResult run_unless_done(const study::StudyContext& sweep, const study::RunPlan& plan, std::size_t index, bool wait,
                           std::string& why) {
-  const fs::path dir = sweep.out / run_folder_name(index);
-  const PlannedRun run = plan.run(index);
+  const fs::path dir = sweep.out / study::run_folder_name(index);
+  const study::PlannedRun run = plan.run(index);
   try {
-    const ExpectedRun expected = planned_run(sweep, run);
+    const study::ExpectedRun expected = study::planned_run(sweep, run);
     // A done run is seen without taking its lock; a run that another
     // process holds is never verified half-way through.
-    if (!wait && verify_run(dir, expected).state == RunCheck::done) return RunResult::done_before;
-    FileLock lock;
-    switch (lock_run(dir, wait, lock, why)) {
-      case FileLock::Result::busy: return RunResult::busy;
-      case FileLock::Result::failed: return RunResult::failed;
-      case FileLock::Result::taken: break;
+    if (!wait && study::verify_run(dir, expected).state == study::RunCheck::done) return RunResult::done_before;
+    study::FileLock lock;
+    switch (study::lock_run(dir, wait, lock, why, sweep.stop)) {
+      case study::FileLock::Result::busy: return RunResult::busy;
+      case study::FileLock::Result::failed: return RunResult::failed;
+      case study::FileLock::Result::taken: break;
     }
-    const RunCheck check = verify_run(dir, expected);
-    if (check.state == RunCheck::done) return RunResult::done_before;
-    if (check.state == RunCheck::damaged) why = check.problem + "; run " + std::to_string(index) + " is done again";
+    const study::RunCheck check = study::verify_run(dir, expected);
+    if (check.state == study::RunCheck::done) return RunResult::done_before;
+    if (check.state == study::RunCheck::damaged) why = check.problem + "; run " + std::to_string(index) + " is done again";
     // Only a run that never finished goes on from its checkpoint; a damaged one is done again whole.
-    const RunAttempt attempt = run_into_folder(sweep, run, expected,
-                                               sweep.options.checkpoint_every && check.state == RunCheck::not_complete);
+    const study::RunAttempt attempt = study::run_into_folder(sweep, run, expected,
+                                               sweep.study.checkpoint_every && check.state == study::RunCheck::not_complete);
     if (!attempt.note.empty()) why = attempt.note;
     if (!attempt.failure.empty()) {
       why = "run " + std::to_string(index) + ": " + attempt.failure;
       return RunResult::failed;
     }
-    if (attempt.stopped_by_signal) return RunResult::stopped;
-    if (std::string failed = mark_run_done(dir, expected, image_name_of(sweep.options)); !failed.empty()) {
+    if (attempt.stopped) return RunResult::stopped;
+    if (std::string failed = study::mark_run_done(dir, expected, study::image_name_of(sweep.study)); !failed.empty()) {
       why = "run " + std::to_string(index) + ": " + failed;
       return RunResult::failed;
     }
@@ -75,10 +76,10 @@ RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::s
 }
 
 // The plan that the folder records, if it records one that can be read.
-std::optional<SweepPlan> recorded_plan(const fs::path& out) {
+std::optional<study::StudyPlan> recorded_plan(const fs::path& out) {
   std::string text, why;
-  if (!read_recorded_plan(out, text).empty()) return std::nullopt;
-  return parse_plan(text, why);
+  if (!study::read_recorded_plan(out, text).empty()) return std::nullopt;
+  return study::parse_plan(text, why);
 }
 
 int jobs_for(const BatchOptions& options) {
@@ -105,7 +106,7 @@ struct Refusal {
 
 // The first combination of settings that cannot make a run, checking each
 // once, on several threads with a simulation each.
-std::optional<Refusal> first_refused_combination(const SweepContext& sweep, const RunPlan& plan, int jobs,
+std::optional<Refusal> first_refused_combination(const study::StudyContext& sweep, const study::RunPlan& plan, int jobs,
                                                  std::ostream* progress) {
   ProgressBar bar(progress, plan.combinations(), "combinations checked");
   std::atomic<std::size_t> next{0};
@@ -115,15 +116,15 @@ std::optional<Refusal> first_refused_combination(const SweepContext& sweep, cons
   std::atomic<bool> out_of_memory{false};
   auto check = [&] {
     const std::unique_ptr<Simulation> sim = make_simulation();
-    PreparedRun prepared;
+    study::PreparedRun prepared;
     for (std::size_t c; (c = next++) < plan.combinations();) {
       {
         std::lock_guard<std::mutex> lock(mutex);
         if (refused_at && *refused_at < c) return;  // an earlier one is refused already
       }
       const std::size_t index = c * plan.runs() / plan.combinations();
-      prepare_run_in(*sim, sweep.options, {plan.combination(c), plan.run(index).seed, sweep.out, true},
-                     sweep.settings, sweep.env.decimal_separator, prepared);
+      study::prepare_run_in(*sim, sweep.study, {plan.combination(c), plan.run(index).seed, sweep.out, true},
+                     sweep.settings, sweep.decimal_separator, prepared);
       if (prepared.refusal) {
         std::lock_guard<std::mutex> lock(mutex);
         if (!refused_at || c < *refused_at) {
@@ -157,11 +158,11 @@ struct ShardDone {
 
 // Every run of this process's shard, computed from its index, on `jobs`
 // threads; runs that another process holds are left to the end and waited for.
-ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, std::ostream& err,
+ShardDone run_shard(const study::StudyContext& sweep, const study::RunPlan& plan, int jobs, std::ostream& err,
                     std::ostream* progress) {
   const std::size_t total = plan.runs();
-  const std::size_t shard_count = static_cast<std::size_t>(sweep.options.shard.count);
-  const std::size_t shard_index = static_cast<std::size_t>(sweep.options.shard.index);
+  const std::size_t shard_count = static_cast<std::size_t>(sweep.study.shard.count);
+  const std::size_t shard_index = static_cast<std::size_t>(sweep.study.shard.index);
   const std::size_t mine = total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
 
   ProgressBar bar(progress, mine, "runs");
@@ -173,8 +174,8 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
     const std::size_t count = only ? only->size() : mine;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-      // After a stop signal no run starts; the runs under way write their checkpoints and stop.
-      for (std::size_t k; !caught_stop_signal() && (k = next++) < count;) {
+      // After a request to stop no run starts; the runs under way write their checkpoints and stop.
+      for (std::size_t k; !sweep.stop->requested() && (k = next++) < count;) {
         const std::size_t index = only ? (*only)[k] : shard_index + k * shard_count;
         std::string why;
         RunResult result = run_unless_done(sweep, plan, index, false, why);
@@ -203,7 +204,7 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
   work_through(nullptr, false);
   // Runs that another process held are waited for, one lock at a time, and
   // then found done (or done here, if that process died).
-  if (!busy.empty() && !caught_stop_signal()) {
+  if (!busy.empty() && !sweep.stop->requested()) {
     std::vector<std::size_t> held;
     held.swap(busy);
     std::sort(held.begin(), held.end());
@@ -220,16 +221,16 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
 
 int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
   std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
-  const RunPlan combinations(command.sweeps, command.replicates, 0);
+  const study::RunPlan combinations(command.study.sweeps, command.study.replicates, 0);
   const std::size_t total = combinations.runs();
 
   // A folder planned by version 1.0 goes on as it began: its settings file
   // read leniently, its runs' records and checkpoints of that version taken.
-  const std::optional<SweepPlan> recorded = recorded_plan(command.out);
+  const std::optional<study::StudyPlan> recorded = recorded_plan(command.out);
   const bool earlier_version = recorded && recorded->from_earlier_version();
   BatchOptions options = command;
-  if (earlier_version && !options.lenient_settings) {
-    options.lenient_settings = true;
+  if (earlier_version && !options.study.lenient_settings) {
+    options.study.lenient_settings = true;
     err << "kivra-batch: " << command.out.string()
         << " was planned by kivra-batch 1.0, which read settings files as the desktop program does; its runs go on "
            "reading it so\n";
@@ -237,9 +238,9 @@ int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ost
 
   // The settings file is read once: the plan records it and every run reads
   // that text. It is first read as a single run reads it, for its refusals.
-  const SettingsSource source = settings_source(options, env.default_settings);
+  const study::SettingsSource source = study::settings_source(options.settings_file, env.default_settings);
   {
-    PreparedRun first = prepare_run(options, {combinations.combination(0), 0u, options.out, true}, source,
+    study::PreparedRun first = study::prepare_run(options.study, {combinations.combination(0), 0u, options.out, true}, source,
                                     env.decimal_separator);
     if (first.refusal) {
       err << "kivra-batch: " << (first.settings_file_refused ? "" : "run 0: ") << *first.refusal << "\n";
@@ -247,15 +248,15 @@ int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ost
     }
     for (const std::string& note : first.notes) err << "kivra-batch: " << note << "\n";
   }
-  SettingsSnapshot settings;
+  study::SettingsSnapshot settings;
   if (std::string why = settings.take(source); !why.empty()) {
     err << "kivra-batch: " << why << "\n";
     return 2;
   }
 
   uint32_t first_seed;
-  if (options.seed) {
-    first_seed = *options.seed;
+  if (options.study.first_seed) {
+    first_seed = *options.study.first_seed;
   } else if (recorded) {
     first_seed = recorded->first_seed;
     err << "kivra-batch: no --seed given: the sweep goes on with the seed its folder records, " << first_seed << "\n";
@@ -270,16 +271,18 @@ int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ost
         << ", the largest the summary's r_seed column holds\n";
     return 2;
   }
-  const RunPlan plan(options.sweeps, options.replicates, first_seed);
-  const SweepContext sweep{options, env, settings.source(), settings.text(), options.out, earlier_version};
-  const std::string plan_record = plan_text(
-      plan_of(options, first_seed, env.decimal_separator, settings.text(), image_name_of(options)));
+  const study::RunPlan plan(options.study.sweeps, options.study.replicates, first_seed);
+  study::StopRequest stop;
+  const study::StudyContext sweep{options.study,    env.decimal_separator, &stop, settings.source(),
+                                  settings.text(), options.out,           earlier_version};
+  const std::string plan_record = study::plan_text(
+      study::plan_of(options.study, first_seed, env.decimal_separator, settings.text(), study::image_name_of(options.study)));
   {
     // Another plan is refused before the long checks; the folder says so again under its lock.
     std::string recorded_text;
-    if (read_recorded_plan(options.out, recorded_text).empty())
-      if (const std::string difference = first_plan_difference(recorded_text, plan_record); !difference.empty()) {
-        err << "kivra-batch: " << options.out.string() << " holds a sweep with another plan (" << kPlanFile
+    if (study::read_recorded_plan(options.out, recorded_text).empty())
+      if (const std::string difference = study::first_plan_difference(recorded_text, plan_record); !difference.empty()) {
+        err << "kivra-batch: " << options.out.string() << " holds a sweep with another plan (" << study::kPlanFile
             << "): " << difference << "; nothing was changed\n";
         return 2;
       }
@@ -293,16 +296,16 @@ int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ost
     return 2;
   }
 
-  if (const FolderReady ready = ready_sweep_folder(options.out, plan_record, plan, err); ready.code != 0) {
+  if (const study::FolderReady ready = study::ready_sweep_folder(options.out, plan_record, plan, tell_waiting(err), &stop); ready.code != 0) {
     err << "kivra-batch: " << ready.message << "\n";
     return ready.code;
-  } else if (!ready.note.empty() && options.shard.count > 1) {
+  } else if (!ready.note.empty() && options.study.shard.count > 1) {
     // A whole sweep says it once, when it collects.
     err << "kivra-batch: " << ready.note << "\n";
   }
 
   std::optional<StopSignals> stop_signals;
-  if (options.checkpoint_every) stop_signals.emplace();
+  if (options.study.checkpoint_every) stop_signals.emplace(stop);
   const ShardDone done = run_shard(sweep, plan, jobs, err, progress);
   for (const std::string& why : done.errors) err << "kivra-batch: " << why << "\n";
   if (const int signal = caught_stop_signal()) {
@@ -314,12 +317,13 @@ int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ost
 
   // Shards on many machines leave the summary to `kivra-batch --collect DIR`
   // once all have finished.
-  if (options.shard.count == 1) {
-    const Collection c = collect_summaries(options.out, err, progress);
+  if (options.study.shard.count == 1) {
+    study::Collection c;
+    const int code = collect_and_tell(options.out, err, progress, c);
     if (!c.note.empty()) err << "kivra-batch: " << c.note << "\n";
     if (!c.summary_failure.empty())
       err << "kivra-batch: the runs are done, but their summary could not be written: " << c.summary_failure << "\n";
-    if (c.code != 0) return c.code;
+    if (code != 0) return code;
   }
   out << "runs " << total << "\tran " << done.ran << "\tskipped " << done.done_before << "\tseeds " << first_seed << ".."
       << first_seed + static_cast<uint32_t>(total - 1) << "\n";

@@ -9,7 +9,7 @@
 
 #include "app/batch/batch_main.h"
 #include "temp_folder.h"
-#include "app/batch/run_setup.h"
+#include "study/run_preparation.h"
 #include "engine/first_population.h"
 #include "engine/run_start.h"
 #include "drawing/world_geometry.h"
@@ -56,10 +56,8 @@ TEST_F(BatchPictures, FourPicturesOf1200CyclesShowTheWorldAsTheWorldViewDrawsIt)
   EXPECT_EQ(bmp_files(out), (std::set<std::string>{"world_0.bmp", "world_400.bmp", "world_800.bmp", "world_1200.bmp"}));
 
   // The same seed and settings give the same first population; world_0.bmp shows it.
-  BatchOptions options;
-  options.settings_file = settings_;
-  PreparedRun again =
-      prepare_run(options, {{}, 7u, dir_ / "again", false}, settings_source(options, dir_ / "absent.ini"), '.');
+  study::PreparedRun again = study::prepare_run(study::Study{}, {{}, 7u, dir_ / "again", false},
+                                                study::settings_source(settings_, dir_ / "absent.ini"), '.');
   ASSERT_FALSE(again.refusal);
   Simulation& sim = *again.sim;
   start_run(sim);

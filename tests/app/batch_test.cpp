@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/batch/batch_main.h"
-#include "app/batch/run_plan.h"
+#include "study/run_numbering.h"
 #include "settings/options_model.h"
 #include "settings/settings_file.h"
 #include "temp_folder.h"
@@ -64,8 +64,8 @@ class Batch : public ::testing::Test {
 };
 
 TEST(RunPlan, SweepsMultiplyWithTheFirstOutermostAndSeedsCountUp) {
-  const std::vector<Sweep> sweeps = {{"pd", "DC", {"5", "6"}}, {"general", "sexual", {"0", "1", "1"}}};
-  const RunPlan plan(sweeps, 2, 100);
+  const std::vector<study::KeySweep> sweeps = {{"pd", "DC", {"5", "6"}}, {"general", "sexual", {"0", "1", "1"}}};
+  const study::RunPlan plan(sweeps, 2, 100);
   ASSERT_EQ(plan.runs(), 12u);
   EXPECT_EQ(plan.combinations(), 6u);
   EXPECT_EQ(plan.run(0).swept[0].value, "5");
@@ -76,12 +76,12 @@ TEST(RunPlan, SweepsMultiplyWithTheFirstOutermostAndSeedsCountUp) {
   EXPECT_EQ(plan.run(11).seed, 111u);
   EXPECT_EQ(plan.table_header() + plan.table_line(0) + plan.table_line(7),
             "index\tseed\tpd.DC\tgeneral.sexual\n0\t100\t5\t0\n7\t107\t6\t0\n");
-  EXPECT_EQ(run_folder_name(7), "run_0007");
-  EXPECT_EQ(run_folder_name(12345), "run_12345");
-  EXPECT_EQ(run_index_of_folder("run_0007"), 7);
-  EXPECT_EQ(run_index_of_folder("run_12345"), 12345);
+  EXPECT_EQ(study::run_folder_name(7), "run_0007");
+  EXPECT_EQ(study::run_folder_name(12345), "run_12345");
+  EXPECT_EQ(study::run_index_of_folder("run_0007"), 7);
+  EXPECT_EQ(study::run_index_of_folder("run_12345"), 12345);
   for (const char* other : {"run_007", "run_00007", "run_7", "run_-001", "run_0007x", "Run_0007", "run_"})
-    EXPECT_EQ(run_index_of_folder(other), -1) << other;
+    EXPECT_EQ(study::run_index_of_folder(other), -1) << other;
 }
 
 TEST_F(Batch, CommandLinesThatCannotBeTakenExitWithTwoAndAReason) {
@@ -217,7 +217,7 @@ TEST_F(Batch, ASweepWritesEveryRunAndOneSummaryInRunOrderWhateverTheJobs) {
   const std::string summary = read(out("one") / "kivramr.dat");
   EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 5);  // the header and four runs
   for (int i = 0; i < 4; ++i) {
-    const std::string run = read(out("one") / run_folder_name(i) / "kivramr.dat");
+    const std::string run = read(out("one") / study::run_folder_name(i) / "kivramr.dat");
     EXPECT_NE(summary.find(run.substr(run.find('\n') + 1)), std::string::npos) << "run " << i;
   }
 }

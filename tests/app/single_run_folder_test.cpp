@@ -9,7 +9,7 @@
 
 #include <set>
 
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 #include "engine/checkpoint.h"
 #include "sweep_fixture.h"
 
@@ -77,9 +77,9 @@ TEST_F(SingleRunFolder, ResumesOfOneFolderTakeTurnsAndTheLaterOneFindsTheRunFini
 
   // Both wait while the folder is held, then one goes on with the run and the
   // other finds it finished.
-  batch::FileLock held;
+  study::FileLock held;
   std::string why;
-  ASSERT_EQ(held.take(parts / "run.lock", false, why), batch::FileLock::Result::taken) << why;
+  ASSERT_EQ(held.take(parts / "run.lock", false, why), study::FileLock::Result::taken) << why;
   auto first = start_as_given({"--resume", parts.string()});
   auto second = start_as_given({"--resume", parts.string()});
   for (auto* p : {first.get(), second.get()})

@@ -136,7 +136,7 @@ class StudyDatabaseOfAFolder : public SweepTest {
               rows_of_table(dir / kRunSummaryName));
     for (const std::string& run : split(shell(db, "SELECT run FROM runs ORDER BY run"), '\n')) {
       if (run.empty()) continue;
-      const fs::path run_dir = dir / batch::run_folder_name(std::stoul(run));
+      const fs::path run_dir = dir / study::run_folder_name(std::stoul(run));
       const std::string where = "WHERE run = " + run + " ORDER BY ";
       if (fs::exists(run_dir / kDetailedTableName)) {
         EXPECT_EQ(written_back(study::detailed_table_shape(), "FROM cycles " + where + "cycle", "\t"),
@@ -171,7 +171,7 @@ TEST_F(StudyDatabaseOfAFolder, ItsRowsAreTheTablesOfAStudyWithSweptAndSetKeysAnd
   // The keys of each run are runs.tsv's lines, with the set key beside them.
   const fs::path db = dir / study::kStudyDatabaseName;
   EXPECT_EQ(shell(db, "SELECT run, seed, pd_DC, ca_metanorms FROM runs ORDER BY run", "\t"),
-            rows_of_table(dir / batch::kRunsTableFile));
+            rows_of_table(dir / study::kRunsTableFile));
   EXPECT_EQ(shell(db, "SELECT DISTINCT general_mutation, typeof(general_mutation), mutation FROM runs"),
             "0.05|real|0.05\n");
   expect_tables_written_back(dir, '.');

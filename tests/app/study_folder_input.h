@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/run_folder.h"
-#include "app/batch/run_setup.h"
-#include "app/batch/run_plan.h"
-#include "app/batch/sweep_folder.h"
-#include "app/batch/sweep_plan.h"
+#include "study/run_folder.h"
+#include "study/run_preparation.h"
+#include "study/run_numbering.h"
+#include "study/study_folder.h"
+#include "study/study_plan.h"
 #include "engine/detailed_table.h"
 #include "engine/one_cycle_table.h"
 #include "engine/run_summary.h"
@@ -27,8 +27,8 @@ namespace kivra::testing {
 // Nothing when the folder records no plan that can be read (`why` says so).
 inline std::optional<study::DatabaseInput> study_folder_input(const std::filesystem::path& dir, std::string& why) {
   std::string text;
-  if (why = batch::read_recorded_plan(dir, text); !why.empty()) return std::nullopt;
-  const std::optional<batch::SweepPlan> plan = batch::parse_plan(text, why);
+  if (why = study::read_recorded_plan(dir, text); !why.empty()) return std::nullopt;
+  const std::optional<study::StudyPlan> plan = study::parse_plan(text, why);
   if (!plan) return std::nullopt;
   study::DatabaseInput in;
   for (std::size_t start = 0; start < text.size();) {
@@ -39,39 +39,39 @@ inline std::optional<study::DatabaseInput> study_folder_input(const std::filesys
   }
   in.decimal_separator = plan->decimal_separator;
   // A key set twice runs with its last value: it is one column.
-  std::vector<batch::KeySetting> sets;
-  for (const batch::KeySetting& k : plan->sets) {
-    std::erase_if(sets, [&](const batch::KeySetting& s) {
+  std::vector<study::KeySetting> sets;
+  for (const study::KeySetting& k : plan->sets) {
+    std::erase_if(sets, [&](const study::KeySetting& s) {
       return strcasecmp(s.section.c_str(), k.section.c_str()) == 0 && strcasecmp(s.key.c_str(), k.key.c_str()) == 0;
     });
     sets.push_back(k);
   }
-  for (const batch::KeySetting& k : sets) in.keys.push_back(k.section + "." + k.key);
-  for (const batch::Sweep& s : plan->sweeps) in.keys.push_back(s.section + "." + s.key);
+  for (const study::KeySetting& k : sets) in.keys.push_back(k.section + "." + k.key);
+  for (const study::KeySweep& s : plan->sweeps) in.keys.push_back(s.section + "." + s.key);
   // The cycles of a run: the plan's, else its settings' (a key may sweep them).
-  batch::SettingsSnapshot settings;
+  study::SettingsSnapshot settings;
   if (why = settings.hold(plan->settings_text, "the plan's settings"); !why.empty()) return std::nullopt;
-  batch::BatchOptions options;
-  options.sets = plan->sets;
-  options.cycles = plan->cycles;
+  study::Study study;
+  study.sets = plan->sets;
+  study.cycles = plan->cycles;
   const std::unique_ptr<Simulation> sim = make_simulation();
-  batch::PreparedRun prepared;
+  study::PreparedRun prepared;
 
-  const batch::RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
+  const study::RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
   for (std::size_t i = 0; i < runs.runs(); ++i) {
-    const batch::PlannedRun planned = runs.run(i);
-    const std::filesystem::path run_dir = dir / batch::run_folder_name(i);
-    const batch::RunCheck check = batch::verify_run(run_dir, i, planned.seed);
-    if (check.state != batch::RunCheck::done) {
+    const study::PlannedRun planned = runs.run(i);
+    const std::filesystem::path run_dir = dir / study::run_folder_name(i);
+    const study::RunCheck check = study::verify_run(run_dir, i, planned.seed);
+    if (check.state != study::RunCheck::done) {
       in.left_out.push_back({i, planned.seed, check.problem});
       continue;
     }
     study::DatabaseRun r;
     r.index = i;
     r.seed = planned.seed;
-    for (const batch::KeySetting& k : sets) r.values.push_back(k.value);
-    for (const batch::KeySetting& k : planned.swept) r.values.push_back(k.value);
-    batch::prepare_run_in(*sim, options, {planned.swept, planned.seed, {}, true}, settings.source(),
+    for (const study::KeySetting& k : sets) r.values.push_back(k.value);
+    for (const study::KeySetting& k : planned.swept) r.values.push_back(k.value);
+    study::prepare_run_in(*sim, study, {planned.swept, planned.seed, {}, true}, settings.source(),
                           plan->decimal_separator, prepared);
     r.cycles = prepared.refusal ? 0 : sim->params.n_cycles;
     r.summary = run_dir / kRunSummaryName;

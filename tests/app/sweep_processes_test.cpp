@@ -11,7 +11,7 @@
 #include "app/batch/batch_main.h"
 #include "app/batch/decimal_separator.h"
 #include "app/batch/fd_output.h"
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 #include "fault_injection.h"
 #include "engine/run_summary.h"
 #include "sweep_fixture.h"
@@ -87,9 +87,9 @@ TEST_F(SweepProcesses, AProcessWaitsForARunOrAFolderThatAnotherHoldsAndSaysSo) {
   const auto whole = tree_of(out);
   fs::remove(path("study/run_0003/run.done"));
 
-  batch::FileLock run_lock;
+  study::FileLock run_lock;
   std::string why;
-  ASSERT_EQ(run_lock.take(path("study/run_0003/run.lock"), false, why), batch::FileLock::Result::taken) << why;
+  ASSERT_EQ(run_lock.take(path("study/run_0003/run.lock"), false, why), study::FileLock::Result::taken) << why;
   auto waiting = start(with(sweep_, {"--out", out}));
   EXPECT_TRUE(eventually([&] { return waiting->err_so_far().find("run 3 is being done by another process; waiting for it") != std::string::npos; }))
       << waiting->err_so_far();
@@ -100,8 +100,8 @@ TEST_F(SweepProcesses, AProcessWaitsForARunOrAFolderThatAnotherHoldsAndSaysSo) {
   EXPECT_EQ(ran_in(o.out), 1);
   EXPECT_TRUE(tree_of(out) == whole);
 
-  batch::FileLock folder_lock;
-  ASSERT_EQ(folder_lock.take(path("study/sweep.lock"), false, why), batch::FileLock::Result::taken) << why;
+  study::FileLock folder_lock;
+  ASSERT_EQ(folder_lock.take(path("study/sweep.lock"), false, why), study::FileLock::Result::taken) << why;
   auto collecting = start({"--collect", out});
   EXPECT_TRUE(eventually([&] { return collecting->err_so_far().find("sweep.lock; waiting for it") != std::string::npos; }))
       << collecting->err_so_far();
@@ -259,10 +259,10 @@ TEST_F(SweepProcesses, AResumeOfARunThatASweepIsDoingWaitsForItAndFindsItDone) {
     fs::remove(path("study/run_0001/run.done"));
     // The restart takes run 1 once it has found run 0 done.
     auto restart = start(with(sweep, {"--out", out}));
-    batch::FileLock probe;
+    study::FileLock probe;
     std::string why;
     ASSERT_TRUE(eventually([&] {
-      const bool held = probe.take(path("study/run_0001/run.lock"), false, why) == batch::FileLock::Result::busy;
+      const bool held = probe.take(path("study/run_0001/run.lock"), false, why) == study::FileLock::Result::busy;
       probe.release();
       return held;
     }));
@@ -293,9 +293,9 @@ TEST_F(SweepProcesses, ARestartNeverWaitsOnAFifoAndAStopSignalEndsAWaitForALock)
   fs::remove(path("study/run_0003/kivra.checkpoint"));
 
   // SIGTERM while a restart waits for a run that another process holds.
-  batch::FileLock held;
+  study::FileLock held;
   std::string why;
-  ASSERT_EQ(held.take(path("study/run_0003/run.lock"), false, why), batch::FileLock::Result::taken) << why;
+  ASSERT_EQ(held.take(path("study/run_0003/run.lock"), false, why), study::FileLock::Result::taken) << why;
   auto waiting = start(with(sweep, {"--out", out}));
   ASSERT_TRUE(eventually([&] { return waiting->err_so_far().find("waiting for it") != std::string::npos; }))
       << waiting->err_so_far();

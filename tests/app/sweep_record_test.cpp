@@ -6,8 +6,8 @@
 
 #include <regex>
 
-#include "app/batch/folder_files.h"
-#include "app/batch/run_folder.h"
+#include "study/folder_files.h"
+#include "study/run_folder.h"
 #include "fault_injection.h"
 #include "engine/run_summary.h"
 #include "sweep_fixture.h"
@@ -36,8 +36,8 @@ void record_again(const fs::path& run_dir) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (name == "run.done" || name == "run.lock") continue;
-    batch::FileSum sum;
-    batch::sum_of_file(run_dir / name, sum, false);
+    study::FileSum sum;
+    study::sum_of_file(run_dir / name, sum, false);
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", sum.crc);
     record += "file\t" + name + "\t" + std::to_string(sum.size) + "\t" + crc + "\n";
@@ -127,7 +127,7 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
   ASSERT_EQ(batch(with(sweep, {"--out", out.string()})).code, 0);
   const std::vector<std::string> lines = data_lines(read_file(out / "kivramr.dat"));
   ASSERT_EQ(lines.size(), 16u);
-  auto run = [&](int i) { return out / batch::run_folder_name(i); };
+  auto run = [&](int i) { return out / study::run_folder_name(i); };
   const std::string summary = "kivramr.dat";
 
   struct Damage {
@@ -191,7 +191,7 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
   EXPECT_EQ(collected.code, 1);
   for (const Damage& d : damages) EXPECT_NE(collected.err.find(d.says), std::string::npos) << d.says << "\n" << collected.err;
   for (int intact : {0, 6, 14, 15})
-    EXPECT_EQ(collected.err.find(batch::run_folder_name(intact)), std::string::npos) << collected.err;
+    EXPECT_EQ(collected.err.find(study::run_folder_name(intact)), std::string::npos) << collected.err;
   EXPECT_NE(collected.out.find("collected 4 of 16 runs"), std::string::npos) << collected.out;
   EXPECT_EQ(read_file(out / "kivramr.dat"), run_summary_header() + lines[0] + lines[6] + lines[14] + lines[15]);
 

@@ -12,7 +12,7 @@
 #include "app/batch/report/chart_picture.h"
 #include "app/batch/report/folder_results.h"
 #include "app/batch/report/report_model.h"
-#include "app/batch/run_plan.h"
+#include "study/run_numbering.h"
 #include "sweep_fixture.h"
 
 namespace kivra::testing {
@@ -86,8 +86,8 @@ TEST_F(SweepReport, AFolderWithIncompleteAndDamagedRunsIsReportedOnItsVerifiedRu
     const Row& row = cooperation[i + 1];
     EXPECT_EQ(row[0], used[i].dc);
     EXPECT_EQ(row[1], "2");
-    const double mean = (cooperation_of_run(path("study/" + batch::run_folder_name(used[i].runs[0]))) +
-                         cooperation_of_run(path("study/" + batch::run_folder_name(used[i].runs[1])))) / 2;
+    const double mean = (cooperation_of_run(path("study/" + study::run_folder_name(used[i].runs[0]))) +
+                         cooperation_of_run(path("study/" + study::run_folder_name(used[i].runs[1])))) / 2;
     EXPECT_NEAR(number(row[2]), mean, 1e-12) << "pd.DC=" << used[i].dc;
   }
   // The trajectories count two runs of each value from the first cycle on:
@@ -126,7 +126,9 @@ TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
   ASSERT_EQ(charts.size(), 9u * 2 + 9);
   std::size_t files = 0;
   for (const auto& e : fs::directory_iterator(path("study/report"))) files += e.path().extension() == ".csv";
-  EXPECT_EQ(files, charts.size() + 9) << "a file for each chart and each outcome's table";
+  // and the regimes: every run's outcomes, the split of each point's runs,
+  // the phase diagram of the two keys.
+  EXPECT_EQ(files, charts.size() + 9 + 3) << "a file for each chart, each outcome's table and the regimes";
 
   for (const batch::ChartModel* chart : charts) {
     SCOPED_TRACE(chart->name);

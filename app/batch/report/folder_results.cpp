@@ -10,16 +10,16 @@
 #include <cstring>
 #include <map>
 
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 #include "app/batch/progress_bar.h"
 #include "app/batch/report/detailed_tables.h"
 #include "app/batch/report/trajectory_charts.h"
-#include "app/batch/run_folder.h"
-#include "app/batch/run_plan.h"
-#include "app/batch/run_setup.h"
-#include "app/batch/settings_snapshot.h"
-#include "app/batch/sweep_folder.h"
-#include "app/batch/text_fields.h"
+#include "study/run_folder.h"
+#include "study/run_numbering.h"
+#include "study/run_preparation.h"
+#include "study/settings_snapshot.h"
+#include "study/study_folder.h"
+#include "study/text_fields.h"
 #include "engine/detailed_table.h"
 #include "engine/run_summary.h"
 
@@ -33,7 +33,7 @@ constexpr std::size_t kLargestSummary = std::size_t{1} << 30;
 
 std::vector<std::string> summary_columns() {
   const std::string header = run_summary_header();
-  return split_text(header.substr(0, header.size() - 1), '\t');
+  return study::split_text(header.substr(0, header.size() - 1), '\t');
 }
 
 std::size_t column_index(const std::vector<std::string>& columns, const std::string& name) {
@@ -98,17 +98,17 @@ bool changes_results(const SettingValue& v) {
 
 // The settings of the plan's runs that differ from a new program's defaults,
 // without the swept keys; and the number of cycles a run is given.
-void read_plan_settings(const SweepPlan& plan, FolderResults& r, int32_t& cycles) {
-  SettingsSnapshot settings;
+void read_plan_settings(const study::StudyPlan& plan, FolderResults& r, int32_t& cycles) {
+  study::SettingsSnapshot settings;
   if (std::string why = settings.hold(plan.settings_text, "the settings the plan records"); !why.empty()) {
     r.notes.push_back(why);
     return;
   }
-  BatchOptions options;
-  options.sets = plan.sets;
-  options.cycles = plan.cycles;
-  const PreparedRun prepared =
-      prepare_run(options, {{}, plan.first_seed, {}, true}, settings.source(), plan.decimal_separator);
+  study::Study study;
+  study.sets = plan.sets;
+  study.cycles = plan.cycles;
+  const study::PreparedRun prepared =
+      study::prepare_run(study, {{}, plan.first_seed, {}, true}, settings.source(), plan.decimal_separator);
   if (prepared.refusal) {
     r.notes.push_back("the settings the plan records cannot be applied again: " + *prepared.refusal);
     return;
@@ -118,7 +118,7 @@ void read_plan_settings(const SweepPlan& plan, FolderResults& r, int32_t& cycles
   const std::vector<SettingValue> defaults = setting_values(TSimParams());
   for (std::size_t i = 0; i < now.size() && i < defaults.size(); ++i) {
     const SettingValue& v = now[i];
-    const bool swept = std::any_of(plan.sweeps.begin(), plan.sweeps.end(), [&](const Sweep& s) {
+    const bool swept = std::any_of(plan.sweeps.begin(), plan.sweeps.end(), [&](const study::KeySweep& s) {
       return same_key(s.section, v.section.c_str()) && same_key(s.key, v.key.c_str());
     });
     if (v.value != defaults[i].value && changes_results(v) && !swept) r.changed.push_back(v);
@@ -126,19 +126,20 @@ void read_plan_settings(const SweepPlan& plan, FolderResults& r, int32_t& cycles
 }
 
 // The cycles a run of the combination is given: a swept number of cycles, or the plan's.
-int64_t cycles_of(const std::vector<KeySetting>& swept, int32_t planned) {
-  for (const KeySetting& k : swept)
+int64_t cycles_of(const std::vector<study::KeySetting>& swept, int32_t planned) {
+  for (const study::KeySetting& k : swept)
     if (same_key(k.section, "general") && same_key(k.key, "n_cycles")) return std::atoll(k.value.c_str());
   return planned;
 }
 
-FolderRead read_sweep(const fs::path& dir, const SweepPlan& plan, std::ostream* progress, std::size_t trend_measure) {
+FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::ostream* progress,
+                      std::size_t trend_measure) {
   FolderResults r;
   r.trend_measure = trend_measure;
   r.plan = plan;
   r.seed = plan.first_seed;
-  const RunPlan runs(plan.sweeps, plan.replicates, plan.first_seed);
-  for (const Sweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values});
+  const study::RunPlan runs(plan.sweeps, plan.replicates, plan.first_seed);
+  for (const study::KeySweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values});
   r.combinations.resize(runs.combinations());
   for (std::size_t c = 0; c < runs.combinations(); ++c) {
     ReportCombination& combination = r.combinations[c];
@@ -153,8 +154,8 @@ FolderRead read_sweep(const fs::path& dir, const SweepPlan& plan, std::ostream* 
   }
   r.planned_runs = runs.runs();
   read_plan_settings(plan, r, r.cycles);
-  if (const std::string difference = runs_table_difference(dir, runs); !difference.empty())
-    r.notes.push_back((dir / kRunsTableFile).string() + " does not list the plan's runs: " + difference);
+  if (const std::string difference = study::runs_table_difference(dir, runs); !difference.empty())
+    r.notes.push_back((dir / study::kRunsTableFile).string() + " does not list the plan's runs: " + difference);
 
   // Combination by combination: its runs verified, then their detailed
   // tables read together.
@@ -167,16 +168,16 @@ FolderRead read_sweep(const fs::path& dir, const SweepPlan& plan, std::ostream* 
     std::vector<fs::path> tables;
     std::vector<std::size_t> cycles;
     for (std::size_t i = combination * replicates; i < (combination + 1) * replicates; ++i) {
-      const PlannedRun run = runs.run(i);
-      const fs::path run_dir = dir / run_folder_name(i);
+      const study::PlannedRun run = runs.run(i);
+      const fs::path run_dir = dir / study::run_folder_name(i);
       std::string line;
-      const RunCheck check = verify_run(run_dir, i, run.seed, &line);
+      const study::RunCheck check = study::verify_run(run_dir, i, run.seed, &line);
       bar.step_done();
-      if (check.state != RunCheck::done) {
+      if (check.state != study::RunCheck::done) {
         r.not_used.push_back(check.problem);
         continue;
       }
-      const std::vector<std::string> fields = split_text(line.substr(0, line.size() - 1), '\t');
+      const std::vector<std::string> fields = study::split_text(line.substr(0, line.size() - 1), '\t');
       outcomes.push_back(outcomes_of(fields, plan.decimal_separator));
       tables.push_back(run_dir / kDetailedTableName);
       cycles.push_back(cycles_run(fields));
@@ -208,10 +209,10 @@ bool is_parameter_column(const std::string& name) {
 FolderRead read_single_runs(const fs::path& dir, char decimal_separator, std::size_t trend_measure) {
   const fs::path file = dir / kRunSummaryName;
   std::string text;
-  if (std::string why = read_plain_file(file, text, kLargestSummary); !why.empty()) {
-    if (is_missing(why))
+  if (std::string why = study::read_plain_file(file, text, kLargestSummary); !why.empty()) {
+    if (study::is_missing(why))
       return {2,
-              dir.string() + " holds neither a sweep (" + kPlanFile + ") nor the summary of a run (" +
+              dir.string() + " holds neither a sweep (" + study::kPlanFile + ") nor the summary of a run (" +
                   kRunSummaryName + "); --report reads the folder of a sweep or of single runs",
               std::nullopt};
     return {1, file.string() + ": " + why, std::nullopt};
@@ -229,10 +230,10 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator, std::si
 
   std::vector<std::vector<std::string>> lines;
   std::vector<std::size_t> line_numbers;
-  const std::vector<std::string> texts = split_text(text.substr(header.size()), '\n');
+  const std::vector<std::string> texts = study::split_text(text.substr(header.size()), '\n');
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i + 1 == texts.size() && texts[i].empty()) break;  // after the last line end
-    std::vector<std::string> fields = split_text(texts[i], '\t');
+    std::vector<std::string> fields = study::split_text(texts[i], '\t');
     if (fields.size() != columns.size()) {
       r.not_used.push_back(file.string() + ": line " + std::to_string(i + 2) + " has " +
                            std::to_string(fields.size()) + " fields, not " + std::to_string(columns.size()));
@@ -279,7 +280,7 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator, std::si
                                                values.begin()));
     }
     auto [it, added] = combination_of.emplace(value, r.combinations.size());
-    if (added) r.combinations.push_back({value, 0, {}, {}, {}, 0, {}});
+    if (added) r.combinations.push_back({value, 0, {}, 0, {}, {}, {}});
     ReportCombination& c = r.combinations[it->second];
     ++c.planned;
     c.run_numbers.push_back(line_numbers[line]);
@@ -341,11 +342,11 @@ FolderRead read_folder_results(const fs::path& dir, char decimal_separator, std:
   if (::stat(dir.c_str(), &st) != 0) return {2, dir.string() + ": " + std::strerror(errno), std::nullopt};
   if (!S_ISDIR(st.st_mode)) return {2, dir.string() + " is not a folder", std::nullopt};
   std::string text;
-  std::string why = read_recorded_plan(dir, text);
-  if (is_missing(why)) return read_single_runs(dir, decimal_separator, trend_measure);
-  if (!why.empty()) return {1, (dir / kPlanFile).string() + ": " + why, std::nullopt};
-  const std::optional<SweepPlan> plan = parse_plan(text, why);
-  if (!plan) return {1, (dir / kPlanFile).string() + " is damaged: " + why, std::nullopt};
+  std::string why = study::read_recorded_plan(dir, text);
+  if (study::is_missing(why)) return read_single_runs(dir, decimal_separator, trend_measure);
+  if (!why.empty()) return {1, (dir / study::kPlanFile).string() + ": " + why, std::nullopt};
+  const std::optional<study::StudyPlan> plan = study::parse_plan(text, why);
+  if (!plan) return {1, (dir / study::kPlanFile).string() + " is damaged: " + why, std::nullopt};
   return read_sweep(dir, *plan, progress, trend_measure);
 }
 

@@ -16,7 +16,7 @@
 #include "app/batch/report/detailed_tables.h"
 #include "app/batch/report/measures.h"
 #include "app/batch/report/replicate_statistics.h"
-#include "app/batch/sweep_plan.h"
+#include "study/study_plan.h"
 #include "settings/settings_file.h"
 
 namespace kivra::batch {
@@ -36,20 +36,20 @@ struct ReportCombination {
   std::vector<std::size_t> value;  // for each key, the index of its value
   std::size_t planned = 0;         // runs the plan gives it
   std::vector<RunOutcomes> runs;   // one per verified run, in run order
-  std::vector<std::size_t> run_numbers;  // for each of runs: its index in the sweep, or its line of the summary (from 1)
-  // For each of runs: the rise of FolderResults::trend_measure over the last
-  // fifth of its detailed table; no number without a whole table.
-  std::vector<double> last_fifth_change;
   std::size_t with_details = 0;    // runs whose detailed table was read
   // For each measure, cycle by cycle over the runs with a detailed table that
   // reached the cycle; kept for the combinations whose trajectories the page
   // draws (trajectory_charts.h), empty for the others.
   Trajectories trajectory;
+  std::vector<std::size_t> run_numbers{};  // for each of runs: its index in the sweep, or its line of the summary (from 1)
+  // For each of runs: the rise of FolderResults::trend_measure over the last
+  // fifth of its detailed table; no number without a whole table.
+  std::vector<double> last_fifth_change{};
 };
 
 struct FolderResults {
   bool sweep = true;                // false: a folder of single runs, with no plan
-  std::optional<SweepPlan> plan;
+  std::optional<study::StudyPlan> plan;
   std::vector<ReportKey> keys;
   std::vector<ReportCombination> combinations;
   std::size_t planned_runs = 0;     // of a sweep; of single runs, the summary's lines

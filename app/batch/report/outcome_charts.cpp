@@ -124,7 +124,6 @@ std::vector<ChartModel> outcome_charts(const FolderResults& r, std::size_t measu
 }
 
 OutcomeTable outcome_table(const FolderResults& r, std::size_t measure) {
-  const Measure& m = measures()[measure];
   OutcomeTable t;
   t.name = std::string("outcome_") + outcome_name(measure);
   t.measure = measure;

@@ -72,7 +72,7 @@ std::string row(const std::string& head, const std::string& html) {
 }
 
 std::string csv_link(const std::string& name) {
-  const std::string file = std::string(kReportFolder) + "/" + name + ".csv";
+  const std::string file = std::string(study::kReportFolder) + "/" + name + ".csv";
   return "<a href=\"" + html_text(file) + "\">" + html_text(file) + "</a>";
 }
 
@@ -120,7 +120,7 @@ std::string plan_section(const ReportModel& model, const std::string& program) {
     keys += "<br>";
   }
   if (r.sweep) {
-    const SweepPlan& plan = *r.plan;
+    const study::StudyPlan& plan = *r.plan;
     html += row("Swept keys", keys.empty() ? "none: replicates of one setting" : keys);
     const std::size_t runs = r.planned_runs;
     html += row("Replicates", plural(static_cast<std::size_t>(plan.replicates), "run", "runs") + " of each of " +

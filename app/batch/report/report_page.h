@@ -7,11 +7,10 @@
 #include <string>
 
 #include "app/batch/report/report_model.h"
+#include "study/study_folder.h"
 
 namespace kivra::batch {
 
-inline constexpr const char* kReportPage = "report.html";
-inline constexpr const char* kReportFolder = "report";
 
 // `pictures` holds the PNG of each chart by its name; `folder` is the folder
 // reported on, as the user named it; `program` the program that writes the page.

@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 #include "app/batch/progress_bar.h"
 #include "app/batch/report/chart_csv.h"
 #include "app/batch/report/chart_picture.h"
@@ -21,7 +21,8 @@
 #include "app/batch/report/report_model.h"
 #include "app/batch/report/report_page.h"
 #include "app/batch/report/strip_picture.h"
-#include "app/batch/sweep_folder.h"
+#include "app/batch/study_messages.h"
+#include "study/study_folder.h"
 
 #ifndef KIVRA_VERSION
 #define KIVRA_VERSION "unknown"
@@ -69,11 +70,11 @@ int write_report(const fs::path& dir, const RegimeChoices& regimes, const BatchE
   std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
   // In a sweep's folder one report is written at a time, and none while a
   // sweep makes the folder ready or collects it.
-  FileLock lock;
+  study::FileLock lock;
   std::string plan_text;
-  if (read_recorded_plan(dir, plan_text).empty()) {
+  if (study::read_recorded_plan(dir, plan_text).empty()) {
     std::string why;
-    if (lock_sweep_folder(dir, lock, err, why) == FileLock::Result::failed) {
+    if (study::lock_sweep_folder(dir, lock, tell_waiting(err), nullptr, why) == study::FileLock::Result::failed) {
       err << "kivra-batch: " << why << "\n";
       return 1;
     }
@@ -112,7 +113,7 @@ int write_report(const fs::path& dir, const RegimeChoices& regimes, const BatchE
     bar.finish();
   }
 
-  const fs::path csv_folder = dir / kReportFolder;
+  const fs::path csv_folder = dir / study::kReportFolder;
   if (std::string why = ready_csv_folder(csv_folder); !why.empty()) {
     err << "kivra-batch: " << why << "\n";
     return 1;
@@ -139,10 +140,10 @@ int write_report(const fs::path& dir, const RegimeChoices& regimes, const BatchE
   for (const PhaseChart& phase : model.phases)
     if (!write_csv(phase.name, csv_of_phase(phase))) return 1;
   remove_stale_csv_files(csv_folder, written);
-  if (lock.held()) remove_leftover_temporaries(csv_folder);  // of a report that was killed
+  if (lock.held()) study::remove_leftover_temporaries(csv_folder);  // of a report that was killed
 
   const std::string page = report_page(model, pictures, dir.string(), std::string("kivra-batch ") + KIVRA_VERSION);
-  const fs::path page_file = dir / kReportPage;
+  const fs::path page_file = dir / study::kReportPage;
   if (std::string why = write_file_atomically(page_file, page); !why.empty()) {
     err << "kivra-batch: " << why << "\n";
     return 1;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/batch_options.h"
+#include "study/study.h"
 #include "engine/params.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 struct RunDefinition {
   std::optional<std::size_t> index;  // the run's number in its sweep
@@ -30,12 +30,12 @@ struct RunDefinition {
 // version ("kivra-batch 1.0"); a later version may say more in the same place.
 std::string batch_build();
 
-// Defines a run of the command `options` with the given sweep values: the
+// Defines a run of `study` with the given sweep values: the
 // settings file's text as the runs read it, and the parameters it gives the
 // run (for its cycles and tables; the pictures and the chart come from the
-// options).
+// study).
 RunDefinition define_run(std::optional<std::size_t> index, int64_t seed, const std::string& settings_text,
-                         const BatchOptions& options, const std::vector<KeySetting>& swept,
+                         const Study& study, const std::vector<KeySetting>& swept,
                          const TSimParams& params);
 
 // The definition as lines "NAME\tVALUE\n", in a fixed order.
@@ -50,4 +50,4 @@ bool is_definition_line(const std::string& line);
 std::string first_definition_difference(const std::string& one, const std::string& one_name,
                                         const std::string& other, const std::string& other_name);
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

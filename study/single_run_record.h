@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace kivra::batch {
+namespace kivra::study {
 
 inline constexpr const char* kRunRecordFile = "run.record";
 
@@ -27,4 +27,4 @@ std::string write_run_record(const std::filesystem::path& dir, const SingleRunRe
 // for a folder without one).
 std::string read_run_record(const std::filesystem::path& dir, SingleRunRecord& record);
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

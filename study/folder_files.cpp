@@ -1,4 +1,4 @@
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,9 @@
 #include <cstring>
 #include <functional>
 
-#include "app/batch/stop_signals.h"
 #include "engine/table_file.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 namespace fs = std::filesystem;
 
@@ -117,7 +116,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
-FileLock::Result FileLock::take(const fs::path& lock_file, bool wait, std::string& why) {
+FileLock::Result FileLock::take(const fs::path& lock_file, bool wait, std::string& why, const StopRequest* stop) {
   release();
   // Opened for writing: the NFS client's lock needs it.
   const int fd =
@@ -132,20 +131,19 @@ FileLock::Result FileLock::take(const fs::path& lock_file, bool wait, std::strin
     why = lock_file.string() + " is not a regular file";
     return Result::failed;
   }
-  // A wait is a series of tries, so that a stop signal (which the handler
-  // only records) ends it: a job that its cluster cancels must not hang on a
-  // lock until KillWait runs out.
+  // A wait is a series of tries, so that a request to stop ends it: a job
+  // that its cluster cancels must not hang on a lock until KillWait runs out.
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
     const int e = errno;
     if (e == EINTR) continue;
-    if (e == EWOULDBLOCK && wait && !caught_stop_signal()) {
+    if (e == EWOULDBLOCK && wait && !(stop && stop->stops_runs())) {
       ::usleep(20000);
       continue;
     }
     ::close(fd);
     if (e == EWOULDBLOCK && !wait) return Result::busy;
-    why = e == EWOULDBLOCK ? std::string("stopped by ") + stop_signal_name(caught_stop_signal()) +
+    why = e == EWOULDBLOCK ? std::string("stopped by ") + stop->reason() +
                                  " while waiting for " + lock_file.string()
                            : lock_file.string() + ": " + reason(e);
     return Result::failed;
@@ -160,13 +158,11 @@ void FileLock::release() {
 }
 
 FileLock::Result take_lock_or_wait(const fs::path& lock_file, const std::string& whose, FileLock& lock,
-                                   std::ostream& err, std::string& why) {
+                                   const WaitingForLock& waiting, const StopRequest* stop, std::string& why) {
   FileLock::Result r = lock.take(lock_file, /*wait=*/false, why);
   if (r != FileLock::Result::busy) return r;
-  err << "kivra-batch: another process holds " << lock_file.string() << (whose.empty() ? "" : " (" + whose + ")")
-      << "; waiting for it\n"
-      << std::flush;
-  return lock.take(lock_file, /*wait=*/true, why);
+  if (waiting) waiting(lock_file, whose);
+  return lock.take(lock_file, /*wait=*/true, why, stop);
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -1,12 +1,12 @@
-#include "app/batch/sweep_plan.h"
+#include "study/study_plan.h"
 
 #include <algorithm>
 #include <charconv>
 #include <sstream>
 
-#include "app/batch/run_definition.h"
+#include "study/run_definition.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 namespace {
 
@@ -52,40 +52,40 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 }  // namespace
 
-SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal_separator,
+StudyPlan plan_of(const Study& study, uint32_t first_seed, char decimal_separator,
                   const std::string& settings_text, const std::string& image_name) {
-  SweepPlan plan;
+  StudyPlan plan;
   plan.program = plan.build = batch_build();
   plan.decimal_separator = decimal_separator;
   plan.first_seed = first_seed;
-  plan.replicates = options.replicates;
-  plan.shards = options.shard.count;
-  plan.cycles = options.cycles;
-  plan.chart = options.chart;
-  plan.images = options.images;
+  plan.replicates = study.replicates;
+  plan.shards = study.shard.count;
+  plan.cycles = study.cycles;
+  plan.chart = study.chart;
+  plan.images = study.images;
   plan.image_name = image_name;
-  plan.checkpoint_every = options.checkpoint_every;
-  plan.sets = options.sets;
-  plan.sweeps = options.sweeps;
-  plan.lenient_settings = options.lenient_settings;
+  plan.checkpoint_every = study.checkpoint_every;
+  plan.sets = study.sets;
+  plan.sweeps = study.sweeps;
+  plan.lenient_settings = study.lenient_settings;
   plan.settings_text = settings_text;
   return plan;
 }
 
-BatchOptions options_of(const SweepPlan& plan) {
-  BatchOptions options;
-  options.sets = plan.sets;
-  options.sweeps = plan.sweeps;
-  options.replicates = plan.replicates;
-  options.seed = plan.first_seed;
-  options.cycles = plan.cycles;
-  options.shard.count = plan.shards;
-  options.chart = plan.chart;
-  options.images = plan.images;
-  options.image_name = plan.image_name;
-  options.checkpoint_every = plan.checkpoint_every;
-  options.lenient_settings = plan.lenient_settings.value_or(true);
-  return options;
+Study study_of(const StudyPlan& plan) {
+  Study study;
+  study.sets = plan.sets;
+  study.sweeps = plan.sweeps;
+  study.replicates = plan.replicates;
+  study.first_seed = plan.first_seed;
+  study.cycles = plan.cycles;
+  study.shard.count = plan.shards;
+  study.chart = plan.chart;
+  study.images = plan.images;
+  study.image_name = plan.image_name;
+  study.checkpoint_every = plan.checkpoint_every;
+  study.lenient_settings = plan.lenient_settings.value_or(true);
+  return study;
 }
 
 std::string recorded_settings_text(const std::string& text) {
@@ -94,7 +94,7 @@ std::string recorded_settings_text(const std::string& text) {
   return recorded;
 }
 
-std::string plan_text(const SweepPlan& plan) {
+std::string plan_text(const StudyPlan& plan) {
   std::string t = std::string(kFirstLine) + "\n";
   t += "program: " + plan.program + "\n";
   if (!plan.build.empty()) t += "build: " + plan.build + "\n";
@@ -109,20 +109,20 @@ std::string plan_text(const SweepPlan& plan) {
   // Only when asked for, so that the plans of folders made before checkpoints existed still match.
   if (plan.checkpoint_every) t += "checkpoint every: " + std::to_string(*plan.checkpoint_every) + "\n";
   for (const KeySetting& k : plan.sets) t += "set: " + k.section + "." + k.key + "=" + k.value + "\n";
-  for (const Sweep& s : plan.sweeps) t += "sweep: " + s.section + "." + s.key + "=" + join_values(s.values) + "\n";
+  for (const KeySweep& s : plan.sweeps) t += "sweep: " + s.section + "." + s.key + "=" + join_values(s.values) + "\n";
   if (plan.lenient_settings)
     t += std::string("settings file: ") + (*plan.lenient_settings ? kLenient : kChecked) + "\n";
   for (const std::string& line : lines_of(plan.settings_text)) t += "settings: " + line + "\n";
   return t;
 }
 
-std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why) {
+std::optional<StudyPlan> parse_plan(const std::string& text, std::string& why) {
   const std::vector<std::string> lines = lines_of(text);
   if (lines.empty() || lines[0] != kFirstLine) {
     why = "its first line is not \"" + std::string(kFirstLine) + "\"";
     return std::nullopt;
   }
-  SweepPlan plan;
+  StudyPlan plan;
   bool has_seed = false, has_replicates = false, has_shards = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -173,7 +173,7 @@ std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why) {
       ok = split_setting(value, k.section, k.key, k.value);
       plan.sets.push_back(k);
     } else if (name == "sweep") {
-      Sweep s;
+      KeySweep s;
       std::string values;
       ok = split_setting(value, s.section, s.key, values);
       std::size_t start = 0;
@@ -246,4 +246,4 @@ std::string first_plan_difference(const std::string& recorded, const std::string
   return "";
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/batch_options.h"
+#include "study/study.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 struct PlannedRun {
   int index;
@@ -20,13 +20,13 @@ struct PlannedRun {
 
 class RunPlan {
  public:
-  RunPlan(std::vector<Sweep> sweeps, int replicates, uint32_t first_seed);
+  RunPlan(std::vector<KeySweep> sweeps, int replicates, uint32_t first_seed);
 
   // Combinations of swept values; each is run `replicates` times in a row.
   std::size_t combinations() const { return combinations_; }
   std::size_t runs() const { return combinations_ * static_cast<std::size_t>(replicates_); }
   uint32_t first_seed() const { return first_seed_; }
-  const std::vector<Sweep>& sweeps() const { return sweeps_; }
+  const std::vector<KeySweep>& sweeps() const { return sweeps_; }
 
   // The swept values of combination c (0 <= c < combinations()).
   std::vector<KeySetting> combination(std::size_t c) const;
@@ -38,7 +38,7 @@ class RunPlan {
   std::string table_line(std::size_t index) const;
 
  private:
-  std::vector<Sweep> sweeps_;
+  std::vector<KeySweep> sweeps_;
   int replicates_;
   uint32_t first_seed_;
   std::size_t combinations_;
@@ -55,4 +55,4 @@ std::string run_folder_name(std::size_t index);
 // The index that a run folder's name gives, or -1 for any other name.
 long long run_index_of_folder(const std::string& name);
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

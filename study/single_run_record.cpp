@@ -1,10 +1,10 @@
-#include "app/batch/run_record.h"
+#include "study/single_run_record.h"
 
-#include "app/batch/folder_files.h"
-#include "app/batch/run_definition.h"
-#include "app/batch/text_fields.h"
+#include "study/folder_files.h"
+#include "study/run_definition.h"
+#include "study/text_fields.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::string read_run_record(const std::filesystem::path& dir, SingleRunRecord& r
   return "";
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

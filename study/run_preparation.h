@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/batch_options.h"
-#include "app/batch/settings_snapshot.h"
+#include "study/study.h"
+#include "study/settings_snapshot.h"
 #include "engine/simulation.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 struct RunSetup {
   std::vector<KeySetting> swept;  // values of this run's sweeps
@@ -32,22 +32,24 @@ struct PreparedRun {
   std::string settings_text;           // the settings file's text as read
 };
 
-// The settings file of the command line: --settings, or else the desktop
-// program's settings file `default_settings` (a missing one gives the defaults).
-SettingsSource settings_source(const BatchOptions& options, const std::filesystem::path& default_settings);
+// The settings file a study reads: the one named (which must then be there),
+// or else the desktop program's settings file `default_settings` (a missing
+// one gives the defaults).
+SettingsSource settings_source(const std::optional<std::filesystem::path>& named,
+                               const std::filesystem::path& default_settings);
 
-PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, const SettingsSource& settings,
+PreparedRun prepare_run(const Study& study, const RunSetup& setup, const SettingsSource& settings,
                         char decimal_separator);
 
 // The same into a simulation that already exists (`run.sim` is left alone):
 // checking many settings in one simulation spares making one of some 8 MB each.
-void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup& setup,
+void prepare_run_in(Simulation& sim, const Study& study, const RunSetup& setup,
                     const SettingsSource& settings, char decimal_separator, PreparedRun& run);
 
-// The parameters a run of `options` with the sweep values `swept` reads from
+// The parameters a run of `study` with the sweep values `swept` reads from
 // the settings, before the start-up apply (which leaves the run's cycles and
 // tables as read): enough to define the run without preparing a simulation.
-TSimParams planned_params(const BatchOptions& options, const std::vector<KeySetting>& swept, bool force_summary,
+TSimParams planned_params(const Study& study, const std::vector<KeySetting>& swept, bool force_summary,
                           const SettingsSource& settings);
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -1,4 +1,4 @@
-#include "app/batch/settings_snapshot.h"
+#include "study/settings_snapshot.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string SettingsSnapshot::hold(const std::string& text, const std::string& n
   return "";
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "engine/atomic_file.h"
+#include "study/stop_request.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 // Whether a name is that of a temporary file (kTemporaryPrefix); a restart
 // removes those it finds.
@@ -54,11 +56,12 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // With `wait`, tries until the lock is free, or until a stop signal comes
-  // (StopSignals), which fails it; without, says busy at once. On failure
-  // `why` names the file and the reason. A lock file that is not a regular
-  // file (a FIFO, a link) is refused.
-  Result take(const std::filesystem::path& lock_file, bool wait, std::string& why);
+  // With `wait`, tries until the lock is free, or until `stop` asks the runs
+  // to stop, which fails it; without, says busy at once. On failure `why`
+  // names the file and the reason. A lock file that is not a regular file (a
+  // FIFO, a link) is refused.
+  Result take(const std::filesystem::path& lock_file, bool wait, std::string& why,
+              const StopRequest* stop = nullptr);
   void release();
   bool held() const { return fd_ >= 0; }
 
@@ -66,9 +69,13 @@ class FileLock {
   int fd_ = -1;
 };
 
-// Takes the lock, saying on `err` (as "another process holds FILE (WHOSE);
-// waiting for it") when another process holds it and this one waits.
-FileLock::Result take_lock_or_wait(const std::filesystem::path& lock_file, const std::string& whose, FileLock& lock,
-                                   std::ostream& err, std::string& why);
+// Told once that another process holds `lock_file` (the lock of `whose`, ""
+// for a study folder's own) and that this one waits for it.
+using WaitingForLock = std::function<void(const std::filesystem::path& lock_file, const std::string& whose)>;
 
-}  // namespace kivra::batch
+// Takes the lock, telling `waiting` (when set) before it waits for another
+// process that holds it.
+FileLock::Result take_lock_or_wait(const std::filesystem::path& lock_file, const std::string& whose, FileLock& lock,
+                                   const WaitingForLock& waiting, const StopRequest* stop, std::string& why);
+
+}  // namespace kivra::study

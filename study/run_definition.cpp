@@ -1,35 +1,32 @@
-#include "app/batch/run_definition.h"
+#include "study/run_definition.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/batch/folder_files.h"
+#include "study/folder_files.h"
 #include "drawing/history_png.h"
-#include "app/batch/run_folder.h"
-#include "app/batch/sweep_plan.h"
-#include "app/batch/text_fields.h"
+#include "study/run_folder.h"
+#include "study/study_plan.h"
+#include "study/text_fields.h"
+#include "engine/build_identity.h"
 #include "engine/detailed_table.h"
 #include "engine/one_cycle_table.h"
 #include "engine/run_summary.h"
 
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
-
-namespace kivra::batch {
+namespace kivra::study {
 
 namespace {
 
 constexpr const char* kNames[] = {"run", "seed", "settings", "set", "sweep", "cycles", "saves"};
 
-std::string saved_files(const BatchOptions& options, const TSimParams& p) {
+std::string saved_files(const Study& study, const TSimParams& p) {
   std::vector<std::string> files;
   if (p.save_details) files.push_back(kDetailedTableName);
   if (p.save_summary) files.push_back(kRunSummaryName);
   if (p.save_onecycle) files.push_back(std::string(kOneCycleTableName) + " of cycle " + std::to_string(p.cycletosave));
-  if (options.chart) files.push_back(drawing::kHistoryChartFile);
-  if (options.images)
-    files.push_back(std::to_string(*options.images) + " pictures " + image_name_of(options) + "_CYCLE.bmp");
+  if (study.chart) files.push_back(drawing::kHistoryChartFile);
+  if (study.images)
+    files.push_back(std::to_string(*study.images) + " pictures " + image_name_of(study) + "_CYCLE.bmp");
   if (files.empty()) return "nothing";
   std::string text;
   for (std::size_t i = 0; i < files.size(); ++i) text += (i ? ", " : "") + files[i];
@@ -44,10 +41,10 @@ std::string shown(const std::string& line) {
 
 }  // namespace
 
-std::string batch_build() { return std::string("kivra-batch ") + KIVRA_VERSION; }
+std::string batch_build() { return "kivra-batch " + build_identity().version; }
 
 RunDefinition define_run(std::optional<std::size_t> index, int64_t seed, const std::string& settings_text,
-                         const BatchOptions& options, const std::vector<KeySetting>& swept,
+                         const Study& study, const std::vector<KeySetting>& swept,
                          const TSimParams& params) {
   RunDefinition run;
   run.index = index;
@@ -58,10 +55,10 @@ RunDefinition define_run(std::optional<std::size_t> index, int64_t seed, const s
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08x", sum.crc);
   run.settings = std::to_string(sum.size) + " bytes, CRC-32 " + crc;
-  run.sets = options.sets;
+  run.sets = study.sets;
   run.swept = swept;
   run.cycles = params.n_cycles;
-  run.saves = saved_files(options, params);
+  run.saves = saved_files(study, params);
   return run;
 }
 
@@ -95,4 +92,4 @@ std::string first_definition_difference(const std::string& one, const std::strin
   return "";
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

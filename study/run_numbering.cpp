@@ -1,20 +1,20 @@
-#include "app/batch/run_plan.h"
+#include "study/run_numbering.h"
 
 #include <charconv>
 #include <cstdio>
 
-namespace kivra::batch {
+namespace kivra::study {
 
-RunPlan::RunPlan(std::vector<Sweep> sweeps, int replicates, uint32_t first_seed)
+RunPlan::RunPlan(std::vector<KeySweep> sweeps, int replicates, uint32_t first_seed)
     : sweeps_(std::move(sweeps)), replicates_(replicates), first_seed_(first_seed), combinations_(1) {
-  for (const Sweep& s : sweeps_) combinations_ *= s.values.size();
+  for (const KeySweep& s : sweeps_) combinations_ *= s.values.size();
 }
 
 std::vector<KeySetting> RunPlan::combination(std::size_t c) const {
   // The last sweep varies fastest, so the first one is the outermost loop.
   std::vector<KeySetting> swept(sweeps_.size());
   for (std::size_t k = sweeps_.size(); k-- > 0;) {
-    const Sweep& s = sweeps_[k];
+    const KeySweep& s = sweeps_[k];
     swept[k] = {s.section, s.key, s.values[c % s.values.size()]};
     c /= s.values.size();
   }
@@ -28,7 +28,7 @@ PlannedRun RunPlan::run(std::size_t index) const {
 
 std::string RunPlan::table_header() const {
   std::string text = "index\tseed";
-  for (const Sweep& s : sweeps_) text += "\t" + s.section + "." + s.key;
+  for (const KeySweep& s : sweeps_) text += "\t" + s.section + "." + s.key;
   return text + "\n";
 }
 
@@ -56,4 +56,4 @@ long long run_index_of_folder(const std::string& name) {
   return index;
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -1,4 +1,4 @@
-#include "app/batch/run_folder.h"
+#include "study/run_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,19 +12,19 @@
 #include <memory>
 #include <vector>
 
-#include "app/batch/batch_frontend.h"
+#include "study/headless_frontend.h"
 #include "drawing/history_png.h"
-#include "app/batch/run_definition.h"
-#include "app/batch/run_setup.h"
-#include "app/batch/sweep_folder.h"
-#include "app/batch/text_fields.h"
+#include "study/run_definition.h"
+#include "study/run_preparation.h"
+#include "study/study_folder.h"
+#include "study/text_fields.h"
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
 #include "engine/detailed_table.h"
 #include "engine/one_cycle_table.h"
 #include "engine/run_summary.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 namespace fs = std::filesystem;
 
@@ -92,8 +92,8 @@ std::string summary_problem(const std::string& text, uint32_t seed, std::string*
 
 }  // namespace
 
-std::string image_name_of(const BatchOptions& options) {
-  return options.image_name.value_or(TSimParams().image_name);
+std::string image_name_of(const Study& study) {
+  return study.image_name.value_or(TSimParams().image_name);
 }
 
 bool run_writes_name(const std::string& name, const std::string& image_name) {
@@ -110,7 +110,8 @@ bool run_writes_name(const std::string& name, const std::string& image_name) {
   return std::all_of(cycle.begin(), cycle.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-FileLock::Result lock_run(const fs::path& run_dir, bool wait, FileLock& lock, std::string& why) {
+FileLock::Result lock_run(const fs::path& run_dir, bool wait, FileLock& lock, std::string& why,
+                          const StopRequest* stop) {
   if (::mkdir(run_dir.c_str(), 0777) != 0 && errno != EEXIST) {
     why = run_dir.string() + ": " + std::strerror(errno);
     return FileLock::Result::failed;
@@ -121,7 +122,7 @@ FileLock::Result lock_run(const fs::path& run_dir, bool wait, FileLock& lock, st
                                                    : " is not a folder");
     return FileLock::Result::failed;
   }
-  return lock.take(run_dir / kRunLockFile, wait, why);
+  return lock.take(run_dir / kRunLockFile, wait, why, stop);
 }
 
 std::string empty_run_folder(const fs::path& run_dir, const std::string& image_name) {
@@ -170,17 +171,17 @@ std::string go_on_from_checkpoint(const fs::path& dir, Simulation& sim, const Ex
 
 }  // namespace
 
-ExpectedRun planned_run(const SweepContext& sweep, const PlannedRun& run, TSimParams* params) {
-  const TSimParams read = planned_params(sweep.options, run.swept, /*force_summary=*/true, sweep.settings);
+ExpectedRun planned_run(const StudyContext& sweep, const PlannedRun& run, TSimParams* params) {
+  const TSimParams read = planned_params(sweep.study, run.swept, /*force_summary=*/true, sweep.settings);
   if (params) *params = read;
   const auto index = static_cast<std::size_t>(run.index);
   return {index, run.seed,
-          definition_lines(define_run(index, run.seed, sweep.settings_text, sweep.options, run.swept, read)),
+          definition_lines(define_run(index, run.seed, sweep.settings_text, sweep.study, run.swept, read)),
           sweep.planned_by_earlier_version};
 }
 
-std::string PlannedRuns::load(const SweepPlan& plan) {
-  options_ = options_of(plan);
+std::string PlannedRuns::load(const StudyPlan& plan) {
+  study_ = study_of(plan);
   earlier_ = plan.from_earlier_version();
   runs_.emplace(plan.sweeps, plan.replicates, plan.first_seed);
   combination_.reset();
@@ -189,21 +190,21 @@ std::string PlannedRuns::load(const SweepPlan& plan) {
 
 ExpectedRun PlannedRuns::run(std::size_t index) {
   const PlannedRun run = runs_->run(index);
-  const std::size_t combination = index / static_cast<std::size_t>(options_.replicates);
+  const std::size_t combination = index / static_cast<std::size_t>(study_.replicates);
   if (combination_ != combination) {
-    params_ = planned_params(options_, run.swept, /*force_summary=*/true, settings_.source());
+    params_ = planned_params(study_, run.swept, /*force_summary=*/true, settings_.source());
     combination_ = combination;
   }
   return {index, run.seed,
-          definition_lines(define_run(index, run.seed, settings_.text(), options_, run.swept, params_)), earlier_};
+          definition_lines(define_run(index, run.seed, settings_.text(), study_, run.swept, params_)), earlier_};
 }
 
-RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
+RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
                            bool from_checkpoint) {
   RunAttempt attempt;
   const fs::path dir = sweep.out / run_folder_name(static_cast<std::size_t>(run.index));
   const RunSetup setup{run.swept, run.seed, dir, /*force_summary=*/true};
-  PreparedRun prepared = prepare_run(sweep.options, setup, sweep.settings, sweep.env.decimal_separator);
+  PreparedRun prepared = prepare_run(sweep.study, setup, sweep.settings, sweep.decimal_separator);
   if (prepared.refusal) {
     attempt.failure = *prepared.refusal;
     return attempt;
@@ -220,29 +221,29 @@ RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, con
                                  std::to_string(sim.cycle)
                            : "run " + std::to_string(run.index) + ": " + why + "; the run starts again from its first cycle";
     if (!resumed) {
-      prepared = prepare_run(sweep.options, setup, sweep.settings, sweep.env.decimal_separator);
+      prepared = prepare_run(sweep.study, setup, sweep.settings, sweep.decimal_separator);
       detailed_sum = {};
     }
   }
   if (!resumed)
-    if (std::string failed = empty_run_folder(dir, image_name_of(sweep.options)); !failed.empty()) {
+    if (std::string failed = empty_run_folder(dir, image_name_of(sweep.study)); !failed.empty()) {
       attempt.failure = failed;
       return attempt;
     }
   Simulation& to_run = *prepared.sim;
-  BatchFrontend quiet(nullptr, nullptr);
+  HeadlessFrontend quiet;
   to_run.frontend = &quiet;
-  if (sweep.options.checkpoint_every)
-    quiet.write_checkpoints(
-        {&to_run, checkpoint.string(), *sweep.options.checkpoint_every, expected.definition, detailed_sum});
+  if (sweep.study.checkpoint_every)
+    quiet.write_checkpoints({&to_run, checkpoint.string(), *sweep.study.checkpoint_every, expected.definition,
+                             detailed_sum, sweep.stop});
   const RunOutcome outcome = resumed ? continue_run(to_run) : run_simulation(to_run);
   if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused) {
     attempt.failure = outcome.message;
   } else if (!quiet.checkpoint_failure().empty()) {
     attempt.failure = "its checkpoint could not be written: " + quiet.checkpoint_failure();
-  } else if (quiet.stopped_by_signal()) {
-    attempt.stopped_by_signal = quiet.stopped_by_signal();
-  } else if (sweep.options.chart) {
+  } else if (quiet.stopped_on_request()) {
+    attempt.stopped = true;
+  } else if (sweep.study.chart) {
     attempt.failure = drawing::save_history_chart(to_run, dir);
   }
   return attempt;
@@ -388,7 +389,7 @@ RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t, std::s
     return {RunCheck::damaged, (sweep_dir / kPlanFile).string() + ": " + why};
   if (!known || known->folder != sweep_dir.string() || known->plan_text != text) {
     std::string why;
-    const std::optional<SweepPlan> plan = parse_plan(text, why);
+    const std::optional<StudyPlan> plan = parse_plan(text, why);
     if (!plan) return {RunCheck::damaged, (sweep_dir / kPlanFile).string() + " is damaged: " + why};
     known = std::make_unique<Known>();
     known->folder = sweep_dir.string();
@@ -403,4 +404,4 @@ RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t, std::s
   return verify_run(run_dir, known->runs.run(index), summary_line);
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

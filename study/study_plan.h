@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/batch_options.h"
+#include "study/study.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 inline constexpr const char* kPlanFile = "sweep_plan.txt";
 
-struct SweepPlan {
+struct StudyPlan {
   std::string program;  // "kivra-batch 1.0"
   std::string build;    // the build that planned the folder (today the program's version); not compared
   char decimal_separator = '.';
@@ -30,7 +30,7 @@ struct SweepPlan {
   std::string image_name;  // the pictures' base name
   std::optional<int32_t> checkpoint_every;
   std::vector<KeySetting> sets;
-  std::vector<Sweep> sweeps;
+  std::vector<KeySweep> sweeps;
   // Whether the settings file is read leniently, as the desktop reads it.
   // Nothing in a plan of version 1.0, which read every file so and whose runs
   // recorded neither their definition nor, in their checkpoints, their run.
@@ -40,20 +40,20 @@ struct SweepPlan {
   bool from_earlier_version() const { return !lenient_settings.has_value(); }
 };
 
-// The plan of a command line, with the given first seed, settings text and
+// The plan of a study, with the given first seed, settings text and
 // pictures' base name.
-SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal_separator,
+StudyPlan plan_of(const Study& study, uint32_t first_seed, char decimal_separator,
                   const std::string& settings_text, const std::string& image_name);
 
 // The plan as the folder records it: one "name: value" line each, the
 // settings file's lines last, each after "settings: ".
-std::string plan_text(const SweepPlan& plan);
+std::string plan_text(const StudyPlan& plan);
 
 // Reads a recorded plan; nothing when the text is no plan (`why` says where).
-std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why);
+std::optional<StudyPlan> parse_plan(const std::string& text, std::string& why);
 
-// The command line that the plan records (what a run of the sweep is made of).
-BatchOptions options_of(const SweepPlan& plan);
+// The study that the plan records (what a run of it is made of).
+Study study_of(const StudyPlan& plan);
 
 // The first difference between two plan texts, field by field, as
 // `"first seed: 7" there and "first seed: 8" here` (or `nothing there`, when
@@ -66,4 +66,4 @@ std::string first_plan_difference(const std::string& recorded, const std::string
 // with "\n".
 std::string recorded_settings_text(const std::string& text);
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -1,4 +1,4 @@
-#include "app/batch/sweep_folder.h"
+#include "study/study_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,11 +13,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/batch/report/report_page.h"
-#include "app/batch/sweep_plan.h"
+#include "study/study_plan.h"
 #include "engine/run_summary.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 namespace fs = std::filesystem;
 
@@ -33,8 +32,9 @@ std::string read_recorded_plan(const fs::path& dir, std::string& text) {
   return read_plain_file(dir / kPlanFile, text, kLargestPlan);
 }
 
-FileLock::Result lock_sweep_folder(const fs::path& dir, FileLock& lock, std::ostream& err, std::string& why) {
-  return take_lock_or_wait(dir / kFolderLockFile, "", lock, err, why);
+FileLock::Result lock_sweep_folder(const fs::path& dir, FileLock& lock, const WaitingForLock& waiting,
+                                   const StopRequest* stop, std::string& why) {
+  return take_lock_or_wait(dir / kFolderLockFile, "", lock, waiting, stop, why);
 }
 
 namespace {
@@ -154,7 +154,7 @@ std::string runs_table_difference(const fs::path& dir, const RunPlan& runs) {
 }
 
 FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text, const RunPlan& runs,
-                               std::ostream& err) {
+                               const WaitingForLock& waiting, const StopRequest* stop) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return {1, dir.string() + ": " + ec.message(), ""};
@@ -172,7 +172,7 @@ FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text
       return {2, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder", ""};
 
   FileLock lock;
-  if (lock_sweep_folder(dir, lock, err, why) == FileLock::Result::failed) return {1, why, ""};
+  if (lock_sweep_folder(dir, lock, waiting, stop, why) == FileLock::Result::failed) return {1, why, ""};
   why = read_recorded_plan(dir, recorded);  // another process may have recorded one meanwhile
   if (is_missing(why)) {
     if (const std::string f = foreign_entries(dir); !f.empty())
@@ -204,4 +204,4 @@ FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text
   return {0, "", left_alone_note(dir, strangers)};
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -9,22 +9,25 @@
 #include <ostream>
 #include <string>
 
-#include "app/batch/folder_files.h"
-#include "app/batch/run_plan.h"
+#include "study/folder_files.h"
+#include "study/run_numbering.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 inline constexpr const char* kRunsTableFile = "runs.tsv";
 inline constexpr const char* kFolderLockFile = "sweep.lock";
+// The report of the study's runs: its page and the folder of its tables.
+inline constexpr const char* kReportPage = "report.html";
+inline constexpr const char* kReportFolder = "report";
 
 // The plan recorded in `dir`: "" when it was read, else the reason
 // (is_missing() when the folder records none).
 std::string read_recorded_plan(const std::filesystem::path& dir, std::string& text);
 
-// Takes the folder's lock, saying on `err` when another process holds it
-// and this one waits.
-FileLock::Result lock_sweep_folder(const std::filesystem::path& dir, FileLock& lock, std::ostream& err,
-                                   std::string& why);
+// Takes the folder's lock, telling `waiting` when another process holds it
+// and this one waits (until `stop` asks the runs to stop).
+FileLock::Result lock_sweep_folder(const std::filesystem::path& dir, FileLock& lock, const WaitingForLock& waiting,
+                                   const StopRequest* stop, std::string& why);
 
 // The entries of a folder that records no plan, other than a lock and
 // temporary files, in name order, as "NAME, NAME, ..."; "" when there is none.
@@ -59,10 +62,10 @@ struct FolderReady {
 // written unless it already lists the plan's runs. All of it under the
 // folder's lock.
 FolderReady ready_sweep_folder(const std::filesystem::path& dir, const std::string& plan_text, const RunPlan& runs,
-                               std::ostream& err);
+                               const WaitingForLock& waiting, const StopRequest* stop);
 
 // Whether runs.tsv lists exactly the plan's runs: "" when it does, else the
 // first line that differs.
 std::string runs_table_difference(const std::filesystem::path& dir, const RunPlan& runs);
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kivra::batch {
+namespace kivra::study {
 
 struct SettingsSource {
   std::filesystem::path read_from;  // the file the run reads
@@ -40,4 +40,4 @@ class SettingsSnapshot {
   int fd_ = -1;
 };
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

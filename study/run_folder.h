@@ -13,23 +13,23 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/batch_main.h"
-#include "app/batch/batch_options.h"
-#include "app/batch/folder_files.h"
-#include "app/batch/run_plan.h"
-#include "app/batch/settings_snapshot.h"
-#include "app/batch/sweep_plan.h"
+#include "study/study.h"
+#include "study/folder_files.h"
+#include "study/run_numbering.h"
+#include "study/settings_snapshot.h"
+#include "study/study_plan.h"
 #include "engine/params.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
 inline constexpr const char* kRunDoneFile = "run.done";
 inline constexpr const char* kRunLockFile = "run.lock";
 
-// What every run of one sweep shares.
-struct SweepContext {
-  const BatchOptions& options;
-  const BatchEnvironment& env;
+// What every run of one study shares.
+struct StudyContext {
+  const Study& study;
+  char decimal_separator = '.';  // of the tables the runs write
+  const StopRequest* stop = nullptr;  // what the runs look at once a cycle; null: never stopped
   SettingsSource settings;    // the settings as recorded in the plan
   std::string settings_text;  // their text
   std::filesystem::path out;
@@ -47,7 +47,7 @@ struct ExpectedRun {
 };
 
 // The run the sweep's plan gives run `index`, with the parameters it reads.
-ExpectedRun planned_run(const SweepContext& sweep, const PlannedRun& run, TSimParams* params = nullptr);
+ExpectedRun planned_run(const StudyContext& sweep, const PlannedRun& run, TSimParams* params = nullptr);
 
 // The runs of a recorded plan, as they are expected in its folder, for
 // verifying folders run by run (the settings of a combination are read once
@@ -55,12 +55,12 @@ ExpectedRun planned_run(const SweepContext& sweep, const PlannedRun& run, TSimPa
 class PlannedRuns {
  public:
   // "" when the plan's runs can be given, else why not.
-  std::string load(const SweepPlan& plan);
+  std::string load(const StudyPlan& plan);
   ExpectedRun run(std::size_t index);
   std::size_t runs() const { return runs_ ? runs_->runs() : 0; }
 
  private:
-  BatchOptions options_;
+  Study study_;
   bool earlier_ = false;
   std::optional<RunPlan> runs_;
   SettingsSnapshot settings_;
@@ -69,7 +69,7 @@ class PlannedRuns {
 };
 
 // The base name of the run's pictures.
-std::string image_name_of(const BatchOptions& options);
+std::string image_name_of(const Study& study);
 
 // Whether a run writes a file of this name into its folder: its tables, its
 // pictures, its chart, its record, its lock and its temporary files.
@@ -77,7 +77,8 @@ bool run_writes_name(const std::string& name, const std::string& image_name);
 
 // Locks the run's folder (made when missing; a symbolic link in its place is
 // refused) so that no other process does this run meanwhile.
-FileLock::Result lock_run(const std::filesystem::path& run_dir, bool wait, FileLock& lock, std::string& why);
+FileLock::Result lock_run(const std::filesystem::path& run_dir, bool wait, FileLock& lock, std::string& why,
+                          const StopRequest* stop = nullptr);
 
 // Removes what an unfinished attempt left in the run's folder. A file that no
 // run writes is not removed: the run fails with its name.
@@ -85,9 +86,9 @@ std::string empty_run_folder(const std::filesystem::path& run_dir, const std::st
 
 // What became of one attempt at a run.
 struct RunAttempt {
-  std::string failure;        // why the run failed; "" when it ran to its end or was stopped by a signal
-  std::string note;           // what became of a checkpoint the folder held, for standard error
-  int stopped_by_signal = 0;  // the signal after which the run wrote its checkpoint and stopped
+  std::string failure;  // why the run failed; "" when it ran to its end or was stopped on request
+  std::string note;     // what became of a checkpoint the folder held
+  bool stopped = false;  // the run wrote its checkpoint and stopped, as its study was asked to
 };
 
 // Runs the simulation into the run's folder, every write checked, writing
@@ -96,7 +97,7 @@ struct RunAttempt {
 // when `from_checkpoint` and the checkpoint is this run's; otherwise the
 // folder is emptied and the run starts from its first cycle (a refused
 // checkpoint is named in the note).
-RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
+RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
                            bool from_checkpoint);
 
 // Writes run.done for the files now in the folder, each forced to the disk;
@@ -124,4 +125,4 @@ RunCheck verify_run(const std::filesystem::path& run_dir, const ExpectedRun& exp
 RunCheck verify_run(const std::filesystem::path& run_dir, std::size_t index, uint32_t seed,
                     std::string* summary_line = nullptr);
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

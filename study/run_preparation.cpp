@@ -1,4 +1,4 @@
-#include "app/batch/run_setup.h"
+#include "study/run_preparation.h"
 
 #include <system_error>
 
@@ -9,36 +9,37 @@
 #include "settings/start_up.h"
 #include "settings/strict_settings.h"
 
-namespace kivra::batch {
+namespace kivra::study {
 
-SettingsSource settings_source(const BatchOptions& options, const std::filesystem::path& default_settings) {
-  if (options.settings_file) return {*options.settings_file, options.settings_file->string(), true};
+SettingsSource settings_source(const std::optional<std::filesystem::path>& named,
+                               const std::filesystem::path& default_settings) {
+  if (named) return {*named, named->string(), true};
   return {default_settings, default_settings.string(), false};
 }
 
-PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, const SettingsSource& settings,
+PreparedRun prepare_run(const Study& study, const RunSetup& setup, const SettingsSource& settings,
                         char decimal_separator) {
   PreparedRun run;
   run.sim = make_simulation();
-  prepare_run_in(*run.sim, options, setup, settings, decimal_separator, run);
+  prepare_run_in(*run.sim, study, setup, settings, decimal_separator, run);
   return run;
 }
 
 namespace {
 
 // The keys that the command line gives a run, over those of the file.
-void put_run_keys(IniFile& ini, const BatchOptions& options, const std::vector<KeySetting>& swept,
+void put_run_keys(IniFile& ini, const Study& study, const std::vector<KeySetting>& swept,
                   bool force_summary) {
-  for (const KeySetting& k : options.sets) ini.set_value(k.section, k.key, k.value);
+  for (const KeySetting& k : study.sets) ini.set_value(k.section, k.key, k.value);
   for (const KeySetting& k : swept) ini.set_value(k.section, k.key, k.value);
-  if (options.cycles) ini.set_value("general", "n_cycles", std::to_string(*options.cycles));
+  if (study.cycles) ini.set_value("general", "n_cycles", std::to_string(*study.cycles));
   if (force_summary) ini.set_value("general", "save_summary", "1");
 }
 
 // The message of the options dialog's cycle check, which kivra-batch can say
 // better: it knows the keys and where the number of cycles came from.
-std::string cycle_to_save_refusal(const TSimParams& p, const BatchOptions& options) {
-  const std::string from = options.cycles ? " (--cycles " + std::to_string(*options.cycles) + ")" : "";
+std::string cycle_to_save_refusal(const TSimParams& p, const Study& study) {
+  const std::string from = study.cycles ? " (--cycles " + std::to_string(*study.cycles) + ")" : "";
   if (p.n_cycles < 1)
     return "general.cycletosave is " + std::to_string(p.cycletosave) + ", and a run of " +
            std::to_string(p.n_cycles) + " cycles" + from +
@@ -53,17 +54,17 @@ constexpr int kCycleToSaveCheck = 16;
 
 }  // namespace
 
-TSimParams planned_params(const BatchOptions& options, const std::vector<KeySetting>& swept, bool force_summary,
+TSimParams planned_params(const Study& study, const std::vector<KeySetting>& swept, bool force_summary,
                           const SettingsSource& settings) {
   IniFile ini;
   ini.load(settings.read_from);
-  put_run_keys(ini, options, swept, force_summary);
+  put_run_keys(ini, study, swept, force_summary);
   TSimParams params;
   read_settings(ini, params);
   return params;
 }
 
-void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup& setup,
+void prepare_run_in(Simulation& sim, const Study& study, const RunSetup& setup,
                     const SettingsSource& settings, char decimal_separator, PreparedRun& run) {
   // Every field as a new simulation has it, so that an earlier run's
   // values cannot show through.
@@ -84,7 +85,7 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
     return;
   }
   run.settings_text = ini.text();
-  if (!options.lenient_settings)
+  if (!study.lenient_settings)
     if (const std::optional<std::string> why = strict_settings_refusal(run.settings_text)) {
       run.refusal = settings.name + " " + *why +
                     " (kivra-batch --lenient-settings reads the file as the desktop program does, passing over "
@@ -92,7 +93,7 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
       run.settings_file_refused = true;
       return;
     }
-  put_run_keys(ini, options, setup.swept, setup.force_summary);
+  put_run_keys(ini, study, setup.swept, setup.force_summary);
 
   read_settings(ini, sim.params);
   OptionsModel dialog;
@@ -100,7 +101,7 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
   if (report.apply.failure) {
     // The notes say the same; the refusal alone is printed.
     run.refusal = "The settings cannot be applied: " + (report.apply.failure->check == kCycleToSaveCheck
-                                                            ? cycle_to_save_refusal(sim.params, options)
+                                                            ? cycle_to_save_refusal(sim.params, study)
                                                             : report.apply.failure->message);
     // At start-up only a list left with nothing selected (a trait or the range
     // of vision its list does not offer) fails to convert: name the key.
@@ -135,11 +136,11 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
     p.choose_seed = true;
     p.seed = static_cast<int32_t>(*setup.seed);
   }
-  if (options.images) {
+  if (study.images) {
     p.save_images = true;
-    p.image_every = static_cast<int8_t>(*options.images);
+    p.image_every = static_cast<int8_t>(*study.images);
   }
-  if (options.image_name) p.image_name = *options.image_name;
+  if (study.image_name) p.image_name = *study.image_name;
   sim.output.dir = setup.out.string();
   sim.output.decimal_separator = decimal_separator;
   // The desktop ends a run of no cycles at once; asked of the batch runner, a
@@ -151,4 +152,4 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
   run.refusal = run_refusal_with_option_checks(sim);
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace kivra::batch {
+namespace kivra::study {
 
 // The parts of `text` between separators: "a\tb\t" gives "a", "b" and "".
 inline std::vector<std::string> split_text(const std::string& text, char separator) {
@@ -18,4 +18,4 @@ inline std::vector<std::string> split_text(const std::string& text, char separat
   }
 }
 
-}  // namespace kivra::batch
+}  // namespace kivra::study

@@ -1,0 +1,32 @@
+#include "app/batch/study_messages.h"
+
+#include <optional>
+
+#include "app/batch/progress_bar.h"
+#include "study/study_plan.h"
+
+namespace kivra::batch {
+
+study::WaitingForLock tell_waiting(std::ostream& err) {
+  return [&err](const std::filesystem::path& lock_file, const std::string& whose) {
+    err << "kivra-batch: another process holds " << lock_file.string() << (whose.empty() ? "" : " (" + whose + ")")
+        << "; waiting for it\n"
+        << std::flush;
+  };
+}
+
+int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::ostream* progress,
+                     study::Collection& c) {
+  std::optional<ProgressBar> bar;
+  c = study::collect_summaries(dir, tell_waiting(err), [&](std::size_t, std::size_t total) {
+    if (!bar) bar.emplace(progress, total, "runs verified");
+    bar->step_done();
+  });
+  if (bar) bar->finish();
+  for (const std::string& fault : c.faults)
+    err << "kivra-batch: " << fault << (c.plan_unreadable ? "; --collect reads the folder of a sweep" : "") << "\n";
+  if (c.no_study) return 2;
+  return c.complete() ? 0 : 1;
+}
+
+}  // namespace kivra::batch

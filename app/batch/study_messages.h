@@ -1,0 +1,22 @@
+#pragma once
+// What kivra-batch says on standard error of the study library's values.
+
+#include <filesystem>
+#include <ostream>
+
+#include "study/folder_files.h"
+#include "study/summary_collection.h"
+
+namespace kivra::batch {
+
+// Says "another process holds FILE (WHOSE); waiting for it" on `err`.
+study::WaitingForLock tell_waiting(std::ostream& err);
+
+// Collects the summary of `dir`, naming each fault on `err` and showing the
+// runs verified on `progress` (null: quiet). Exit codes: 0 every run
+// verified; 2 the folder holds no study; 1 any other fault (the summary's own
+// failure is the caller's to tell, as it differs).
+int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::ostream* progress,
+                     study::Collection& c);
+
+}  // namespace kivra::batch

@@ -1,0 +1,49 @@
+#pragma once
+// What a study is, as plain values: the keys it sets, the keys it sweeps with
+// their values, how many replicates of each combination, the seed of its
+// first run, how it is split between processes, and what each run runs for
+// and saves. The command line and the desktop both fill one in; the plan
+// (study_plan.h) records it in the study's folder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kivra::study {
+
+// One key of the settings file and a value for it ("pd.DC=6").
+struct KeySetting {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// A key and the values a study gives it, in order ("pd.DC=5,6,7").
+struct KeySweep {
+  std::string section;
+  std::string key;
+  std::vector<std::string> values;
+};
+
+// The runs one process does: those whose index modulo `count` is `index`.
+struct Shard {
+  int index = 0;
+  int count = 1;
+};
+
+struct Study {
+  std::vector<KeySetting> sets;
+  std::vector<KeySweep> sweeps;       // the first one outermost
+  int replicates = 1;                 // runs of each combination, in a row
+  std::optional<uint32_t> first_seed;  // run i has seed first_seed + i; nothing: drawn from the clock
+  Shard shard;
+  std::optional<int32_t> cycles;      // nothing: the settings file's
+  bool chart = false;                 // each run saves its history chart
+  std::optional<int> images;          // pictures of the world per run
+  std::optional<std::string> image_name;  // their base name; nothing: the settings file's
+  std::optional<int32_t> checkpoint_every;  // cycles between a run's checkpoints
+  bool lenient_settings = false;      // read the settings file as the desktop does, passing over what it cannot use
+};
+
+}  // namespace kivra::study

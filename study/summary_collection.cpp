@@ -1,0 +1,66 @@
+#include "study/summary_collection.h"
+
+#include <optional>
+
+#include "study/folder_files.h"
+#include "study/run_folder.h"
+#include "study/run_numbering.h"
+#include "study/study_folder.h"
+#include "study/study_plan.h"
+#include "engine/run_summary.h"
+
+namespace kivra::study {
+
+namespace fs = std::filesystem;
+
+Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting, const CollectionProgress& progress) {
+  Collection c;
+  std::string text;
+  std::string why = read_recorded_plan(dir, text);
+  if (!why.empty()) {
+    c.plan_unreadable = true;
+    c.no_study = is_missing(why);
+    c.faults.push_back((dir / kPlanFile).string() + ": " + why);
+    return c;
+  }
+  const std::optional<StudyPlan> plan = parse_plan(text, why);
+  if (!plan) {
+    c.faults.push_back((dir / kPlanFile).string() + " is damaged: " + why);
+    return c;
+  }
+  const RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
+  c.runs = runs.runs();
+  PlannedRuns planned;
+  if (std::string failed = planned.load(*plan); !failed.empty()) {
+    c.faults.push_back(failed);
+    return c;
+  }
+
+  // One collection at a time, and none while a study is making the folder ready.
+  FileLock lock;
+  if (lock_sweep_folder(dir, lock, waiting, nullptr, why) == FileLock::Result::failed) {
+    c.faults.push_back(why);
+    return c;
+  }
+  c.note = left_alone_note(dir, strangers_in_sweep_folder(dir, c.runs));
+  if (const std::string difference = runs_table_difference(dir, runs); !difference.empty())
+    c.faults.push_back((dir / kRunsTableFile).string() + " does not list the plan's runs: " + difference);
+
+  AtomicFile summary(dir / kRunSummaryName);
+  summary.add(run_summary_header());
+  for (std::size_t i = 0; i < c.runs; ++i) {
+    const fs::path run_dir = dir / run_folder_name(i);
+    std::string line;
+    if (const RunCheck check = verify_run(run_dir, planned.run(i), &line); check.state == RunCheck::done) {
+      summary.add(line);
+      ++c.verified;
+    } else {
+      c.faults.push_back(check.problem);
+    }
+    if (progress) progress(i + 1, c.runs);
+  }
+  c.summary_failure = summary.commit();
+  return c;
+}
+
+}  // namespace kivra::study
