@@ -184,15 +184,20 @@ std::unique_ptr<QGuiApplication> make_chart_application(int& argc, char** argv) 
   return std::make_unique<QApplication>(argc, argv);
 }
 
-std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
+std::unique_ptr<QChart> report_chart(const std::string& title) {
   auto chart = std::make_unique<QChart>();
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setBackgroundRoundness(0);
   chart->setMargins(QMargins(6, 6, 6, 6));
   chart->setTitleFont(chart_title_font());
-  chart->setTitle(QString::fromStdString(model.title).toHtmlEscaped());
+  chart->setTitle(QString::fromStdString(title).toHtmlEscaped());
   chart->legend()->setFont(chart_text_font());
   chart->legend()->setAlignment(Qt::AlignBottom);
+  return chart;
+}
+
+std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
+  std::unique_ptr<QChart> chart = report_chart(model.title);
 
   QAbstractAxis* x = x_axis_of(model, *chart);
   QValueAxis* y = y_axis_of(model, *chart);

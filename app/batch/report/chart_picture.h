@@ -41,6 +41,8 @@ QFont chart_title_font();
 QFont chart_text_font();
 QFont chart_axis_title_font();
 QColor colour_of_line(std::size_t place);
+// An empty chart with the report's title, margins, fonts and legend below.
+std::unique_ptr<QChart> report_chart(const std::string& title);
 std::string png_of_qt_chart(std::unique_ptr<QChart> chart, int width, int height);
 std::string png_of_image(const QImage& image);
 

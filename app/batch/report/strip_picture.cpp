@@ -48,14 +48,7 @@ int strip_chart_width(const StripChart& strip) { return strip.columns.size() > 8
 int strip_chart_height(const StripChart& strip) { return upright_labels(strip) ? kChartHeight + 100 : kChartHeight; }
 
 std::unique_ptr<QChart> qt_strip_chart_of(const StripChart& strip) {
-  auto chart = std::make_unique<QChart>();
-  chart->setAnimationOptions(QChart::NoAnimation);
-  chart->setBackgroundRoundness(0);
-  chart->setMargins(QMargins(6, 6, 6, 6));
-  chart->setTitleFont(chart_title_font());
-  chart->setTitle(QString::fromStdString(strip.title).toHtmlEscaped());
-  chart->legend()->setFont(chart_text_font());
-  chart->legend()->setAlignment(Qt::AlignBottom);
+  std::unique_ptr<QChart> chart = report_chart(strip.title);
 
   auto* x = new QCategoryAxis(chart.get());
   x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
