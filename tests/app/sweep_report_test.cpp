@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "drawing/offscreen_drawing.h"
-#include "app/batch/report/chart_picture.h"
-#include "app/batch/report/folder_results.h"
-#include "app/batch/report/report_model.h"
+#include "report/chart_picture.h"
+#include "report/folder_results.h"
+#include "report/report_model.h"
 #include "study/run_numbering.h"
 #include "sweep_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/batch/report/chart_csv.h"
+#include "report/chart_csv.h"
 
 #include <charconv>
 #include <cmath>

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "app/batch/report/chart_model.h"
-#include "app/batch/report/folder_results.h"
+#include "report/chart_model.h"
+#include "report/folder_results.h"
 
 namespace kivra::batch {
 

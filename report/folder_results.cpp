@@ -1,4 +1,4 @@
-#include "app/batch/report/folder_results.h"
+#include "report/folder_results.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 
 #include "study/folder_files.h"
 #include "app/batch/progress_bar.h"
-#include "app/batch/report/detailed_tables.h"
-#include "app/batch/report/trajectory_charts.h"
+#include "report/detailed_tables.h"
+#include "report/trajectory_charts.h"
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
 #include "study/run_preparation.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/batch/report/chart_model.h"
+#include "report/chart_model.h"
 
 namespace kivra::batch {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/batch/report/chart_model.h"
-#include "app/batch/report/replicate_statistics.h"
+#include "report/chart_model.h"
+#include "report/replicate_statistics.h"
 
 namespace kivra::batch {
 

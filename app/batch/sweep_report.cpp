@@ -1,4 +1,4 @@
-#include "app/batch/report/sweep_report.h"
+#include "app/batch/sweep_report.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,11 +12,11 @@
 
 #include "study/folder_files.h"
 #include "app/batch/progress_bar.h"
-#include "app/batch/report/chart_csv.h"
-#include "app/batch/report/chart_picture.h"
-#include "app/batch/report/folder_results.h"
-#include "app/batch/report/report_model.h"
-#include "app/batch/report/report_page.h"
+#include "report/chart_csv.h"
+#include "report/chart_picture.h"
+#include "report/folder_results.h"
+#include "report/report_model.h"
+#include "report/report_page.h"
 #include "app/batch/study_messages.h"
 #include "study/study_folder.h"
 

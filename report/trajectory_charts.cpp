@@ -1,9 +1,9 @@
-#include "app/batch/report/trajectory_charts.h"
+#include "report/trajectory_charts.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/batch/report/outcome_charts.h"
+#include "report/outcome_charts.h"
 
 namespace kivra::batch {
 

@@ -1,4 +1,4 @@
-#include "app/batch/report/cycle_bins.h"
+#include "report/cycle_bins.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/batch/report/outcome_charts.h"
+#include "report/outcome_charts.h"
 
 #include <algorithm>
 #include <map>

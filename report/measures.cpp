@@ -1,4 +1,4 @@
-#include "app/batch/report/measures.h"
+#include "report/measures.h"
 
 #include <algorithm>
 #include <charconv>

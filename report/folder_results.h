@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/report/detailed_tables.h"
-#include "app/batch/report/measures.h"
-#include "app/batch/report/replicate_statistics.h"
+#include "report/detailed_tables.h"
+#include "report/measures.h"
+#include "report/replicate_statistics.h"
 #include "study/study_plan.h"
 #include "settings/settings_file.h"
 

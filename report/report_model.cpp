@@ -1,7 +1,7 @@
-#include "app/batch/report/report_model.h"
+#include "report/report_model.h"
 
-#include "app/batch/report/outcome_charts.h"
-#include "app/batch/report/trajectory_charts.h"
+#include "report/outcome_charts.h"
+#include "report/trajectory_charts.h"
 
 namespace kivra::batch {
 

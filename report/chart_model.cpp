@@ -1,4 +1,4 @@
-#include "app/batch/report/chart_model.h"
+#include "report/chart_model.h"
 
 namespace kivra::batch {
 

@@ -1,4 +1,4 @@
-#include "app/batch/report/detailed_tables.h"
+#include "report/detailed_tables.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/batch/report/measures.h"
-#include "app/batch/report/replicate_statistics.h"
+#include "report/measures.h"
+#include "report/replicate_statistics.h"
 
 namespace kivra::batch {
 

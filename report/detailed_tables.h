@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/report/cycle_bins.h"
-#include "app/batch/report/measures.h"
+#include "report/cycle_bins.h"
+#include "report/measures.h"
 
 namespace kivra::batch {
 

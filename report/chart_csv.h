@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/batch/report/chart_model.h"
+#include "report/chart_model.h"
 
 namespace kivra::batch {
 

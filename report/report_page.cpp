@@ -1,4 +1,4 @@
-#include "app/batch/report/report_page.h"
+#include "report/report_page.h"
 
 #include <strings.h>
 
@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/batch/report/chart_csv.h"
-#include "app/batch/report/cycle_bins.h"
+#include "report/chart_csv.h"
+#include "report/cycle_bins.h"
 #include "report/bootstrap_interval.h"
-#include "app/batch/report/outcome_charts.h"
-#include "app/batch/report/trajectory_charts.h"
+#include "report/outcome_charts.h"
+#include "report/trajectory_charts.h"
 
 namespace kivra::batch {
 

@@ -1,4 +1,4 @@
-#include "app/batch/report/chart_picture.h"
+#include "report/chart_picture.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "app/batch/report/replicate_statistics.h"
+#include "report/replicate_statistics.h"
 
 #include <algorithm>
 #include <boost/math/distributions/students_t.hpp>

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/batch/report/report_model.h"
+#include "report/report_model.h"
 #include "study/study_folder.h"
 
 namespace kivra::batch {
