@@ -11,7 +11,6 @@
 #include <map>
 
 #include "study/folder_files.h"
-#include "app/batch/progress_bar.h"
 #include "report/detailed_tables.h"
 #include "report/trajectory_charts.h"
 #include "study/run_folder.h"
@@ -126,7 +125,7 @@ int64_t cycles_of(const std::vector<study::KeySetting>& swept, int32_t planned) 
   return planned;
 }
 
-FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::ostream* progress) {
+FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const ReadProgress& progress) {
   FolderResults r;
   r.plan = plan;
   r.seed = plan.first_seed;
@@ -151,7 +150,8 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::os
 
   // Combination by combination: its runs verified, then their detailed
   // tables read together.
-  ProgressBar bar(progress, runs.runs(), "runs read");
+  std::size_t read = 0;
+  if (progress) progress(read, runs.runs());
   std::size_t with_trajectories = 0;
   const std::size_t replicates = static_cast<std::size_t>(plan.replicates);
   for (std::size_t combination = 0; combination < runs.combinations(); ++combination) {
@@ -163,7 +163,7 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::os
       const fs::path run_dir = dir / study::run_folder_name(i);
       std::string line;
       const study::RunCheck check = study::verify_run(run_dir, i, run.seed, &line);
-      bar.step_done();
+      if (progress) progress(++read, runs.runs());
       if (check.state != study::RunCheck::done) {
         r.not_used.push_back(check.problem);
         continue;
@@ -180,7 +180,6 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::os
     for (const RunOutcomes& o : outcomes) note_outcomes(r, o);
     c.runs = std::move(outcomes);
   }
-  bar.finish();
   return {0, "", std::move(r)};
 }
 
@@ -318,7 +317,7 @@ std::string combination_label(const FolderResults& r, const ReportCombination& c
   return label.empty() ? "all runs" : label;
 }
 
-FolderRead read_folder_results(const fs::path& dir, char decimal_separator, std::ostream* progress) {
+FolderRead read_folder_results(const fs::path& dir, char decimal_separator, const ReadProgress& progress) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return {2, dir.string() + ": " + std::strerror(errno), std::nullopt};
   if (!S_ISDIR(st.st_mode)) return {2, dir.string() + " is not a folder", std::nullopt};

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -70,8 +71,12 @@ struct FolderRead {
   std::optional<FolderResults> results;
 };
 
-// Reads `dir`; progress over the runs goes to `progress` (null: quiet).
-FolderRead read_folder_results(const std::filesystem::path& dir, char decimal_separator, std::ostream* progress);
+// Told when the reading of a study's runs begins (0 read) and after each run.
+using ReadProgress = std::function<void(std::size_t read, std::size_t total)>;
+
+// Reads `dir`, telling `progress` (when set) how far it is.
+FolderRead read_folder_results(const std::filesystem::path& dir, char decimal_separator,
+                               const ReadProgress& progress = nullptr);
 
 // "pd.DC=5, ca.metanorms=1": the values of a combination.
 std::string combination_label(const FolderResults& r, const ReportCombination& c);

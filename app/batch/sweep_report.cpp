@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "study/folder_files.h"
@@ -74,7 +75,12 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
       return 1;
     }
   }
-  FolderRead read = read_folder_results(dir, env.decimal_separator, progress);
+  std::optional<ProgressBar> bar;
+  FolderRead read = read_folder_results(dir, env.decimal_separator, [&](std::size_t done, std::size_t total) {
+    if (!bar) bar.emplace(progress, total, "runs read");
+    if (done > 0) bar->step_done();
+  });
+  if (bar) bar->finish();
   if (!read.results) {
     err << "kivra-batch: " << read.message << "\n";
     return read.code;
