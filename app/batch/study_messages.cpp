@@ -23,6 +23,10 @@ int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::o
     bar->step_done();
   });
   if (bar) bar->finish();
+  return tell_collection(c, err);
+}
+
+int tell_collection(const study::Collection& c, std::ostream& err) {
   for (const std::string& fault : c.faults)
     err << "kivra-batch: " << fault << (c.plan_unreadable ? "; --collect reads the folder of a sweep" : "") << "\n";
   if (c.no_study) return 2;
