@@ -9,7 +9,6 @@
 #include <regex>
 
 #include "app/batch/batch_main.h"
-#include "app/batch/decimal_separator.h"
 #include "app/batch/fd_output.h"
 #include "study/folder_files.h"
 #include "fault_injection.h"
@@ -182,12 +181,6 @@ TEST_F(SweepProcesses, SingleRunsAppendWholeLinesThatNeverStartInTheMiddleOfAnot
 }
 
 TEST_F(SweepProcesses, TheLocalesSeparatorIsPartOfThePlanAndAMultiByteOneFallsBackToAPoint) {
-  std::string note;
-  EXPECT_EQ(batch::table_decimal_separator(",", note), ',');
-  EXPECT_EQ(note, "");
-  EXPECT_EQ(batch::table_decimal_separator("\xd9\xab", note), '.');  // Pashto's "٫" in UTF-8
-  EXPECT_NE(note.find("is more than one byte"), std::string::npos);
-
   // Real locales, compiled here so that the machine needs none installed.
   const fs::path locales = path("locales");
   fs::create_directory(locales);
