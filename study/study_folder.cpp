@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "study/study_plan.h"
+#include "engine/file_reading.h"
 #include "engine/run_summary.h"
 
 namespace kivra::study {
@@ -125,13 +126,15 @@ std::string left_alone_note(const fs::path& dir, const Strangers& strangers) {
 
 std::string runs_table_difference(const fs::path& dir, const RunPlan& runs) {
   const fs::path path = dir / kRunsTableFile;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? "it is missing" : std::strerror(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return "it is not a regular file";
+  ReadableFile file(path, false);
+  switch (file.opened().problem) {
+    case FileProblem::none: break;
+    case FileProblem::missing: return "it is missing";
+    case FileProblem::folder:
+    case FileProblem::not_regular: return "it is not a regular file";
+    default: return std::strerror(file.opened().error);
   }
+  const int fd = file.release();
   std::FILE* f = ::fdopen(fd, "rb");
   if (!f) {
     ::close(fd);
