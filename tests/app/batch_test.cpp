@@ -10,6 +10,7 @@
 #include "study/run_numbering.h"
 #include "settings/options_model.h"
 #include "settings/settings_file.h"
+#include "small_run.h"
 #include "temp_folder.h"
 
 namespace kivra::batch {
@@ -39,8 +40,8 @@ class Batch : public ::testing::Test {
  protected:
   void SetUp() override {
     settings_ = folder_.path() / "kivraopt.ini";
-    std::ofstream(settings_) << "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\n"
-                                "save_details=1\nsave_summary=1\nsave_onecycle=1\ncycletosave=12\n";
+    std::ofstream(settings_) << testing::small_run_settings(
+        30, "save_details=1\nsave_summary=1\nsave_onecycle=1\ncycletosave=12\n");
   }
 
   Result batch(std::vector<std::string> args) {

@@ -17,6 +17,7 @@
 #include "engine/cycle_driver.h"
 #include "engine/simulation.h"
 #include "fault_injection.h"
+#include "small_run.h"
 #include "temp_folder.h"
 
 namespace kivra {
@@ -36,7 +37,7 @@ long lines_in(const std::string& text) { return std::count(text.begin(), text.en
 TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
   TempFolder f{"kivra-robust"};
   const fs::path settings = f / "kivraopt.ini";
-  write_file(settings, "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=5\nsave_details=1\nsave_summary=1\n");
+  write_file(settings, testing::small_run_settings(5, "save_details=1\nsave_summary=1\n"));
   const std::string settings_before = read_file(settings);
   fs::create_directory(f / "a folder");
   const char binary[] = "\x7f" "ELF\0\0\0[general]\nw_width=10\n";
@@ -129,7 +130,7 @@ TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
 
 TEST(HostileCommandLines, MoreJobsThanCoresRunOnePerCoreInsteadOfExhaustingTheMemory) {
   TempFolder f{"kivra-robust"};
-  write_file(f / "kivraopt.ini", "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=5\n");
+  write_file(f / "kivraopt.ini", testing::small_run_settings(5));
   std::ostringstream o, e;
   batch::BatchEnvironment env;
   const int code = batch::batch_main({"--settings", (f / "kivraopt.ini").string(), "--replicates", "3", "--jobs",

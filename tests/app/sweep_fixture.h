@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/batch/batch_main.h"
+#include "small_run.h"
 #include "temp_folder.h"
 
 namespace kivra::testing {
@@ -254,9 +255,7 @@ class SweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     settings_ = dir_ / "kivraopt.ini";
-    write_file(settings_,
-               "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\n"
-               "save_details=1\nsave_onecycle=1\ncycletosave=12\n");
+    write_file(settings_, small_run_settings(30, "save_details=1\nsave_onecycle=1\ncycletosave=12\n"));
   }
   fs::path path(const std::string& name) const { return dir_ / name; }
 

@@ -53,9 +53,7 @@ class SweepProcesses : public SweepTest {
  protected:
   void SetUp() override {
     SweepTest::SetUp();
-    write_file(settings_,
-               "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=1500\n"
-               "save_details=1\nsave_onecycle=1\ncycletosave=700\n");
+    write_file(settings_, small_run_settings(1500, "save_details=1\nsave_onecycle=1\ncycletosave=700\n"));
   }
   const Args sweep_ = {"--sweep", "pd.DC=5,6", "--replicates", "6", "--seed", "500", "--images", "2", "--chart"};
 };
