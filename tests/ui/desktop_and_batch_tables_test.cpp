@@ -4,11 +4,9 @@
 
 #include <QProcess>
 #include <QTest>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,39 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
              "show_world=1\nonce_a_cycle=1\nca_only=1\ndie_after_repro=1\nsexual=0\nmutation=0.05\n", 11}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
-// An environment variable set for the test's time and put back after it.
-class SetVariable {
- public:
-  SetVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~SetVariable() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // Under a German locale both programs write commas, and the same ones: the
 // desktop, whose toolkit has a locale of its own, decides the separator by
 // the rule kivra-batch follows.
 TEST_F(DesktopTest, UnderAGermanLocaleTheDesktopAndKivraBatchWriteTheSameTables) {
   const fs::path& dir = dir_.path();
-  // Compiled here so that the machine needs no locale installed.
-  const fs::path locales = dir / "locales";
-  fs::create_directory(locales);
-  QProcess localedef;
-  localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", QString::fromStdString((locales / "de_DE.UTF-8").string())});
-  localedef.waitForFinished(60000);
-  if (!fs::exists(locales / "de_DE.UTF-8")) GTEST_SKIP() << "localedef cannot compile de_DE here";
-  const SetVariable locpath("LOCPATH", locales.string());
-  const SetVariable german("LC_ALL", "de_DE.UTF-8");
+  const GermanLocale german(dir / "locales");
+  if (!german.ready()) GTEST_SKIP() << "localedef cannot compile de_DE here";
 
   write_settings("[general]\nn_cycles=120\ndelay=0\nplay_sound=0\nsave_details=1\nsave_summary=1\n"
                  "save_onecycle=1\ncycletosave=40\nmutation=0.05\n[pd]\nDC=6\n");
