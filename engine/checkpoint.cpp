@@ -15,22 +15,19 @@
 
 #include "engine/agent_table.h"
 #include "engine/atomic_file.h"
+#include "engine/build_identity.h"
 #include "engine/detailed_table.h"
 #include "engine/one_cycle_table.h"
 #include "engine/run_checks.h"
 #include "engine/table_file.h"
-
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
 
 namespace kivra {
 
 namespace {
 
 constexpr char kMagic[16] = {'K', 'i', 'v', 'r', 'a', 'C', 'h', 'e', 'c', 'k', 'p', 'o', 'i', 'n', 't', '\n'};
-// The build that wrote a checkpoint; a later version may say more of it here.
-constexpr const char* kBuild = "kivra " KIVRA_VERSION;
+// The program's name in the build a checkpoint records (both programs write them).
+constexpr const char* kProgram = "kivra";
 constexpr uint32_t kFirstFormat = 1;  // without the run's record and the tables' sums
 // A checkpoint of the largest world is some 9 MB; anything far beyond is no checkpoint.
 constexpr uint64_t kLargestBody = uint64_t{64} << 20;
@@ -696,7 +693,7 @@ std::string save_checkpoint(const Simulation& sim, const std::string& path, cons
   Writer head;
   head.bytes.assign(kMagic, sizeof kMagic);
   head("", kCheckpointFormat);
-  const std::string build = kBuild;
+  const std::string build = build_identity_line(kProgram);
   head("", static_cast<uint16_t>(build.size()));
   head.bytes += build;
   head("", static_cast<uint64_t>(body.size()));
@@ -745,6 +742,13 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
   if (bytes.size() > header_size + body_size) return damaged("it is longer than the state it records");
   const std::string body = bytes.substr(header_size);
   if (crc_of(body.data(), body.size()) != crc) return damaged("its checksum does not match its contents");
+  // A run goes on only in a build whose runs come out as the one that began
+  // it; version 1.0 recorded no results version and is taken as before.
+  if (const std::optional<int> results = results_version_of(build); results && *results != kResultsVersion)
+    return refused(R::other_results, path + " was written by " + build + "; this is " +
+                                         build_identity_line(kProgram) +
+                                         ", whose runs come out differently (another results version): its run "
+                                         "cannot go on here; nothing was changed");
 
   auto saved = std::make_unique<Saved>();
   saved->format = format;
@@ -781,6 +785,7 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
   }
 
   CheckpointLoad loaded;
+  loaded.build = build;
   loaded.earlier_format = format == kFirstFormat;
   std::FILE* detailed = nullptr;
   const std::string detailed_path = table_path(sim.output, kDetailedTableName);

@@ -228,6 +228,16 @@ int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ost
   // read leniently, its runs' records and checkpoints of that version taken.
   const std::optional<study::StudyPlan> recorded = recorded_plan(command.out);
   const bool earlier_version = recorded && recorded->from_earlier_version();
+  if (recorded) {
+    // A build of another results version adds no runs to the study; another
+    // build of the same one is noted (a whole sweep notes it when it collects).
+    const study::PlanningBuildCheck build = study::check_planning_build(command.out, *recorded);
+    if (build.refused) {
+      err << "kivra-batch: " << build.message << "\n";
+      return 2;
+    }
+    if (!build.message.empty() && command.study.shard.count > 1) err << "kivra-batch: " << build.message << "\n";
+  }
   BatchOptions options = command;
   if (earlier_version && !options.study.lenient_settings) {
     options.study.lenient_settings = true;

@@ -126,7 +126,7 @@ TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
   ASSERT_EQ(charts.size(), 9u * 2 + 9);
   std::size_t files = 0;
   for (const auto& e : fs::directory_iterator(path("study/report"))) files += e.path().extension() == ".csv";
-  EXPECT_EQ(files, charts.size() + 9) << "a file for each chart and each outcome's table";
+  EXPECT_EQ(files, charts.size() + 9 + 1) << "a file for each chart, each outcome's table and the runs' builds";
 
   for (const batch::ChartModel* chart : charts) {
     SCOPED_TRACE(chart->name);

@@ -71,4 +71,10 @@ std::string csv_of_table(const OutcomeTable& table) {
   return csv;
 }
 
+std::string csv_of_run_builds(const std::vector<RunBuild>& builds) {
+  std::string csv = csv_line({"run", "seed", "build"});
+  for (const RunBuild& b : builds) csv += csv_line({std::to_string(b.run), std::to_string(b.seed), b.build});
+  return csv;
+}
+
 }  // namespace kivra::batch

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/batch/report/chart_model.h"
+#include "app/batch/report/folder_results.h"
 
 namespace kivra::batch {
 
@@ -17,6 +18,12 @@ std::string csv_of_chart(const ChartModel& chart);
 
 // Columns: the keys, n, mean, sd, ci95_low, ci95_high.
 std::string csv_of_table(const OutcomeTable& table);
+
+// The base name of the CSV file of the runs' builds.
+inline constexpr const char* kRunBuildsName = "runs";
+
+// Columns: run, seed, build: which build ran each verified run of a sweep.
+std::string csv_of_run_builds(const std::vector<RunBuild>& builds);
 
 // A number as the CSV files write it.
 std::string csv_number(double value);

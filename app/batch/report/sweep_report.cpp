@@ -18,11 +18,9 @@
 #include "app/batch/report/report_model.h"
 #include "app/batch/report/report_page.h"
 #include "app/batch/study_messages.h"
+#include "study/run_definition.h"
 #include "study/study_folder.h"
 
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
 
 namespace kivra::batch {
 
@@ -117,10 +115,11 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
     if (!write_csv(chart->name, csv_of_chart(*chart))) return 1;
   for (const OutcomeSection& s : model.outcomes)
     if (!write_csv(s.table.name, csv_of_table(s.table))) return 1;
+  if (model.results.sweep && !write_csv(kRunBuildsName, csv_of_run_builds(model.results.builds))) return 1;
   remove_stale_csv_files(csv_folder, written);
   if (lock.held()) study::remove_leftover_temporaries(csv_folder);  // of a report that was killed
 
-  const std::string page = report_page(model, pictures, dir.string(), std::string("kivra-batch ") + KIVRA_VERSION);
+  const std::string page = report_page(model, pictures, dir.string(), study::batch_build());
   const fs::path page_file = dir / study::kReportPage;
   if (std::string why = write_file_atomically(page_file, page); !why.empty()) {
     err << "kivra-batch: " << why << "\n";
