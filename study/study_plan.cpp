@@ -99,8 +99,8 @@ PlanningBuildCheck check_planning_build(const std::filesystem::path& dir, const 
                        "the build that ran it"};
   if (*recorded.results_version != kResultsVersion)
     return {true, dir.string() + " was planned by " + recorded.build + "; this is " + here +
-                      ", whose runs come out differently (another results version): its runs cannot join the "
-                      "study's; nothing was changed"};
+                      ", whose runs come out differently (another results version): it may not add runs to the study, go "
+                      "on with them or collect them; nothing was changed"};
   if (recorded.build != here)
     return {false, dir.string() + " was planned by " + recorded.build + "; this is " + here +
                        ", of the same results version: its runs come out the same, and each records the build "
