@@ -93,16 +93,18 @@ Study study_of(const StudyPlan& plan) {
 
 PlanningBuildCheck check_planning_build(const std::filesystem::path& dir, const StudyPlan& recorded) {
   const std::string here = batch_build();
+  // Plans of the first versions name the program only.
+  const std::string planned_by = recorded.build.empty() ? recorded.program : recorded.build;
   if (!recorded.results_version)
-    return {false, dir.string() + " was planned by " + recorded.build +
+    return {false, dir.string() + " was planned by " + planned_by +
                        ", which recorded no results version; the study goes on as before, and each run records "
                        "the build that ran it"};
   if (*recorded.results_version != kResultsVersion)
-    return {true, dir.string() + " was planned by " + recorded.build + "; this is " + here +
-                      ", whose runs come out differently (another results version): it may not add runs to the study, go "
-                      "on with them or collect them; nothing was changed"};
+    return {true, dir.string() + " was planned by " + planned_by + "; this is " + here +
+                      ", whose runs come out differently (another results version): it may not add runs to the "
+                      "study, go on with them or collect them; nothing was changed"};
   if (recorded.build != here)
-    return {false, dir.string() + " was planned by " + recorded.build + "; this is " + here +
+    return {false, dir.string() + " was planned by " + planned_by + "; this is " + here +
                        ", of the same results version: its runs come out the same, and each records the build "
                        "that ran it"};
   return {};

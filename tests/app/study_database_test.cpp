@@ -213,12 +213,21 @@ TEST_F(StudyDatabaseOfAFolder, ADamagedRunIsLeftOutWithTheReasonTheCollectionGiv
 }
 
 TEST_F(StudyDatabaseOfAFolder, BuiltAgainFromTheSameFolderItHoldsTheSameRows) {
+  // The study's end built it once; each collection builds it again.
   const fs::path dir = make_study("study");
+  const fs::path db = dir / study::kStudyDatabaseName;
+  const std::string first = shell(db, ".dump");
   ASSERT_EQ(build(dir).code, 0);
-  const std::string first = shell(dir / study::kStudyDatabaseName, ".dump");
-  ASSERT_EQ(build(dir).code, 0);
-  EXPECT_EQ(shell(dir / study::kStudyDatabaseName, ".dump"), first);
+  EXPECT_EQ(shell(db, ".dump"), first);
   EXPECT_NE(first.find("CREATE UNIQUE INDEX cycles_by_run ON cycles (run, \"cycle\");"), std::string::npos);
+
+  // A damaged database is not read back: the next collection builds a whole one.
+  std::string damaged = read_file(db);
+  damaged.replace(damaged.size() / 2, 4096, 4096, '\x5a');
+  write_file(db, damaged);
+  ASSERT_EQ(build(dir).code, 0);
+  EXPECT_EQ(shell(db, ".dump"), first);
+  EXPECT_EQ(shell(db, "PRAGMA integrity_check"), "ok\n");
 }
 
 TEST_F(StudyDatabaseOfAFolder, ADiskThatFillsWhileItIsWrittenLeavesThePreviousDatabaseAndSaysWhy) {

@@ -113,7 +113,8 @@ std::string settings_list(const std::vector<SettingValue>& values, const char* n
 // Which builds planned the study, ran its runs and wrote the report: a study
 // resumed or collected by another build than the one that planned it says so.
 std::string builds_of_sweep(const FolderResults& r, const std::string& program) {
-  const std::string& planned = r.plan->build;
+  // Plans of the first versions name the program only.
+  const std::string& planned = r.plan->build.empty() ? r.plan->program : r.plan->build;
   std::vector<std::pair<std::string, std::size_t>> ran;  // in the order first met
   for (const RunBuild& b : r.builds) {
     const std::string build = b.build.empty() ? "a build that recorded none (version 1.0)" : b.build;
