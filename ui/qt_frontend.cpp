@@ -19,11 +19,16 @@ void QtFrontend::wait_ms(unsigned ms) {
   QElapsedTimer clock;  // monotonic
   clock.start();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  while (clock.elapsed() < static_cast<qint64>(ms)) {
+  for (;;) {
+    // The time left is read once: read again for the timer, it could have
+    // run out in between, and a timer that never starts would leave the wait
+    // below sleeping until some unrelated event came.
+    const qint64 left = static_cast<qint64>(ms) - clock.elapsed();
+    if (left <= 0) break;
     // Sleep until an event comes or the time is up, whichever is first.
     QTimer wake;
     wake.setSingleShot(true);
-    wake.start(static_cast<int>(static_cast<qint64>(ms) - clock.elapsed()));
+    wake.start(static_cast<int>(left));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }

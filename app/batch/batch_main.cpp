@@ -40,11 +40,11 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const BatchOptions& options = *parsed.options;
   std::optional<drawing::OffscreenDrawing> chart_drawing;  // until every run has ended and the report is drawn
   if (options.study.chart || options.report || options.report_of) chart_drawing.emplace(batch_qt_messages, make_chart_application);
-  if (options.report_of) return write_report(*options.report_of, env, out, err);
+  if (options.report_of) return write_report(*options.report_of, options.regimes, env, out, err);
   if (options.collect) {
     const int code = collect(*options.collect, env, out, err);
     if (!options.report || code == 2) return code;
-    return std::max(code, write_report(*options.collect, env, out, err));
+    return std::max(code, write_report(*options.collect, options.regimes, env, out, err));
   }
 
   // One run writes its tables straight into --out; a sweep's runs (swept,
@@ -63,7 +63,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // A refused command wrote nothing to report on; a run that failed leaves
   // the others, which the report shows, naming the one left out.
   if (!options.report || code == 2) return code;
-  const int reported = write_report(options.out, env, out, err);
+  const int reported = write_report(options.out, options.regimes, env, out, err);
   return code != 0 ? code : reported;
 }
 

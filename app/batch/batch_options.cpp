@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -75,6 +76,33 @@ bool same_setting_value(const std::string& a, const std::string& b) {
   return a == b;
 }
 
+// A real number as the report's thresholds take it: '.' for the decimals,
+// finite, nothing after it.
+std::optional<double> read_real(const std::string& text) {
+  double value = 0;
+  const char* e = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), e, value);
+  if (text.empty() || r.ec != std::errc() || r.ptr != e || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// "--regime C_in_CA=0.5": the outcome that tells a run's regime and its threshold.
+std::string read_regime(const std::string& text, RegimeChoices& choices) {
+  const auto eq = text.find('=');
+  const std::optional<std::size_t> measure =
+      eq == std::string::npos ? std::nullopt : measure_of_outcome(text.substr(0, eq));
+  if (!measure) {
+    std::string names;
+    for (std::size_t m = 0; m < kMeasureCount; ++m) names += (m ? ", " : "") + outcome_name(m);
+    return "--regime expects OUTCOME=THRESHOLD with OUTCOME one of " + names + ", got '" + text + "'";
+  }
+  const std::optional<double> threshold = read_real(text.substr(eq + 1));
+  if (!threshold) return "--regime " + text + ": '" + text.substr(eq + 1) + "' is not a number";
+  choices.measure = *measure;
+  choices.threshold = *threshold;
+  return "";
+}
+
 bool parse_shard(const std::string& text, study::Shard& shard) {
   const auto slash = text.find('/');
   if (slash == std::string::npos) return false;
@@ -99,6 +127,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   // Numbers are taken as text and read as decimal below.
   std::string seed, cycles, replicates, jobs, images, checkpoint_every, resume;
   std::string image_name;
+  std::string regime, trend_threshold;
   // An empty name (an unset shell variable, say) would quietly mean the default.
   const CLI::Validator named([](std::string& v) { return v.empty() ? std::string("needs a name, not an empty text") : ""; },
                              "NAME");
@@ -125,6 +154,14 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
                  "files in DIR/report/; without DIR, of --out once the runs are done")
       ->expected(0, 1)
       ->type_name("[DIR]");
+  app.add_option("--regime", regime,
+                 "OUTCOME=THRESHOLD: the report splits each point's runs at the threshold of this outcome and draws "
+                 "its phase diagrams (default C_in_CA=0.5: cooperation in the Collective Action game of 0.5 or more)")
+      ->type_name("OUTCOME=X");
+  app.add_option("--trend-threshold", trend_threshold,
+                 "the report flags a run as still changing when its regime outcome rose or fell by more than this "
+                 "over the last fifth of its detailed table (default 0.05 for a share, 0.5 for a trait)")
+      ->type_name("X");
   app.add_option("--images", images, "pictures of the world per run, the first at the start");
   app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
   app.add_flag("--cycle-lines", o.cycle_lines, "print one line per cycle of a single run");
@@ -177,6 +214,19 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
                         " asks for more; to report on runs as they end, give --report without a folder (the "
                         "report goes into --out)");
       o.report_of = report;
+    }
+  }
+  if (app.count("--regime") || app.count("--trend-threshold")) {
+    if (!app.count("--report"))
+      return refuse(std::string(app.count("--regime") ? "--regime" : "--trend-threshold") +
+                    " sets what the report shows; give --report too");
+    if (app.count("--regime"))
+      if (std::string why = read_regime(regime, o.regimes); !why.empty()) return refuse(why);
+    if (app.count("--trend-threshold")) {
+      const std::optional<double> value = read_real(trend_threshold);
+      if (!value || *value < 0)
+        return refuse("--trend-threshold: '" + trend_threshold + "' is not a number of 0 or more");
+      o.regimes.trend_threshold = value;
     }
   }
   if (app.count("--checkpoint-every")) {

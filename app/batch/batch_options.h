@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/report/regime_choices.h"
 #include "study/study.h"
 
 namespace kivra::batch {
@@ -23,6 +24,7 @@ struct BatchOptions {
   bool cycle_lines = false;
   std::optional<std::filesystem::path> resume;   // --resume DIR: continue the run in DIR from its checkpoint
   bool shard_given = false;     // --shard was given (even 0/1): the runs go into a sweep folder
+  RegimeChoices regimes;          // --regime OUTCOME=THRESHOLD, --trend-threshold X: what the report splits runs by
 
   // A sweep folder holds the runs, whatever their number, when values are
   // swept, runs replicated or the runs sharded; else the run writes its

@@ -76,7 +76,7 @@ TEST_F(PictureFonts, TheSameRunGivesTheSamePicturesWhateverTheFontConfiguration)
       for (const char* picture : {"history.png", "world_0.bmp", "world_30.bmp"})
         charts.push_back(read_file(out / run / picture));
     const std::vector<std::string> pictures = pictures_in(read_file(out / "report.html"));
-    ASSERT_EQ(pictures.size(), 18u) << "nine outcomes against pd.DC and nine trajectories";
+    ASSERT_EQ(pictures.size(), 27u) << "nine outcomes against pd.DC, their runs as dots and nine trajectories";
     if (first_charts.empty()) {
       first_charts = charts;
       first_pictures = pictures;

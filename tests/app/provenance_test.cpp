@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/build_identity.h"
@@ -33,6 +34,24 @@ class Provenance : public SweepTest {
     ASSERT_NE(at, std::string::npos) << head << " in " << file;
     text.replace(at, text.find('\n', at) - at, line);
     write_file(file, text);
+  }
+
+  // The report's CSV of every run: its run and build columns, "RUN BUILD" a line.
+  static std::string builds_in_report(const fs::path& dir) {
+    std::istringstream csv(read_file(dir / "report" / "run_outcomes.csv"));
+    std::string header, line, builds;
+    std::getline(csv, header);
+    if (header.substr(header.rfind(',') + 1) != "build") return "no build column: " + header;
+    const std::size_t run_column = std::count(header.begin(), header.begin() + header.find(",run,"), ',') + 1;
+    while (std::getline(csv, line)) {
+      // The build is quoted (it holds commas) and comes last.
+      const std::size_t quote = line.find('"');
+      std::istringstream fields(line.substr(0, quote));
+      std::string run;
+      for (std::size_t i = 0; i <= run_column; ++i) std::getline(fields, run, ',');
+      builds += run + " " + line.substr(quote + 1, line.size() - quote - 2) + "\n";
+    }
+    return builds;
   }
 
   static std::string line_of(const std::string& text, const std::string& head) {
@@ -76,8 +95,7 @@ TEST_F(Provenance, ThePlanEachRunTheReportAndTheDatabaseNameTheBuildThatMadeThem
   for (const char* run : {"run_0000", "run_0001"})
     EXPECT_EQ(line_of(read_file(dir / run / "run.done"), "build\t"), "build\t" + build) << run;
 
-  const std::string csv = read_file(dir / "report" / "runs.csv");
-  EXPECT_EQ(csv, "run,seed,build\n0,4,\"" + build + "\"\n1,5,\"" + build + "\"\n");
+  EXPECT_EQ(builds_in_report(dir), "0 " + build + "\n1 " + build + "\n");
   const std::string page = read_file(dir / "report.html");
   EXPECT_NE(page.find("2 runs ran by <code>"), std::string::npos);
   EXPECT_EQ(page.find("another build"), std::string::npos) << "one build made it all";
@@ -101,8 +119,7 @@ TEST_F(Provenance, ARunOfAnotherBuildIsNamedInTheReportAndTheDatabase) {
 
   const Outcome collected = batch({"--collect", dir.string(), "--report"});
   ASSERT_EQ(collected.code, 0) << collected.err;
-  EXPECT_EQ(read_file(dir / "report" / "runs.csv"),
-            "run,seed,build\n0,4,\"" + study::batch_build() + "\"\n1,5,\"" + other + "\"\n");
+  EXPECT_EQ(builds_in_report(dir), "0 " + study::batch_build() + "\n1 " + other + "\n");
   const std::string page = read_file(dir / "report.html");
   EXPECT_NE(page.find("Runs of the study were run by another build than the one that planned it"), std::string::npos);
   EXPECT_NE(page.find("1 run ran by <code>" + other), std::string::npos);

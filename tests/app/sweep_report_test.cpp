@@ -126,7 +126,9 @@ TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
   ASSERT_EQ(charts.size(), 9u * 2 + 9);
   std::size_t files = 0;
   for (const auto& e : fs::directory_iterator(path("study/report"))) files += e.path().extension() == ".csv";
-  EXPECT_EQ(files, charts.size() + 9 + 1) << "a file for each chart, each outcome's table and the runs' builds";
+  // and the regimes: every run's outcomes, the split of each point's runs,
+  // the phase diagram of the two keys.
+  EXPECT_EQ(files, charts.size() + 9 + 3) << "a file for each chart, each outcome's table and the regimes";
 
   for (const batch::ChartModel* chart : charts) {
     SCOPED_TRACE(chart->name);

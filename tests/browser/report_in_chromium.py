@@ -163,13 +163,18 @@ def sweep_and_check(batch, screenshot, keep):
     code, facts = result
     # A picture for every chart whose data lies beside the page: each outcome
     # against each key, and each trajectory.
-    charts = [n for n in os.listdir(os.path.join(out, "report")) if "_by_" in n or n.startswith("trajectory_")]
+    # The regimes add each outcome's runs as dots (their data is run_outcomes.csv)
+    # and the phase diagram of the two keys.
+    files = os.listdir(os.path.join(out, "report"))
+    charts = [n for n in files if "_by_" in n or n.startswith("trajectory_") or n.startswith("phase_")]
+    charts += ["distribution of " + n for n in files if n.startswith("outcome_") and "_by_" not in n]
     if len(facts["images"]) != len(charts) or not charts:
         print(f"FAIL: {len(facts['images'])} pictures on the page for {len(charts)} charts")
         code = 1
     for wanted in ["12 of 12 runs complete and verified", "pd.DC", "ca.metanorms",
                    "Cooperation in the Collective Action game", "Trajectories",
-                   "expanded percentile bootstrap", "centred moving average"]:
+                   "expanded percentile bootstrap", "centred moving average", "Regimes", "Phase diagrams",
+                   "--regime C_in_CA=0.5", "--trend-threshold 0.05"]:
         if wanted not in facts["text"]:
             print(f"FAIL: the page does not say \"{wanted}\"")
             code = 1

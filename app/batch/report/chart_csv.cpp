@@ -15,11 +15,14 @@ std::string csv_text(const std::string& text) {
   return quoted + "\"";
 }
 
-// One line of fields: texts first, then numbers.
-std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers = {}) {
+}  // namespace
+
+std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers,
+                     const std::vector<std::string>& texts_after) {
   std::vector<std::string> fields;
   for (const std::string& t : texts) fields.push_back(csv_text(t));
   for (double v : numbers) fields.push_back(csv_number(v));
+  for (const std::string& t : texts_after) fields.push_back(csv_text(t));
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
@@ -27,6 +30,8 @@ std::string csv_line(const std::vector<std::string>& texts, const std::vector<do
   }
   return line + "\n";
 }
+
+namespace {
 
 std::vector<std::string> band_columns(Band band) {
   if (band == Band::ci95) return {"ci95_low", "ci95_high"};
@@ -68,12 +73,6 @@ std::string csv_of_table(const OutcomeTable& table) {
     const ReplicateSpread& s = row.spread;
     csv += csv_line(row.key_values, {static_cast<double>(s.n), s.mean, s.sd, s.ci_low, s.ci_high});
   }
-  return csv;
-}
-
-std::string csv_of_run_builds(const std::vector<RunBuild>& builds) {
-  std::string csv = csv_line({"run", "seed", "build"});
-  for (const RunBuild& b : builds) csv += csv_line({std::to_string(b.run), std::to_string(b.seed), b.build});
   return csv;
 }
 

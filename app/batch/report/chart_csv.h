@@ -5,9 +5,9 @@
 // number charted; a field with no number is empty.
 
 #include <string>
+#include <vector>
 
 #include "app/batch/report/chart_model.h"
-#include "app/batch/report/folder_results.h"
 
 namespace kivra::batch {
 
@@ -19,13 +19,12 @@ std::string csv_of_chart(const ChartModel& chart);
 // Columns: the keys, n, mean, sd, ci95_low, ci95_high.
 std::string csv_of_table(const OutcomeTable& table);
 
-// The base name of the CSV file of the runs' builds.
-inline constexpr const char* kRunBuildsName = "runs";
-
-// Columns: run, seed, build: which build ran each verified run of a sweep.
-std::string csv_of_run_builds(const std::vector<RunBuild>& builds);
-
 // A number as the CSV files write it.
 std::string csv_number(double value);
+
+// One line of a CSV file: the texts (quoted where they need it), then the
+// numbers, then the texts after them.
+std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers = {},
+                     const std::vector<std::string>& texts_after = {});
 
 }  // namespace kivra::batch

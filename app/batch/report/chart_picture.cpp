@@ -25,14 +25,10 @@ namespace kivra::batch {
 
 namespace {
 
-// Every text of a chart in the pictures' own font, at sizes of its own.
-QFont title_font() { return drawing::drawing_font(14, true); }
-QFont text_font() { return drawing::drawing_font(12); }
-QFont axis_title_font() { return drawing::drawing_font(12, true); }
 
 void set_axis_fonts(QAbstractAxis& axis) {
-  axis.setLabelsFont(text_font());
-  axis.setTitleFont(axis_title_font());
+  axis.setLabelsFont(chart_text_font());
+  axis.setTitleFont(chart_axis_title_font());
 }
 
 // Colours that readers with any common form of colour blindness tell apart
@@ -41,14 +37,6 @@ const QColor kLineColours[] = {QColor(0, 114, 178),  QColor(213, 94, 0),   QColo
                                QColor(204, 121, 167), QColor(230, 159, 0), QColor(86, 180, 233),
                                QColor(0, 0, 0)};
 
-// The colour of a line's place in the palette: those above first, then as
-// many more as a split chart's combinations need, each its own hue (the
-// golden angle apart, so neighbours differ most) at one of three lightnesses.
-QColor colour_of_line(std::size_t i) {
-  if (i < std::size(kLineColours)) return kLineColours[i];
-  const std::size_t k = i - std::size(kLineColours);
-  return QColor::fromHsl(static_cast<int>((k * 137 + 20) % 360), 170, 70 + 35 * static_cast<int>(k % 3));
-}
 
 // Where the band is not defined (a single run) it has no width.
 double or_mean(double edge, const ChartPoint& p) { return std::isnan(edge) ? p.spread.mean : edge; }
@@ -173,24 +161,43 @@ int legend_column_width(const ChartModel& model, const QFont& font) {
 
 }  // namespace
 
+// Every text of a chart in the pictures' own font, at sizes of its own.
+QFont chart_title_font() { return drawing::drawing_font(14, true); }
+QFont chart_text_font() { return drawing::drawing_font(12); }
+QFont chart_axis_title_font() { return drawing::drawing_font(12, true); }
+
+// The colour of a line's place in the palette: those above first, then as
+// many more as a split chart's combinations need, each its own hue (the
+// golden angle apart, so neighbours differ most) at one of three lightnesses.
+QColor colour_of_line(std::size_t i) {
+  if (i < std::size(kLineColours)) return kLineColours[i];
+  const std::size_t k = i - std::size(kLineColours);
+  return QColor::fromHsl(static_cast<int>((k * 137 + 20) % 360), 170, 70 + 35 * static_cast<int>(k % 3));
+}
+
 int chart_width(const ChartModel& model) {
   if (model.x_labels.empty()) return kWideChartWidth;
-  return legend_row_width(model, text_font()) > kChartWidth - 40 ? kWideChartWidth : kChartWidth;
+  return legend_row_width(model, chart_text_font()) > kChartWidth - 40 ? kWideChartWidth : kChartWidth;
 }
 
 std::unique_ptr<QGuiApplication> make_chart_application(int& argc, char** argv) {
   return std::make_unique<QApplication>(argc, argv);
 }
 
-std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
+std::unique_ptr<QChart> report_chart(const std::string& title) {
   auto chart = std::make_unique<QChart>();
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setBackgroundRoundness(0);
   chart->setMargins(QMargins(6, 6, 6, 6));
-  chart->setTitleFont(title_font());
-  chart->setTitle(QString::fromStdString(model.title).toHtmlEscaped());
-  chart->legend()->setFont(text_font());
+  chart->setTitleFont(chart_title_font());
+  chart->setTitle(QString::fromStdString(title).toHtmlEscaped());
+  chart->legend()->setFont(chart_text_font());
   chart->legend()->setAlignment(Qt::AlignBottom);
+  return chart;
+}
+
+std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
+  std::unique_ptr<QChart> chart = report_chart(model.title);
 
   QAbstractAxis* x = x_axis_of(model, *chart);
   QValueAxis* y = y_axis_of(model, *chart);
@@ -251,9 +258,9 @@ std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
   chart->legend()->setVisible(!model.line_keys.empty() || model.lines.size() > 1);
   // Names too long for a row even under a wide chart go in a column on the
   // right, as wide for every part of a split chart.
-  if (legend_row_width(model, text_font()) > kWideChartWidth - 40) {
+  if (legend_row_width(model, chart_text_font()) > kWideChartWidth - 40) {
     chart->legend()->setAlignment(Qt::AlignRight);
-    const int width = legend_column_width(model, text_font());
+    const int width = legend_column_width(model, chart_text_font());
     chart->legend()->setMinimumWidth(width);
     chart->legend()->setMaximumWidth(width);
   }
@@ -261,22 +268,29 @@ std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
 }
 
 std::string png_of_chart(const ChartModel& model) {
+  return png_of_qt_chart(qt_chart_of(model), chart_width(model), kChartHeight);
+}
+
+std::string png_of_qt_chart(std::unique_ptr<QChart> owned, int width, int height) {
   QGraphicsScene scene;
-  QChart* chart = qt_chart_of(model).release();
+  QChart* chart = owned.release();
   scene.addItem(chart);  // the scene owns it now
-  const int width = chart_width(model);
-  chart->resize(width, kChartHeight);
+  chart->resize(width, height);
   // The chart lays itself out in posted events.
   QCoreApplication::sendPostedEvents();
-  QImage image(width, kChartHeight, QImage::Format_ARGB32_Premultiplied);
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   drawing::set_picture_resolution(image);
   image.fill(Qt::white);
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(0, 0, width, kChartHeight);
+    const QRectF area(0, 0, width, height);
     scene.render(&painter, area, area);
   }
+  return png_of_image(image);
+}
+
+std::string png_of_image(const QImage& image) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);

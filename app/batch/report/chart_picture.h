@@ -34,4 +34,16 @@ int chart_width(const ChartModel& chart);
 // encoded as PNG; "" when it could not be encoded.
 std::string png_of_chart(const ChartModel& chart);
 
+// What the report's other pictures (strip_picture.h, phase_picture.h) share
+// with its charts: the fonts, the colours of the lines, a Qt chart drawn on a
+// white picture, a picture encoded as PNG ("" when it could not be).
+QFont chart_title_font();
+QFont chart_text_font();
+QFont chart_axis_title_font();
+QColor colour_of_line(std::size_t place);
+// An empty chart with the report's title, margins, fonts and legend below.
+std::unique_ptr<QChart> report_chart(const std::string& title);
+std::string png_of_qt_chart(std::unique_ptr<QChart> chart, int width, int height);
+std::string png_of_image(const QImage& image);
+
 }  // namespace kivra::batch

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "report/trajectory_trend.h"
+
 namespace kivra::batch {
 
 namespace fs = std::filesystem;
@@ -52,7 +54,9 @@ class OpenTable {
 
   bool is_open() const { return f_ != nullptr; }
   std::size_t rows() const { return rows_; }
-  double agents_at_end() const { return agents_; }
+  double agents_at_end() const { return last_[kAgentsMeasure]; }
+  // The measure's value in the row read last.
+  double last(std::size_t measure) const { return last_[measure]; }
 
   // The next row's values into `at_cycle`, by measure; false (and closed) at the table's end.
   bool read_row(char decimal_separator, std::array<RunningSpread, kMeasureCount>& at_cycle,
@@ -63,7 +67,7 @@ class OpenTable {
       return false;
     }
     std::size_t column = 0;
-    double agents = kNoNumber;
+    last_.fill(kNoNumber);
     for_each_field([&](std::string_view field) {
       const int m = column < measure_at_.size() ? measure_at_[column] : kNotWanted;
       ++column;
@@ -71,9 +75,8 @@ class OpenTable {
       const double v = table_number(field, decimal_separator);
       at_cycle[static_cast<std::size_t>(m)].add(v);
       if (!std::isnan(v)) filled[static_cast<std::size_t>(m)] = true;
-      if (static_cast<std::size_t>(m) == kAgentsMeasure) agents = v;
+      last_[static_cast<std::size_t>(m)] = v;
     });
-    agents_ = agents;
     ++rows_;
     return true;
   }
@@ -111,14 +114,23 @@ class OpenTable {
   std::size_t capacity_ = 0, length_ = 0;
   std::vector<int> measure_at_;  // by column
   std::size_t rows_ = 0;
-  double agents_ = kNoNumber;
+  std::array<double, kMeasureCount> last_ = filled_with_no_number();
+
+  static std::array<double, kMeasureCount> filled_with_no_number() {
+    std::array<double, kMeasureCount> a;
+    a.fill(kNoNumber);
+    return a;
+  }
 };
 
 }  // namespace
 
 TablesRead read_tables_in_step(const std::vector<fs::path>& files, char decimal_separator,
-                               Trajectories* trajectories) {
+                               Trajectories* trajectories, const TrendWanted* trend) {
   TablesRead result;
+  std::vector<report::LastFifthTrend> trends;
+  if (trend)
+    for (std::size_t i = 0; i < files.size(); ++i) trends.emplace_back(trend->rows.at(i));
   std::vector<OpenTable> tables(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (std::string why = tables[i].open(files[i]); !why.empty()) {
@@ -130,7 +142,12 @@ TablesRead read_tables_in_step(const std::vector<fs::path>& files, char decimal_
   for (bool any = true; any;) {
     any = false;
     std::array<RunningSpread, kMeasureCount> at_cycle{};
-    for (OpenTable& t : tables) any = t.read_row(decimal_separator, at_cycle, result.filled) || any;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      OpenTable& t = tables[i];
+      if (!t.read_row(decimal_separator, at_cycle, result.filled)) continue;
+      any = true;
+      if (trend) trends[i].add(t.rows(), t.last(trend->measure));
+    }
     if (any && trajectories)
       for (std::size_t m = 0; m < kMeasureCount; ++m) (*trajectories)[m].add(at_cycle[m]);
   }
@@ -138,6 +155,12 @@ TablesRead read_tables_in_step(const std::vector<fs::path>& files, char decimal_
     result.read.push_back(t.rows() > 0);
     result.agents_at_end.push_back(t.rows() > 0 ? t.agents_at_end() : kNoNumber);
   }
+  // A table of more or fewer rows than its run's cycles is not the run's
+  // whole trajectory: no trend.
+  for (std::size_t i = 0; i < trends.size(); ++i)
+    result.last_fifth_change.push_back(trend->rows[i] > 0 && tables[i].rows() == trend->rows[i]
+                                           ? trends[i].change()
+                                           : kNoNumber);
   return result;
 }
 

@@ -60,11 +60,17 @@ std::size_t cycles_run(const std::vector<std::string>& fields) {
 // trajectories (kept only while fewer combinations than the page draws have
 // theirs) and each run's number of agents at its end. "" or why the tables
 // could not be read.
+// With the cycles each run lasted (0: unknown), its trend too.
 std::string add_detailed_tables(const std::vector<fs::path>& files, char decimal_separator, ReportCombination& c,
-                                std::vector<RunOutcomes>& runs, FolderResults& r, std::size_t& with_trajectories) {
+                                std::vector<RunOutcomes>& runs, FolderResults& r, std::size_t& with_trajectories,
+                                const std::vector<std::size_t>& cycles = {}) {
+  const TrendWanted trend{r.trend_measure, cycles};
   const TablesRead tables =
-      read_tables_in_step(files, decimal_separator, with_trajectories < kMostTrajectories ? &c.trajectory : nullptr);
+      read_tables_in_step(files, decimal_separator, with_trajectories < kMostTrajectories ? &c.trajectory : nullptr,
+                          cycles.empty() ? nullptr : &trend);
   if (!tables.failure.empty()) return tables.failure;
+  c.last_fifth_change = tables.last_fifth_change;
+  c.last_fifth_change.resize(runs.size(), kNoNumber);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!tables.read[i]) continue;
     runs[i][kAgentsMeasure] = tables.agents_at_end[i];
@@ -126,8 +132,10 @@ int64_t cycles_of(const std::vector<study::KeySetting>& swept, int32_t planned) 
   return planned;
 }
 
-FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::ostream* progress) {
+FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::ostream* progress,
+                      std::size_t trend_measure) {
   FolderResults r;
+  r.trend_measure = trend_measure;
   r.plan = plan;
   r.seed = plan.first_seed;
   const study::RunPlan runs(plan.sweeps, plan.replicates, plan.first_seed);
@@ -158,6 +166,7 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::os
     ReportCombination& c = r.combinations[combination];
     std::vector<RunOutcomes> outcomes;
     std::vector<fs::path> tables;
+    std::vector<std::size_t> cycles;
     for (std::size_t i = combination * replicates; i < (combination + 1) * replicates; ++i) {
       const study::PlannedRun run = runs.run(i);
       const fs::path run_dir = dir / study::run_folder_name(i);
@@ -172,10 +181,13 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, std::os
       const std::vector<std::string> fields = study::split_text(line.substr(0, line.size() - 1), '\t');
       outcomes.push_back(outcomes_of(fields, plan.decimal_separator));
       tables.push_back(run_dir / kDetailedTableName);
+      cycles.push_back(cycles_run(fields));
+      c.run_numbers.push_back(i);
       ++r.verified_runs;
       if (r.cycles > 0 && static_cast<int64_t>(cycles_run(fields)) < cycles_of(run.swept, r.cycles)) ++r.ended_early;
     }
-    if (std::string why = add_detailed_tables(tables, plan.decimal_separator, c, outcomes, r, with_trajectories);
+    if (std::string why =
+            add_detailed_tables(tables, plan.decimal_separator, c, outcomes, r, with_trajectories, cycles);
         !why.empty())
       return {1, why, std::nullopt};
     for (const RunOutcomes& o : outcomes) note_outcomes(r, o);
@@ -195,7 +207,7 @@ bool is_parameter_column(const std::string& name) {
 
 // A folder of single runs: each line of its summary is a run; the parameter
 // columns whose values differ between lines are the keys.
-FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
+FolderRead read_single_runs(const fs::path& dir, char decimal_separator, std::size_t trend_measure) {
   const fs::path file = dir / kRunSummaryName;
   std::string text;
   if (std::string why = study::read_plain_file(file, text, kLargestSummary); !why.empty()) {
@@ -212,11 +224,13 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
   const std::vector<std::string> columns = summary_columns();
   FolderResults r;
   r.sweep = false;
+  r.trend_measure = trend_measure;
   r.notes.push_back("This folder holds single runs and no sweep plan: each line of its " +
                     std::string(kRunSummaryName) +
                     " is a run. A single run keeps no record of its files, so these runs are not verified.");
 
   std::vector<std::vector<std::string>> lines;
+  std::vector<std::size_t> line_numbers;
   const std::vector<std::string> texts = study::split_text(text.substr(header.size()), '\n');
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i + 1 == texts.size() && texts[i].empty()) break;  // after the last line end
@@ -227,6 +241,7 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
       continue;
     }
     lines.push_back(std::move(fields));
+    line_numbers.push_back(i + 1);
   }
   r.planned_runs = lines.size() + r.not_used.size();
   // The mutation rate always has three decimals: the character before them
@@ -257,7 +272,8 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
     key_columns.push_back(col);
   }
   std::map<std::vector<std::size_t>, std::size_t> combination_of;
-  for (const auto& l : lines) {
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const std::vector<std::string>& l = lines[line];
     std::vector<std::size_t> value;
     for (std::size_t k = 0; k < r.keys.size(); ++k) {
       const auto& values = r.keys[k].values;
@@ -265,9 +281,11 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
                                                values.begin()));
     }
     auto [it, added] = combination_of.emplace(value, r.combinations.size());
-    if (added) r.combinations.push_back({value, 0, {}, 0, {}});
+    if (added) r.combinations.push_back({value, 0, {}, 0, {}, {}, {}});
     ReportCombination& c = r.combinations[it->second];
     ++c.planned;
+    c.run_numbers.push_back(line_numbers[line]);
+    c.last_fifth_change.push_back(kNoNumber);
     RunOutcomes o = outcomes_of(l, decimal_separator);
     note_outcomes(r, o);
     c.runs.push_back(o);
@@ -279,7 +297,7 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
   if (lines.size() == 1) {
     ReportCombination& c = r.combinations[0];
     if (std::string why = add_detailed_tables({dir / kDetailedTableName}, decimal_separator, c, c.runs, r,
-                                              with_trajectories);
+                                              with_trajectories, {cycles_run(lines[0])});
         !why.empty())
       return {1, why, std::nullopt};
   } else if (!lines.empty()) {
@@ -319,17 +337,18 @@ std::string combination_label(const FolderResults& r, const ReportCombination& c
   return label.empty() ? "all runs" : label;
 }
 
-FolderRead read_folder_results(const fs::path& dir, char decimal_separator, std::ostream* progress) {
+FolderRead read_folder_results(const fs::path& dir, char decimal_separator, std::ostream* progress,
+                               std::size_t trend_measure) {
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return {2, dir.string() + ": " + std::strerror(errno), std::nullopt};
   if (!S_ISDIR(st.st_mode)) return {2, dir.string() + " is not a folder", std::nullopt};
   std::string text;
   std::string why = study::read_recorded_plan(dir, text);
-  if (study::is_missing(why)) return read_single_runs(dir, decimal_separator);
+  if (study::is_missing(why)) return read_single_runs(dir, decimal_separator, trend_measure);
   if (!why.empty()) return {1, (dir / study::kPlanFile).string() + ": " + why, std::nullopt};
   const std::optional<study::StudyPlan> plan = study::parse_plan(text, why);
   if (!plan) return {1, (dir / study::kPlanFile).string() + " is damaged: " + why, std::nullopt};
-  return read_sweep(dir, *plan, progress);
+  return read_sweep(dir, *plan, progress, trend_measure);
 }
 
 }  // namespace kivra::batch

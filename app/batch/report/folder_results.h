@@ -41,6 +41,10 @@ struct ReportCombination {
   // reached the cycle; kept for the combinations whose trajectories the page
   // draws (trajectory_charts.h), empty for the others.
   Trajectories trajectory;
+  std::vector<std::size_t> run_numbers{};  // for each of runs: its index in the sweep, or its line of the summary (from 1)
+  // For each of runs: the rise of FolderResults::trend_measure over the last
+  // fifth of its detailed table; no number without a whole table.
+  std::vector<double> last_fifth_change{};
 };
 
 // A verified run of a sweep and the build that ran it, as its run.done records it.
@@ -70,6 +74,7 @@ struct FolderResults {
   std::optional<ReportCombination> folder_table;
   std::array<bool, kMeasureCount> in_summary{};  // some run's summary fills the measure
   std::array<bool, kMeasureCount> in_details{};  // some run's detailed table fills it
+  std::size_t trend_measure = 0;    // the measure whose trend each run's detailed table gives
 };
 
 struct FolderRead {
@@ -78,8 +83,10 @@ struct FolderRead {
   std::optional<FolderResults> results;
 };
 
-// Reads `dir`; progress over the runs goes to `progress` (null: quiet).
-FolderRead read_folder_results(const std::filesystem::path& dir, char decimal_separator, std::ostream* progress);
+// Reads `dir`, with each run's trend of the measure `trend_measure`; progress
+// over the runs goes to `progress` (null: quiet).
+FolderRead read_folder_results(const std::filesystem::path& dir, char decimal_separator, std::ostream* progress,
+                               std::size_t trend_measure = 0);
 
 // "pd.DC=5, ca.metanorms=1": the values of a combination.
 std::string combination_label(const FolderResults& r, const ReportCombination& c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/batch/report/regime_choices.h"
 #include "report/bootstrap_interval.h"
 
 namespace kivra::batch {
@@ -59,7 +60,7 @@ std::vector<ChartModel> outcome_charts(const FolderResults& r, std::size_t measu
     const ReportKey& key = r.keys[k];
     const std::vector<double> at = key_positions(key);
     ChartModel chart;
-    chart.name = std::string("outcome_") + (m.summary_column[0] ? m.summary_column : "n_agents_end") + "_by_" +
+    chart.name = std::string("outcome_") + outcome_name(measure) + "_by_" +
                  file_name_part(key.name);
     chart.title = m.title;
     chart.x_title = key.name;
@@ -123,9 +124,8 @@ std::vector<ChartModel> outcome_charts(const FolderResults& r, std::size_t measu
 }
 
 OutcomeTable outcome_table(const FolderResults& r, std::size_t measure) {
-  const Measure& m = measures()[measure];
   OutcomeTable t;
-  t.name = std::string("outcome_") + (m.summary_column[0] ? m.summary_column : "n_agents_end");
+  t.name = std::string("outcome_") + outcome_name(measure);
   t.measure = measure;
   for (const ReportKey& k : r.keys) t.keys.push_back(k.name);
   for (const ReportCombination& c : r.combinations) {

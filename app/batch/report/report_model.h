@@ -8,6 +8,7 @@
 
 #include "app/batch/report/chart_model.h"
 #include "app/batch/report/folder_results.h"
+#include "app/batch/report/regime_model.h"
 
 namespace kivra::batch {
 
@@ -15,6 +16,7 @@ struct OutcomeSection {
   std::size_t measure;
   std::vector<ChartModel> charts;  // one per key; none without keys
   OutcomeTable table;
+  std::vector<StripChart> distributions;  // its runs, point by point
 };
 
 struct TrajectorySection {
@@ -26,9 +28,14 @@ struct ReportModel {
   FolderResults results;
   std::vector<OutcomeSection> outcomes;
   std::vector<TrajectorySection> trajectories;
+  RegimeTable regimes;
+  std::vector<PhaseChart> phases;
 };
 
-ReportModel report_model(FolderResults results);
+ReportModel report_model(FolderResults results, const RegimeChoices& choices = {});
+
+// Whether some run gives the outcome the regimes are told by.
+bool regime_outcome_reported(const ReportModel& model);
 
 // Every chart of the model, outcomes first.
 std::vector<const ChartModel*> charts_of(const ReportModel& model);

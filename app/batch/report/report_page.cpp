@@ -112,7 +112,7 @@ std::string settings_list(const std::vector<SettingValue>& values, const char* n
 
 // Which builds planned the study, ran its runs and wrote the report: a study
 // resumed or collected by another build than the one that planned it says so.
-std::string builds_of_sweep(const FolderResults& r, const std::string& program) {
+std::string builds_of_sweep(const FolderResults& r, const std::string& program, bool with_run_outcomes) {
   // Plans of the first versions name the program only.
   const std::string& planned = r.plan->build.empty() ? r.plan->program : r.plan->build;
   std::vector<std::pair<std::string, std::size_t>> ran;  // in the order first met
@@ -132,7 +132,7 @@ std::string builds_of_sweep(const FolderResults& r, const std::string& program) 
     html += std::string("<br><strong>") +
             (resumed_by_another ? "Runs of the study were run by" : "The study was collected or reported by") +
             " another build than the one that planned it.</strong>";
-  return html + "<br>Data: " + csv_link(kRunBuildsName);
+  return html + (with_run_outcomes ? "<br>Data (each run's build): " + csv_link(kRunOutcomesFile) : "");
 }
 
 std::string plan_section(const ReportModel& model, const std::string& program) {
@@ -161,7 +161,7 @@ std::string plan_section(const ReportModel& model, const std::string& program) {
     if (r.cycles > 0 && !cycles_swept) html += row("Cycles of a run", std::to_string(r.cycles));
     html += row("Settings that differ from the defaults",
                 settings_list(r.changed, "none: the program's default settings"));
-    html += row("Builds", builds_of_sweep(r, program));
+    html += row("Builds", builds_of_sweep(r, program, !model.outcomes.empty()));
   } else {
     html += row("Keys that differ between the runs", keys.empty() ? "none: the runs share every parameter" : keys);
     html += row("Parameters the runs share", settings_list(r.parameters, "none"));
@@ -177,14 +177,26 @@ std::string plan_section(const ReportModel& model, const std::string& program) {
   return html;
 }
 
-std::string figure(const ChartModel& chart, const std::map<std::string, std::string>& pictures) {
-  const auto it = pictures.find(chart.name);
+// A picture of the page with the note under it and the CSV file of its numbers.
+std::string figure(const std::string& name, const std::string& alt, const std::string& note, const std::string& data,
+                   const std::map<std::string, std::string>& pictures) {
+  const auto it = pictures.find(name);
   std::string html = "<figure>";
   if (it != pictures.end())
-    html += "<img src=\"data:image/png;base64," + base64(it->second) + "\" alt=\"" + html_text(chart.title) + "\">";
+    html += "<img src=\"data:image/png;base64," + base64(it->second) + "\" alt=\"" + html_text(alt) + "\">";
   html += "<figcaption>";
-  if (!chart.note.empty()) html += html_text(chart.note) + " ";
-  html += "Data: " + csv_link(chart.name) + "</figcaption></figure>\n";
+  if (!note.empty()) html += html_text(note) + " ";
+  html += "Data: " + csv_link(data) + "</figcaption></figure>\n";
+  return html;
+}
+
+std::string figure(const ChartModel& chart, const std::map<std::string, std::string>& pictures) {
+  return figure(chart.name, chart.title, chart.note, chart.name, pictures);
+}
+
+std::string distributions_html(const OutcomeSection& s, const std::map<std::string, std::string>& pictures) {
+  std::string html;
+  for (const StripChart& strip : s.distributions) html += figure(strip.name, strip.title, strip.note, strip.data, pictures);
   return html;
 }
 
@@ -240,10 +252,14 @@ std::string outcomes_section(const ReportModel& model, const std::map<std::strin
       html += "<tr><td>" + html_text(std::string(m.title) + " (" + m.outcome_note + ")") + "</td>" +
               spread_cells(s.table.rows.at(0).spread, m.decimals) + "<td>" + csv_link(s.table.name) + "</td></tr>\n";
     }
-    return html + "</table>\n";
+    html += "</table>\n<h3>Each run</h3>\n<div class=\"charts\">";
+    for (const OutcomeSection& s : model.outcomes) html += distributions_html(s, pictures);
+    return html + "</div>\n";
   }
   html += "<p class=\"lead\">Each point is the mean over the replicates of a combination; the shaded band is its 95 % "
-          "confidence interval. " + intervals_text(r) + " " + outcome_of_run + "</p>\n";
+          "confidence interval. " + intervals_text(r) + " " + outcome_of_run +
+          " Beside the means, each run's outcome is a dot in its combination's column, so that runs split between "
+          "two regimes show as two clusters that a mean would hide.</p>\n";
   if (r.keys.size() > 1)
     html += "<p class=\"note\">Each outcome is drawn against each key, with a line for each combination of the "
             "other keys' values (up to " + std::to_string(kMostLines) + " lines).</p>\n";
@@ -251,11 +267,83 @@ std::string outcomes_section(const ReportModel& model, const std::map<std::strin
     const Measure& m = measures()[s.measure];
     html += "<h3>" + html_text(std::string(m.title) + " (" + m.outcome_note + ")") + "</h3>\n<div class=\"charts\">";
     for (const ChartModel& c : s.charts) html += figure(c, pictures);
+    html += distributions_html(s, pictures);
     html += "</div>\n" + outcome_table_html(s.table);
   }
   if (!r.in_details[kAgentsMeasure])
     html += "<p class=\"note\">The run summary does not hold the number of agents at the end; runs that save their "
             "detailed table (<code>general.save_details=1</code>) give it, and the trajectories.</p>\n";
+  return html;
+}
+
+std::string regime_table_html(const RegimeTable& t) {
+  std::string html = "<table class=\"numbers\"><tr>";
+  for (const std::string& k : t.keys) html += "<th>" + html_text(k) + "</th>";
+  html += "<th>runs</th><th>at or above</th><th>below</th><th>share at or above</th><th>runs with a trend</th>"
+          "<th>still changing</th></tr>\n";
+  for (std::size_t i = 0; i < t.rows.size() && i < kMostTableRows; ++i) {
+    const RegimeTable::Row& row = t.rows[i];
+    html += "<tr>";
+    for (const std::string& v : row.key_values) html += "<td>" + html_text(v) + "</td>";
+    const std::string flagged = row.still_changing > 0 ? " warn" : "";
+    html += "<td class=\"n\">" + std::to_string(row.split.at_or_above + row.split.below) + "</td><td class=\"n\">" +
+            std::to_string(row.split.at_or_above) + "</td><td class=\"n\">" + std::to_string(row.split.below) +
+            "</td><td class=\"n\">" + fixed(row.split.share_at_or_above(), 2) + "</td><td class=\"n\">" +
+            std::to_string(row.with_trend) + "</td><td class=\"n" + flagged + "\">" +
+            (t.trend_threshold ? std::to_string(row.still_changing) : "") + "</td></tr>\n";
+  }
+  html += "</table>\n<p class=\"note\">";
+  if (t.rows.size() > kMostTableRows)
+    html += "The first " + std::to_string(kMostTableRows) + " of " + std::to_string(t.rows.size()) +
+            " combinations; the file has them all. ";
+  return html + "Data: " + csv_link(t.name) + "; every run's outcomes and trend: " + csv_link(kRunOutcomesFile) +
+         "</p>\n";
+}
+
+std::string regimes_section(const ReportModel& model, const std::map<std::string, std::string>& pictures) {
+  const RegimeTable& t = model.regimes;
+  const Measure& m = measures()[t.choices.measure];
+  const std::string threshold = csv_number(t.choices.threshold);
+  std::string html = "<h2>Regimes</h2>\n";
+  if (model.outcomes.empty()) return html + "<p class=\"note\">No run could be used.</p>\n";
+  if (!regime_outcome_reported(model))
+    return html + "<p class=\"warn\">No run gives " + html_text(outcome_name(t.choices.measure)) + " (" +
+           html_text(m.title) + "), the outcome the regimes are told by; <code>--regime OUTCOME=THRESHOLD</code> "
+           "names another (" + html_text(regime_option_text(t.choices)) + " now).</p>\n";
+  html += "<p class=\"lead\">A run can end in one of two regimes by chance, which a mean over the replicates hides. "
+          "Here a run's regime is told by " + html_text(std::string(m.title) + " (" + m.outcome_note + ")") +
+          ": at or above " + threshold + ", or below (<code>" + html_text(regime_option_text(t.choices)) +
+          "</code>; another outcome or threshold with <code>--regime OUTCOME=THRESHOLD</code>). A run is still "
+          "changing at its end when this outcome rose or fell by more than ";
+  if (t.trend_threshold)
+    html += csv_number(*t.trend_threshold) + " (<code>--trend-threshold " + csv_number(*t.trend_threshold) + "</code>)";
+  else
+    html += "the threshold given with <code>--trend-threshold X</code> (none given: no run is flagged)";
+  html += " across the last fifth of its detailed table: the rise of the least-squares line through those cycles. "
+          "Such a run's outcome may not be the regime it would settle in.</p>\n";
+  if (t.with_trend == 0)
+    html += "<p class=\"note\">No run's whole detailed table was read, so none could be checked for change; runs with "
+            "<code>general.save_details=1</code> save it.</p>\n";
+  else if (t.trend_threshold && t.still_changing > 0)
+    html += "<p class=\"warn\">" + std::to_string(t.still_changing) + " of " +
+            plural(t.with_trend, "run", "runs") + " checked were still changing at their last cycle; longer runs "
+            "(<code>--cycles</code>) would tell their regime better.</p>\n";
+  else if (t.trend_threshold)
+    html += "<p class=\"note\">None of the " + plural(t.with_trend, "run", "runs") +
+            " checked was still changing at its last cycle.</p>\n";
+  html += regime_table_html(t);
+  if (!model.phases.empty()) {
+    html += "<h3>Phase diagrams</h3>\n<p class=\"note\">For two swept keys, the mean of the outcome in each cell of "
+            "their values (left) and the share of the cell's runs at or above " + threshold +
+            " (right); a grey cell has no run.";
+    const std::size_t keys = model.results.keys.size();
+    if (keys * (keys - 1) / 2 > model.phases.size())
+      html += " The first " + std::to_string(model.phases.size()) + " pairs of keys.";
+    html += "</p>\n<div class=\"charts\">";
+    for (const PhaseChart& p : model.phases)
+      html += figure(p.name, p.title + ": " + p.x_key + " and " + p.y_key, p.note, p.name, pictures);
+    html += "</div>\n";
+  }
   return html;
 }
 
@@ -309,6 +397,7 @@ std::string report_page(const ReportModel& model, const std::map<std::string, st
           "</style>\n</head>\n<body>\n<h1>" + html_text(title) + "</h1>\n";
   html += plan_section(model, program);
   html += outcomes_section(model, pictures);
+  html += regimes_section(model, pictures);
   html += trajectories_section(model, pictures);
   return html + "</body>\n</html>\n";
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -15,8 +16,11 @@
 #include "app/batch/report/chart_csv.h"
 #include "app/batch/report/chart_picture.h"
 #include "app/batch/report/folder_results.h"
+#include "app/batch/report/phase_picture.h"
+#include "app/batch/report/regime_csv.h"
 #include "app/batch/report/report_model.h"
 #include "app/batch/report/report_page.h"
+#include "app/batch/report/strip_picture.h"
 #include "app/batch/study_messages.h"
 #include "study/run_definition.h"
 #include "study/study_folder.h"
@@ -59,7 +63,8 @@ void remove_stale_csv_files(const fs::path& folder, const std::set<std::string>&
 
 }  // namespace
 
-int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
+int write_report(const fs::path& dir, const RegimeChoices& regimes, const BatchEnvironment& env, std::ostream& out,
+                 std::ostream& err) {
   std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
   // In a sweep's folder one report is written at a time, and none while a
   // sweep makes the folder ready or collects it.
@@ -72,26 +77,35 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
       return 1;
     }
   }
-  FolderRead read = read_folder_results(dir, env.decimal_separator, progress);
+  FolderRead read = read_folder_results(dir, env.decimal_separator, progress, regimes.measure);
   if (!read.results) {
     err << "kivra-batch: " << read.message << "\n";
     return read.code;
   }
   for (const std::string& problem : read.results->not_used)
     err << "kivra-batch: left out of the report: " << problem << "\n";
-  const ReportModel model = report_model(std::move(*read.results));
+  const ReportModel model = report_model(std::move(*read.results), regimes);
 
+  // Every picture of the page by its name, with what draws it.
   const std::vector<const ChartModel*> charts = charts_of(model);
+  std::vector<std::pair<std::string, std::function<std::string()>>> drawings;
+  for (const ChartModel* chart : charts) drawings.push_back({chart->name, [chart] { return png_of_chart(*chart); }});
+  for (const OutcomeSection& s : model.outcomes)
+    for (const StripChart& strip : s.distributions)
+      drawings.push_back({strip.name, [&strip] { return png_of_strip(strip); }});
+  const Measure& regime = measures()[regimes.measure];
+  for (const PhaseChart& phase : model.phases)
+    drawings.push_back({phase.name, [&phase, &regime] { return png_of_phase(phase, regime.scale, regime.decimals); }});
   std::map<std::string, std::string> pictures;
   {
-    ProgressBar bar(progress, charts.size(), "charts drawn");
-    for (const ChartModel* chart : charts) {
-      std::string png = png_of_chart(*chart);
+    ProgressBar bar(progress, drawings.size(), "charts drawn");
+    for (const auto& [name, draw] : drawings) {
+      std::string png = draw();
       if (png.empty()) {
-        err << "kivra-batch: the chart " << chart->name << " could not be drawn as a PNG picture\n";
+        err << "kivra-batch: the chart " << name << " could not be drawn as a PNG picture\n";
         return 1;
       }
-      pictures[chart->name] = std::move(png);
+      pictures[name] = std::move(png);
       bar.step_done();
     }
     bar.finish();
@@ -115,7 +129,14 @@ int write_report(const fs::path& dir, const BatchEnvironment& env, std::ostream&
     if (!write_csv(chart->name, csv_of_chart(*chart))) return 1;
   for (const OutcomeSection& s : model.outcomes)
     if (!write_csv(s.table.name, csv_of_table(s.table))) return 1;
-  if (model.results.sweep && !write_csv(kRunBuildsName, csv_of_run_builds(model.results.builds))) return 1;
+  if (!model.outcomes.empty()) {
+    std::vector<std::size_t> outcomes;
+    for (const OutcomeSection& s : model.outcomes) outcomes.push_back(s.measure);
+    if (!write_csv(kRunOutcomesFile, csv_of_run_outcomes(model.results, outcomes, model.regimes))) return 1;
+    if (regime_outcome_reported(model) && !write_csv(model.regimes.name, csv_of_regimes(model.regimes))) return 1;
+  }
+  for (const PhaseChart& phase : model.phases)
+    if (!write_csv(phase.name, csv_of_phase(phase))) return 1;
   remove_stale_csv_files(csv_folder, written);
   if (lock.held()) study::remove_leftover_temporaries(csv_folder);  // of a report that was killed
 

@@ -7,13 +7,14 @@
 #include <ostream>
 
 #include "app/batch/batch_main.h"
+#include "app/batch/report/regime_choices.h"
 
 namespace kivra::batch {
 
 // Exit codes: 0 the report was written (whatever runs it had to leave out,
 // which are named on err); 2 the folder holds no sweep and no run; 1 a file
 // could not be read or written. An OffscreenDrawing made by make_chart_application must be alive.
-int write_report(const std::filesystem::path& dir, const BatchEnvironment& env, std::ostream& out,
-                 std::ostream& err);
+int write_report(const std::filesystem::path& dir, const RegimeChoices& regimes, const BatchEnvironment& env,
+                 std::ostream& out, std::ostream& err);
 
 }  // namespace kivra::batch
