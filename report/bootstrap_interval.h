@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/report/replicate_statistics.h"
+#include "report/replicate_statistics.h"
 
 namespace kivra::report {
 

@@ -26,7 +26,16 @@ void HeadlessFrontend::checkpoint_if_due(const Simulation& sim) {
   }
 }
 
-void HeadlessFrontend::cycle_ended(const Simulation& sim) { checkpoint_if_due(sim); }
+void HeadlessFrontend::cycle_ended(const Simulation& sim) {
+  if (cycle_told_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - cycle_last_told_ >= cycle_told_every_) {
+      cycle_last_told_ = now;
+      cycle_told_(sim.cycle);
+    }
+  }
+  checkpoint_if_due(sim);
+}
 
 // Drawn at the cell size of a screen 768 pixels high, which a world window of
 // the desktop program would have there.

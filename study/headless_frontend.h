@@ -4,7 +4,9 @@
 // after a checkpoint when its study is asked to stop. It prints nothing; the
 // command line's frontend adds its cycle lines and progress on top.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -31,6 +33,14 @@ class HeadlessFrontend : public Frontend {
   // is a multiple of `every`, and at the next cycle's end after a request to
   // stop with a checkpoint, and then stops.
   void write_checkpoints(Checkpointing checkpointing) { checkpointing_ = std::move(checkpointing); }
+  // From now on `told` hears the cycle the run has reached, at its first
+  // cycle's end and then at most every `every`, so that a study of thousands
+  // of short runs does not flood whoever watches it.
+  void tell_cycles(std::function<void(int32_t cycle)> told,
+                   std::chrono::milliseconds every = std::chrono::milliseconds(250)) {
+    cycle_told_ = std::move(told);
+    cycle_told_every_ = every;
+  }
   // What stopped the run, if the checkpoints did: a checkpoint that could not
   // be written (the file and the reason), or the request after which the last
   // checkpoint was written.
@@ -49,6 +59,9 @@ class HeadlessFrontend : public Frontend {
   std::string checkpoint_failure_;
   bool stopped_on_request_ = false;
   int32_t last_checkpoint_cycle_ = 0;
+  std::function<void(int32_t)> cycle_told_;
+  std::chrono::milliseconds cycle_told_every_{0};
+  std::chrono::steady_clock::time_point cycle_last_told_{};
 };
 
 }  // namespace kivra::study

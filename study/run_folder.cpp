@@ -217,9 +217,10 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
   if (from_checkpoint && ::lstat(checkpoint.c_str(), &st) == 0) {
     const std::string why = go_on_from_checkpoint(dir, sim, expected, detailed_sum);
     resumed = why.empty();
-    attempt.note = resumed ? "run " + std::to_string(run.index) + " goes on from its checkpoint after cycle " +
-                                 std::to_string(sim.cycle)
-                           : "run " + std::to_string(run.index) + ": " + why + "; the run starts again from its first cycle";
+    if (resumed)
+      attempt.resumed_after = sim.cycle;
+    else
+      attempt.checkpoint_refused = why;
     if (!resumed) {
       prepared = prepare_run(sweep.study, setup, sweep.settings, sweep.decimal_separator);
       detailed_sum = {};
@@ -233,9 +234,11 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
   Simulation& to_run = *prepared.sim;
   HeadlessFrontend quiet;
   to_run.frontend = &quiet;
-  if (sweep.study.checkpoint_every)
-    quiet.write_checkpoints({&to_run, checkpoint.string(), *sweep.study.checkpoint_every, expected.definition,
-                             detailed_sum, sweep.stop});
+  // Without an interval a checkpoint is written only when the study is asked to stop.
+  quiet.write_checkpoints({&to_run, checkpoint.string(), sweep.study.checkpoint_every.value_or(0),
+                           expected.definition, detailed_sum, sweep.stop});
+  if (sweep.cycle_reached)
+    quiet.tell_cycles([&sweep, &run](int32_t cycle) { sweep.cycle_reached(static_cast<std::size_t>(run.index), cycle); });
   const RunOutcome outcome = resumed ? continue_run(to_run) : run_simulation(to_run);
   if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused) {
     attempt.failure = outcome.message;
@@ -243,6 +246,7 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
     attempt.failure = "its checkpoint could not be written: " + quiet.checkpoint_failure();
   } else if (quiet.stopped_on_request()) {
     attempt.stopped = true;
+    attempt.checkpoint_cycle = quiet.last_checkpoint_cycle();
   } else if (sweep.study.chart) {
     attempt.failure = drawing::save_history_chart(to_run, dir);
   }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,9 @@ struct StudyContext {
   // The folder was planned by version 1.0: its runs' records and checkpoints
   // may be of that version, which recorded no definition of a run.
   bool planned_by_earlier_version = false;
+  // Told a few times a second at most, from the run's own thread, the cycle
+  // a run has reached; null: not told.
+  std::function<void(std::size_t run, int32_t cycle)> cycle_reached;
 };
 
 // What a run's folder must hold to be the run the plan gives.
@@ -89,16 +93,19 @@ std::string empty_run_folder(const std::filesystem::path& run_dir, const std::st
 // What became of one attempt at a run.
 struct RunAttempt {
   std::string failure;  // why the run failed; "" when it ran to its end or was stopped on request
-  std::string note;     // what became of a checkpoint the folder held
+  std::optional<int32_t> resumed_after;  // the checkpoint's cycle, when the run went on from one
+  std::string checkpoint_refused;        // why the folder's checkpoint was not taken; "" when none was refused
   bool stopped = false;  // the run wrote its checkpoint and stopped, as its study was asked to
+  int32_t checkpoint_cycle = 0;  // ... after this cycle
 };
 
 // Runs the simulation into the run's folder, every write checked, writing
-// checkpoints (bound to the run's definition) when the sweep asks for them.
+// checkpoints (bound to the run's definition) when the sweep asks for them
+// and when it is asked to stop.
 // A run that is not complete goes on from the checkpoint its folder holds
 // when `from_checkpoint` and the checkpoint is this run's; otherwise the
 // folder is emptied and the run starts from its first cycle (a refused
-// checkpoint is named in the note).
+// checkpoint is said in the attempt).
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
                            bool from_checkpoint);
 

@@ -159,53 +159,53 @@ FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text
                                const WaitingForLock& waiting, const StopRequest* stop) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return {1, dir.string() + ": " + ec.message(), ""};
+  if (ec) return {FolderReady::failed, dir.string() + ": " + ec.message(), ""};
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) return {1, folder_error(dir, errno), ""};
-  if (!S_ISDIR(st.st_mode)) return {1, folder_error(dir, ENOTDIR), ""};
+  if (::stat(dir.c_str(), &st) != 0) return {FolderReady::failed, folder_error(dir, errno), ""};
+  if (!S_ISDIR(st.st_mode)) return {FolderReady::failed, folder_error(dir, ENOTDIR), ""};
 
   // A folder that no sweep wrote is left untouched: not even the lock is
   // made there.
   std::string recorded;
   std::string why = read_recorded_plan(dir, recorded);
-  if (!why.empty() && !is_missing(why)) return {1, (dir / kPlanFile).string() + ": " + why, ""};
+  if (!why.empty() && !is_missing(why)) return {FolderReady::failed, (dir / kPlanFile).string() + ": " + why, ""};
   // Another process may record its plan while the folder is listed: its
   // files come after its plan, so a plan there now means they are its.
   if (is_missing(why))
     if (const std::string f = foreign_entries(dir); !f.empty() && is_missing(read_recorded_plan(dir, recorded)))
-      return {2, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder", ""};
+      return {FolderReady::refused, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder", ""};
 
   FileLock lock;
-  if (lock_sweep_folder(dir, lock, waiting, stop, why) == FileLock::Result::failed) return {1, why, ""};
+  if (lock_sweep_folder(dir, lock, waiting, stop, why) == FileLock::Result::failed) return {FolderReady::failed, why, ""};
   why = read_recorded_plan(dir, recorded);  // another process may have recorded one meanwhile
   if (is_missing(why)) {
     if (const std::string f = foreign_entries(dir); !f.empty())
-      return {2, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder", ""};
+      return {FolderReady::refused, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder", ""};
     if (std::string failed = write_file_atomically(dir / kPlanFile, plan_text); !failed.empty())
-      return {1, failed, ""};
+      return {FolderReady::failed, failed, ""};
   } else if (!why.empty()) {
-    return {1, (dir / kPlanFile).string() + ": " + why, ""};
+    return {FolderReady::failed, (dir / kPlanFile).string() + ": " + why, ""};
   } else if (const std::string difference = first_plan_difference(recorded, plan_text); !difference.empty()) {
-    return {2,
+    return {FolderReady::refused,
             dir.string() + " holds a sweep with another plan (" + kPlanFile + "): " + difference +
                 "; nothing was changed",
             ""};
   }
   const Strangers strangers = strangers_in_sweep_folder(dir, runs.runs());
   if (!strangers.in_the_way.empty())
-    return {2,
+    return {FolderReady::refused,
             dir.string() + " holds " + strangers.in_the_way +
                 "; move it away and start the sweep again; nothing was changed",
             ""};
 
-  if (std::string failed = remove_leftover_temporaries(dir); !failed.empty()) return {1, failed, ""};
+  if (std::string failed = remove_leftover_temporaries(dir); !failed.empty()) return {FolderReady::failed, failed, ""};
   if (!runs_table_difference(dir, runs).empty()) {
     AtomicFile table(dir / kRunsTableFile);
     table.add(runs.table_header());
     for (std::size_t i = 0; i < runs.runs(); ++i) table.add(runs.table_line(i));
-    if (std::string failed = table.commit(); !failed.empty()) return {1, failed, ""};
+    if (std::string failed = table.commit(); !failed.empty()) return {FolderReady::failed, failed, ""};
   }
-  return {0, "", left_alone_note(dir, strangers)};
+  return {FolderReady::ready, "", left_alone_note(dir, strangers)};
 }
 
 }  // namespace kivra::study

@@ -50,7 +50,11 @@ Strangers strangers_in_sweep_folder(const std::filesystem::path& dir, std::size_
 std::string left_alone_note(const std::filesystem::path& dir, const Strangers& strangers);
 
 struct FolderReady {
-  int code = 0;         // 0 ready; 2 refused (nothing changed); 1 an input/output error
+  enum State {
+    ready,
+    refused,  // the folder is not this study's to write into; nothing was changed
+    failed,   // an input/output error
+  } state = ready;
   std::string message;  // why not, naming the file
   std::string note;     // what the folder holds besides the sweep, left as it is
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/batch/report/replicate_statistics.h"
+#include "report/replicate_statistics.h"
 
 namespace kivra::study {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/report/regime_choices.h"
+#include "report/regime_choices.h"
 #include "study/study.h"
 
 namespace kivra::batch {

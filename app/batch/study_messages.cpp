@@ -34,7 +34,12 @@ int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::o
       });
   if (bar) bar->finish();
   if (database_bar) database_bar->finish();
-  if (!c.build_note.empty()) err << "kivra-batch: " << c.build_note << "\n";
+  return tell_collection(c, err);
+}
+
+int tell_collection(const study::Collection& c, std::ostream& err) {
+  if (!c.build_note.empty()) err << "kivra-batch: " << c.build_note << "
+";
   for (const std::string& fault : c.faults)
     err << "kivra-batch: " << fault << (c.plan_unreadable ? "; --collect reads the folder of a sweep" : "") << "\n";
   if (c.no_study || c.other_results) return 2;

@@ -20,4 +20,7 @@ study::WaitingForLock tell_waiting(std::ostream& err);
 int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::ostream* progress,
                      study::Collection& c);
 
+// The same for a collection already made: its faults named, the exit code.
+int tell_collection(const study::Collection& c, std::ostream& err);
+
 }  // namespace kivra::batch

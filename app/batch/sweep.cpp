@@ -1,342 +1,173 @@
 #include "app/batch/sweep.h"
 
-#include <algorithm>
-#include <atomic>
-#include <functional>
-#include <limits>
-#include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "app/batch/progress_bar.h"
-#include "study/run_folder.h"
-#include "study/run_numbering.h"
-#include "study/run_preparation.h"
-#include "study/settings_snapshot.h"
 #include "app/batch/stop_signals.h"
 #include "app/batch/study_messages.h"
-#include "study/summary_collection.h"
-#include "study/study_folder.h"
+#include "study/run_preparation.h"
 #include "study/study_plan.h"
-#include "engine/random_source.h"
-#include "engine/simulation.h"
+#include "study/study_runner.h"
 
 namespace kivra::batch {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// The summary's r_seed column holds a signed 32-bit number.
-constexpr uint64_t kLargestSeed = std::numeric_limits<int32_t>::max();
+// Says the runner's events on standard error as kivra-batch's lines, and
+// draws its progress on a terminal.
+class TellingObserver : public study::StudyObserver {
+ public:
+  TellingObserver(std::ostream& err, std::ostream* progress) : err_(err), progress_(progress) {}
 
-enum class RunResult { done_before, ran, busy, failed, stopped };
-
-// One run of the sweep, unless it is done already or another process is
-// doing it: lock its folder, verify, empty it, run, mark it done.
-RunResult run_unless_done(const study::StudyContext& sweep, const study::RunPlan& plan, std::size_t index, bool wait,
-                          std::string& why) {
-  const fs::path dir = sweep.out / study::run_folder_name(index);
-  const study::PlannedRun run = plan.run(index);
-  try {
-    const study::ExpectedRun expected = study::planned_run(sweep, run);
-    // A done run is seen without taking its lock; a run that another
-    // process holds is never verified half-way through.
-    if (!wait && study::verify_run(dir, expected).state == study::RunCheck::done) return RunResult::done_before;
-    study::FileLock lock;
-    switch (study::lock_run(dir, wait, lock, why, sweep.stop)) {
-      case study::FileLock::Result::busy: return RunResult::busy;
-      case study::FileLock::Result::failed: return RunResult::failed;
-      case study::FileLock::Result::taken: break;
-    }
-    const study::RunCheck check = study::verify_run(dir, expected);
-    if (check.state == study::RunCheck::done) return RunResult::done_before;
-    if (check.state == study::RunCheck::damaged) why = check.problem + "; run " + std::to_string(index) + " is done again";
-    // Only a run that never finished goes on from its checkpoint; a damaged one is done again whole.
-    const study::RunAttempt attempt = study::run_into_folder(sweep, run, expected,
-                                               sweep.study.checkpoint_every && check.state == study::RunCheck::not_complete);
-    if (!attempt.note.empty()) why = attempt.note;
-    if (!attempt.failure.empty()) {
-      why = "run " + std::to_string(index) + ": " + attempt.failure;
-      return RunResult::failed;
-    }
-    if (attempt.stopped) return RunResult::stopped;
-    if (std::string failed = study::mark_run_done(dir, expected, study::image_name_of(sweep.study)); !failed.empty()) {
-      why = "run " + std::to_string(index) + ": " + failed;
-      return RunResult::failed;
-    }
-    return RunResult::ran;
-  } catch (const std::bad_alloc&) {
-    why = "run " + std::to_string(index) + ": out of memory";
-    return RunResult::failed;
+  void note(const study::StudyNote& note) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    err_ << "kivra-batch: " << note_text(note) << "\n";
   }
-}
 
-// The plan that the folder records, if it records one that can be read.
-std::optional<study::StudyPlan> recorded_plan(const fs::path& out) {
-  std::string text, why;
-  if (!study::read_recorded_plan(out, text).empty()) return std::nullopt;
-  return study::parse_plan(text, why);
-}
-
-int jobs_for(const BatchOptions& options) {
-  return options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-// Runs `work` on `jobs` threads, this one among them, until all return.
-// Threads that the system cannot give (no memory left for their stacks) are
-// done without: the work goes on with fewer.
-void on_threads(int jobs, const std::function<void()>& work) {
-  std::vector<std::thread> threads;
-  try {
-    for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
-  } catch (const std::system_error&) {
+  void run_finished(const study::RunFinished& run) override {
+    // What a run's folder held is said once the run is done; a run that
+    // failed or stopped is named at the end.
+    if (run.result != study::RunFinished::Result::done) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const study::StudyNote& note : run.notes) err_ << "kivra-batch: " << note_text(note) << "\n";
   }
-  work();
-  for (std::thread& t : threads) t.join();
-}
 
-struct Refusal {
-  std::size_t index;  // the first run of the combination
-  std::string why;
+  void waiting(const study::LockWait& wait) override {
+    if (!wait.run) return tell_waiting_for_lock(wait.lock_file, wait.whose);
+    std::lock_guard<std::mutex> lock(mutex_);
+    err_ << "kivra-batch: run " << *wait.run << " is being done by another process; waiting for it\n" << std::flush;
+  }
+
+  void progress(const study::Progress& p) override {
+    std::lock_guard<std::mutex> lock(bar_mutex_);
+    if (!bar_ || stage_ != p.stage) {
+      if (bar_) bar_->finish();
+      stage_ = p.stage;
+      bar_.emplace(progress_, p.total, stage_name(p.stage));
+    }
+    if (p.checked > 0) bar_->step_done();
+  }
+
+  // Ends the bar of the last stage.
+  void finish() {
+    std::lock_guard<std::mutex> lock(bar_mutex_);
+    if (bar_) bar_->finish();
+    bar_.reset();
+  }
+
+ private:
+  static const char* stage_name(study::Progress::Stage stage) {
+    switch (stage) {
+      case study::Progress::Stage::checking_combinations: return "combinations checked";
+      case study::Progress::Stage::running: return "runs";
+      case study::Progress::Stage::verifying: return "runs verified";
+    }
+    return "";
+  }
+
+  static std::string note_text(const study::StudyNote& note) {
+    using Kind = study::StudyNote::Kind;
+    const std::string run = "run " + std::to_string(note.run);
+    switch (note.kind) {
+      case Kind::planned_by_earlier_version:
+        return note.folder.string() +
+               " was planned by kivra-batch 1.0, which read settings files as the desktop program does; its runs go "
+               "on reading it so";
+      case Kind::seed_from_folder:
+        return "no --seed given: the sweep goes on with the seed its folder records, " + std::to_string(note.seed);
+      case Kind::settings_adjusted:
+      case Kind::entries_left_alone: return note.detail;
+      case Kind::planned_by_another_build: return note.detail;
+      case Kind::resumed_from_checkpoint:
+        return run + " goes on from its checkpoint after cycle " + std::to_string(note.cycle);
+      case Kind::checkpoint_refused: return run + ": " + note.detail + "; the run starts again from its first cycle";
+      case Kind::damaged_run_done_again: return note.detail + "; " + run + " is done again";
+    }
+    return note.detail;
+  }
+
+  void tell_waiting_for_lock(const std::filesystem::path& lock_file, const std::string& whose) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tell_waiting(err_)(lock_file, whose);
+  }
+
+  std::ostream& err_;
+  std::ostream* progress_;
+  std::mutex mutex_;
+  std::mutex bar_mutex_;
+  std::optional<ProgressBar> bar_;
+  study::Progress::Stage stage_{};
 };
 
-// The first combination of settings that cannot make a run, checking each
-// once, on several threads with a simulation each.
-std::optional<Refusal> first_refused_combination(const study::StudyContext& sweep, const study::RunPlan& plan, int jobs,
-                                                 std::ostream* progress) {
-  ProgressBar bar(progress, plan.combinations(), "combinations checked");
-  std::atomic<std::size_t> next{0};
-  std::mutex mutex;
-  std::optional<std::size_t> refused_at;
-  std::string why;
-  std::atomic<bool> out_of_memory{false};
-  auto check = [&] {
-    const std::unique_ptr<Simulation> sim = make_simulation();
-    study::PreparedRun prepared;
-    for (std::size_t c; (c = next++) < plan.combinations();) {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (refused_at && *refused_at < c) return;  // an earlier one is refused already
-      }
-      const std::size_t index = c * plan.runs() / plan.combinations();
-      study::prepare_run_in(*sim, sweep.study, {plan.combination(c), plan.run(index).seed, sweep.out, true},
-                     sweep.settings, sweep.decimal_separator, prepared);
-      if (prepared.refusal) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!refused_at || c < *refused_at) {
-          refused_at = c;
-          why = *prepared.refusal;
-        }
-      }
-      bar.step_done();
-    }
-  };
-  auto work = [&] {
-    try {
-      check();
-    } catch (const std::bad_alloc&) {
-      out_of_memory = true;  // told on the main thread, which ends the program with a message
-    }
-  };
-  on_threads(static_cast<int>(std::min<std::size_t>(jobs, plan.combinations())), work);
-  bar.finish();
-  if (out_of_memory) throw std::bad_alloc();
-  if (!refused_at) return std::nullopt;
-  return Refusal{*refused_at * plan.runs() / plan.combinations(), why};
+std::string refusal_text(const study::StudyRefusal& r) {
+  using Kind = study::StudyRefusal::Kind;
+  switch (r.kind) {
+    case Kind::settings_file:
+    case Kind::settings_unreadable:
+    case Kind::folder: return r.why;
+    case Kind::run: return "run " + std::to_string(r.run) + ": " + r.why;
+    case Kind::seed_too_large:
+      return "--seed " + std::to_string(r.first_seed) + " gives the last of the " + std::to_string(r.runs) +
+             " runs the seed " + std::to_string(r.last_seed) + ", more than " + std::to_string(r.largest_seed) +
+             ", the largest the summary's r_seed column holds";
+    case Kind::another_results_version: return r.why;
+    case Kind::another_plan:
+      return r.folder.string() + " holds a sweep with another plan (" + study::kPlanFile + "): " + r.why +
+             "; nothing was changed";
+  }
+  return r.why;
 }
 
-// What this process did of its shard's runs.
-struct ShardDone {
-  std::size_t ran = 0, done_before = 0;
-  std::size_t stopped = 0;  // runs that wrote their checkpoint and stopped after a signal
-  std::vector<std::string> errors;  // one per run that failed
-};
-
-// Every run of this process's shard, computed from its index, on `jobs`
-// threads; runs that another process holds are left to the end and waited for.
-ShardDone run_shard(const study::StudyContext& sweep, const study::RunPlan& plan, int jobs, std::ostream& err,
-                    std::ostream* progress) {
-  const std::size_t total = plan.runs();
-  const std::size_t shard_count = static_cast<std::size_t>(sweep.study.shard.count);
-  const std::size_t shard_index = static_cast<std::size_t>(sweep.study.shard.index);
-  const std::size_t mine = total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
-
-  ProgressBar bar(progress, mine, "runs");
-  std::atomic<std::size_t> ran{0}, done_before{0}, stopped{0};
-  std::mutex mutex;
-  ShardDone done;
-  std::vector<std::size_t> busy;  // runs another process was doing
-  auto work_through = [&](const std::vector<std::size_t>* only, bool wait) {
-    const std::size_t count = only ? only->size() : mine;
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      // After a request to stop no run starts; the runs under way write their checkpoints and stop.
-      for (std::size_t k; !sweep.stop->requested() && (k = next++) < count;) {
-        const std::size_t index = only ? (*only)[k] : shard_index + k * shard_count;
-        std::string why;
-        RunResult result = run_unless_done(sweep, plan, index, false, why);
-        if (result == RunResult::busy && wait) {
-          {
-            std::lock_guard<std::mutex> lock(mutex);
-            err << "kivra-batch: run " << index << " is being done by another process; waiting for it\n"
-                << std::flush;
-          }
-          result = run_unless_done(sweep, plan, index, true, why);
-        }
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          if (result == RunResult::failed) done.errors.push_back(why);
-          if (result == RunResult::busy) busy.push_back(index);
-          if (result == RunResult::ran && !why.empty()) err << "kivra-batch: " << why << "\n";
-        }
-        if (result == RunResult::ran) ++ran;
-        if (result == RunResult::done_before) ++done_before;
-        if (result == RunResult::stopped) ++stopped;
-        if (result != RunResult::busy && result != RunResult::stopped) bar.step_done();
-      }
-    };
-    on_threads(static_cast<int>(std::min<std::size_t>(jobs, std::max<std::size_t>(count, 1))), work);
-  };
-  work_through(nullptr, false);
-  // Runs that another process held are waited for, one lock at a time, and
-  // then found done (or done here, if that process died).
-  if (!busy.empty() && !sweep.stop->requested()) {
-    std::vector<std::size_t> held;
-    held.swap(busy);
-    std::sort(held.begin(), held.end());
-    work_through(&held, true);
-  }
-  bar.finish();
-  done.ran = ran;
-  done.done_before = done_before;
-  done.stopped = stopped;
-  return done;
+std::string failure_text(const study::RunFinished& run) {
+  // A lock that could not be taken names its file.
+  if (run.failed_at == study::RunFinished::Stage::locking) return run.why;
+  return "run " + std::to_string(run.run) + ": " + run.why;
 }
 
 }  // namespace
 
-int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
+int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
   std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
-  const study::RunPlan combinations(command.study.sweeps, command.study.replicates, 0);
-  const std::size_t total = combinations.runs();
-
-  // A folder planned by version 1.0 goes on as it began: its settings file
-  // read leniently, its runs' records and checkpoints of that version taken.
-  const std::optional<study::StudyPlan> recorded = recorded_plan(command.out);
-  const bool earlier_version = recorded && recorded->from_earlier_version();
-  if (recorded) {
-    // A build of another results version adds no runs to the study; another
-    // build of the same one is noted (a whole sweep notes it when it collects).
-    const study::PlanningBuildCheck build = study::check_planning_build(command.out, *recorded);
-    if (build.refused) {
-      err << "kivra-batch: " << build.message << "\n";
-      return 2;
-    }
-    if (!build.message.empty() && command.study.shard.count > 1) err << "kivra-batch: " << build.message << "\n";
-  }
-  BatchOptions options = command;
-  if (earlier_version && !options.study.lenient_settings) {
-    options.study.lenient_settings = true;
-    err << "kivra-batch: " << command.out.string()
-        << " was planned by kivra-batch 1.0, which read settings files as the desktop program does; its runs go on "
-           "reading it so\n";
-  }
-
-  // The settings file is read once: the plan records it and every run reads
-  // that text. It is first read as a single run reads it, for its refusals.
-  const study::SettingsSource source = study::settings_source(options.settings_file, env.default_settings);
-  {
-    study::PreparedRun first = study::prepare_run(options.study, {combinations.combination(0), 0u, options.out, true}, source,
-                                    env.decimal_separator);
-    if (first.refusal) {
-      err << "kivra-batch: " << (first.settings_file_refused ? "" : "run 0: ") << *first.refusal << "\n";
-      return 2;
-    }
-    for (const std::string& note : first.notes) err << "kivra-batch: " << note << "\n";
-  }
-  study::SettingsSnapshot settings;
-  if (std::string why = settings.take(source); !why.empty()) {
-    err << "kivra-batch: " << why << "\n";
-    return 2;
-  }
-
-  uint32_t first_seed;
-  if (options.study.first_seed) {
-    first_seed = *options.study.first_seed;
-  } else if (recorded) {
-    first_seed = recorded->first_seed;
-    err << "kivra-batch: no --seed given: the sweep goes on with the seed its folder records, " << first_seed << "\n";
-  } else {
-    RandomSource clock;
-    clock.randomize();
-    first_seed = static_cast<uint32_t>(clock.state % (kLargestSeed + 1 - total + 1));
-  }
-  if (first_seed + uint64_t{total} - 1 > kLargestSeed) {
-    err << "kivra-batch: --seed " << first_seed << " gives the last of the " << total << " runs the seed "
-        << first_seed + uint64_t{total} - 1 << ", more than " << kLargestSeed
-        << ", the largest the summary's r_seed column holds\n";
-    return 2;
-  }
-  const study::RunPlan plan(options.study.sweeps, options.study.replicates, first_seed);
   study::StopRequest stop;
-  const study::StudyContext sweep{options.study,    env.decimal_separator, &stop, settings.source(),
-                                  settings.text(), options.out,           earlier_version};
-  const std::string plan_record = study::plan_text(
-      study::plan_of(options.study, first_seed, env.decimal_separator, settings.text(), study::image_name_of(options.study)));
-  {
-    // Another plan is refused before the long checks; the folder says so again under its lock.
-    std::string recorded_text;
-    if (study::read_recorded_plan(options.out, recorded_text).empty())
-      if (const std::string difference = study::first_plan_difference(recorded_text, plan_record); !difference.empty()) {
-        err << "kivra-batch: " << options.out.string() << " holds a sweep with another plan (" << study::kPlanFile
-            << "): " << difference << "; nothing was changed\n";
-        return 2;
-      }
-  }
-
-  // Every distinct combination of settings is checked once before anything
-  // is written; the replicates of a combination differ only in their seed.
-  const int jobs = jobs_for(options);
-  if (const std::optional<Refusal> refused = first_refused_combination(sweep, plan, jobs, progress)) {
-    err << "kivra-batch: run " << refused->index << ": " << refused->why << "\n";
-    return 2;
-  }
-
-  if (const study::FolderReady ready = study::ready_sweep_folder(options.out, plan_record, plan, tell_waiting(err), &stop); ready.code != 0) {
-    err << "kivra-batch: " << ready.message << "\n";
-    return ready.code;
-  } else if (!ready.note.empty() && options.study.shard.count > 1) {
-    // A whole sweep says it once, when it collects.
-    err << "kivra-batch: " << ready.note << "\n";
-  }
-
+  // Signals stop the runs only while runs write checkpoints; otherwise they end the program.
   std::optional<StopSignals> stop_signals;
   if (options.study.checkpoint_every) stop_signals.emplace(stop);
-  const ShardDone done = run_shard(sweep, plan, jobs, err, progress);
-  for (const std::string& why : done.errors) err << "kivra-batch: " << why << "\n";
-  if (const int signal = caught_stop_signal()) {
-    err << "kivra-batch: stopped by " << stop_signal_name(signal) << ": " << done.stopped
+
+  TellingObserver observer(err, progress);
+  const study::StudyRunSetup setup{options.study, study::settings_source(options.settings_file, env.default_settings),
+                                   options.out, options.jobs, env.decimal_separator};
+  const study::StudyOutcome outcome = study::run_study(setup, observer, stop);
+  observer.finish();
+
+  using Result = study::StudyOutcome::Result;
+  if (outcome.result == Result::refused) {
+    err << "kivra-batch: " << refusal_text(*outcome.refusal) << "\n";
+    return 2;
+  }
+  if (!outcome.failure.empty()) {
+    err << "kivra-batch: " << outcome.failure << "\n";
+    return 1;
+  }
+  for (const study::RunFinished& run : outcome.failed_runs) err << "kivra-batch: " << failure_text(run) << "\n";
+  if (outcome.result == Result::stopped) {
+    const int signal = caught_stop_signal();
+    err << "kivra-batch: stopped by " << stop_signal_name(signal) << ": " << outcome.stopped_runs
         << " runs wrote their checkpoints; the same command started again goes on from them\n";
     return 128 + signal;
   }
-  if (!done.errors.empty()) return 1;
+  if (outcome.result == Result::failed) return 1;
 
-  // Shards on many machines leave the summary to `kivra-batch --collect DIR`
-  // once all have finished.
-  if (options.study.shard.count == 1) {
-    study::Collection c;
-    const int code = collect_and_tell(options.out, err, progress, c);
+  if (outcome.collection) {
+    const study::Collection& c = *outcome.collection;
+    const int code = tell_collection(c, err);
     if (!c.note.empty()) err << "kivra-batch: " << c.note << "\n";
     if (!c.summary_failure.empty())
       err << "kivra-batch: the runs are done, but their summary could not be written: " << c.summary_failure << "\n";
     if (code != 0) return code;
   }
-  out << "runs " << total << "\tran " << done.ran << "\tskipped " << done.done_before << "\tseeds " << first_seed << ".."
-      << first_seed + static_cast<uint32_t>(total - 1) << "\n";
+  out << "runs " << outcome.runs << "\tran " << outcome.ran << "\tskipped " << outcome.done_before << "\tseeds "
+      << outcome.first_seed << ".." << outcome.first_seed + static_cast<uint32_t>(outcome.runs - 1) << "\n";
   return 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Many runs: a sweep of parameter values times replicates, run on several
-// threads (one simulation each), each run in its own folder of a folder that
-// records the sweep's plan.
+// Many runs from the command line: the study library's runner, its notes and
+// progress said on standard error, its outcome turned into the last line and
+// the exit code.
 
 #include <ostream>
 
@@ -10,7 +10,8 @@
 
 namespace kivra::batch {
 
-// Exit codes as batch_main's.
+// Exit codes as batch_main's; 128 + the signal when SIGINT or SIGTERM
+// stopped the runs with their checkpoints.
 int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err);
 
 }  // namespace kivra::batch

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/batch/report/chart_picture.h"
-#include "app/batch/report/regime_csv.h"
-#include "app/batch/report/regime_model.h"
-#include "app/batch/report/strip_picture.h"
+#include "report/chart_picture.h"
+#include "report/regime_csv.h"
+#include "report/regime_model.h"
+#include "report/strip_picture.h"
 #include "drawing/offscreen_drawing.h"
 
 namespace kivra::batch {

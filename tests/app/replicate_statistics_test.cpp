@@ -1,11 +1,11 @@
-#include "app/batch/report/replicate_statistics.h"
+#include "report/replicate_statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/batch/report/outcome_charts.h"
+#include "report/outcome_charts.h"
 
 namespace kivra::batch {
 namespace {

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "drawing/offscreen_drawing.h"
-#include "app/batch/report/chart_picture.h"
-#include "app/batch/report/folder_results.h"
-#include "app/batch/report/report_model.h"
+#include "report/chart_picture.h"
+#include "report/folder_results.h"
+#include "report/report_model.h"
 #include "study/run_numbering.h"
 #include "sweep_fixture.h"
 
@@ -117,7 +117,7 @@ TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
   const std::string study = path("study").string();
   ASSERT_EQ(batch(with(sweep_, {"--sweep", "ca.metanorms=0,1", "--out", study, "--report"})).code, 0);
   const drawing::OffscreenDrawing offscreen(nullptr, batch::make_chart_application);
-  batch::FolderRead read = batch::read_folder_results(study, '.', nullptr);
+  batch::FolderRead read = batch::read_folder_results(study, '.');
   ASSERT_TRUE(read.results) << read.message;
   const batch::ReportModel model = batch::report_model(std::move(*read.results));
   const std::vector<const batch::ChartModel*> charts = batch::charts_of(model);

@@ -13,9 +13,9 @@
 #include <set>
 
 #include "drawing/offscreen_drawing.h"
-#include "app/batch/report/chart_picture.h"
-#include "app/batch/report/detailed_tables.h"
-#include "app/batch/report/trajectory_charts.h"
+#include "report/chart_picture.h"
+#include "report/detailed_tables.h"
+#include "report/trajectory_charts.h"
 #include "fault_injection.h"
 #include "temp_folder.h"
 

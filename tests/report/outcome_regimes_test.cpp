@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/batch/report/replicate_statistics.h"
+#include "report/replicate_statistics.h"
 
 namespace kivra::report {
 namespace {
