@@ -38,8 +38,7 @@ int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::o
 }
 
 int tell_collection(const study::Collection& c, std::ostream& err) {
-  if (!c.build_note.empty()) err << "kivra-batch: " << c.build_note << "
-";
+  if (!c.build_note.empty()) err << "kivra-batch: " << c.build_note << "\n";
   for (const std::string& fault : c.faults)
     err << "kivra-batch: " << fault << (c.plan_unreadable ? "; --collect reads the folder of a sweep" : "") << "\n";
   if (c.no_study || c.other_results) return 2;
