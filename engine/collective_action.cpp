@@ -13,35 +13,69 @@ namespace {
 // The punishment test draws r = random_int(1000) and punishes when
 // rint(r / 50.0) < score. That rounded value never falls as r grows, so for
 // each score the test is r < the number of draws whose rounded value lies below
-// it; the counts are taken once from the very expression of the test. The
-// score is the onlooker's vengefulness count (0..10), doubled towards
-// strangers and distant relatives, so the counts are kept by that count, one
-// table for each factor.
-struct PunishmentThresholds {
-  int16_t doubled[kLoci + 1] = {};  // towards strangers and distant relatives
-  int16_t single[kLoci + 1] = {};   // towards close relatives
-  PunishmentThresholds() {
-    for (int r = 0; r < 1000; ++r)
-      for (int count = 0; count <= kLoci; ++count) {
-        if (std::rint(r / 50.0) < 2 * count) ++doubled[count];
-        if (std::rint(r / 50.0) < count) ++single[count];
+// it; the counts are taken once from the very expression of the test, and each
+// becomes the bound on the generator's state under which the draw falls below
+// it (RandomSource::bound_below). The score is the onlooker's vengefulness
+// count (0..10), doubled towards strangers and distant relatives, so the
+// bounds are kept by that count, one table for each factor.
+struct PunishmentBounds {
+  uint64_t doubled[kLoci + 1] = {};  // towards strangers and distant relatives
+  uint64_t single[kLoci + 1] = {};   // towards close relatives
+  PunishmentBounds() {
+    for (int count = 0; count <= kLoci; ++count) {
+      int doubled_draws = 0, single_draws = 0;
+      for (int r = 0; r < 1000; ++r) {
+        if (std::rint(r / 50.0) < 2 * count) ++doubled_draws;
+        if (std::rint(r / 50.0) < count) ++single_draws;
       }
+      doubled[count] = RandomSource::bound_below(1000, doubled_draws);
+      single[count] = RandomSource::bound_below(1000, single_draws);
+    }
   }
 };
 
-const PunishmentThresholds kPunishmentThresholds;
+const PunishmentBounds kPunishmentBounds;
 
 constexpr int kOnlookerRoom = (2 * kMaxReach + 1) * (2 * kMaxReach + 1);
+constexpr int kColumn = kMaxSide + 1;  // the distance between two columns of the grid
+
+// The cells of the square of radius R around `centre`, a cell of the grid
+// at least R cells from every edge, in the order of neighbourhood(): the
+// columns x + R down to x - R, in each the rows y + R down to y - R, the centre
+// left out. They lie at fixed distances from the centre in the grid's memory.
+// About half the cells of a crowded world are empty, which no branch predictor
+// can guess, so every cell is written and only the occupied ones are counted.
+template <int R>
+int32_t* gather_inside(const int32_t* centre, int32_t* next) {
+  for (int a = R; a >= -R; --a)
+    for (int b = R; b >= -R; --b) {
+      if (a == 0 && b == 0) continue;
+      const int32_t o = centre[a * kColumn + b];
+      *next = o;
+      next += o > 1;
+    }
+  return next;
+}
 
 // Gathers the slots of the agents within the range of vision of an act at the
 // actor's cell, in the order of neighbourhood(); an agent on a cell listed
-// twice is listed twice. About half the cells of a crowded world are empty,
-// which no branch predictor can guess, so every cell is written and only the
-// occupied ones are counted. The grid does not change while the norms are
+// twice is listed twice. The grid does not change while the norms are
 // applied, so the list holds for the whole step.
 int gather_onlookers(const Simulation& sim, const TAgent& actor, int32_t (&onlookers)[kOnlookerRoom]) {
+  const TSimParams& p = sim.params;
+  const int x = actor.x, y = actor.y, r = p.v_vr;
   int32_t* next = onlookers;  // a pointer, which the stores to the list cannot alias
-  for_each_cell_within(sim.params, actor.x, actor.y, sim.params.v_vr, [&](int cx, int cy) {
+  if (r >= 1 && r <= 4 && x - r >= 1 && x + r <= p.w_width && y - r >= 1 && y + r <= p.w_height) {
+    const int32_t* centre = &sim.world[0][0] + x * kColumn + y;
+    switch (r) {
+      case 1: next = gather_inside<1>(centre, next); break;
+      case 2: next = gather_inside<2>(centre, next); break;
+      case 3: next = gather_inside<3>(centre, next); break;
+      case 4: next = gather_inside<4>(centre, next); break;
+    }
+    return static_cast<int>(next - onlookers);
+  }
+  for_each_cell_within(p, x, y, r, [&](int cx, int cy) {
     const int32_t o = sim.world[cx][cy];
     *next = o;
     next += o > 1;
@@ -56,32 +90,27 @@ bool onlookers_may_repeat(const TSimParams& p) {
   return !p.flat && (span > p.w_width || span > p.w_height);
 }
 
-void charge(TAgent& agent, int amount) { agent.wealth = static_cast<float>(double(agent.wealth) - amount); }
-
 // o punishes t: t pays the punishment, o the cost of enforcing it.
 void punish(Simulation& sim, int t, int o) {
-  charge(sim.agents[t], sim.params.punishment);
-  charge(sim.agents[o], sim.params.enf_c);
+  add_to_wealth(sim.agents[t], -sim.params.punishment);
+  add_to_wealth(sim.agents[o], -sim.params.enf_c);
 }
 
-// How many of the 1000 draws of the test make o punish t.
-inline int punishment_threshold(const Simulation& sim, int t, int o) {
+// The bound on the state under which o's draw makes o punish t.
+inline uint64_t punishment_bound(const Simulation& sim, int t, int o) {
   const TAgent& onlooker = sim.agents[o];
-  if (!sim.params.recognize_rel) return kPunishmentThresholds.doubled[trait_count(onlooker, veng_str)];
+  if (!sim.params.recognize_rel) return kPunishmentBounds.doubled[trait_count(onlooker, veng_str)];
   switch (relatedness(sim, t, o)) {
-    case close_relatives: return kPunishmentThresholds.single[trait_count(onlooker, veng_rel)];
-    case distant_relatives: return kPunishmentThresholds.doubled[trait_count(onlooker, veng_rel)];
+    case close_relatives: return kPunishmentBounds.single[trait_count(onlooker, veng_rel)];
+    case distant_relatives: return kPunishmentBounds.doubled[trait_count(onlooker, veng_rel)];
     case strangers: break;
   }
-  return kPunishmentThresholds.doubled[trait_count(onlooker, veng_str)];
+  return kPunishmentBounds.doubled[trait_count(onlooker, veng_str)];
 }
 
 }  // namespace
 
-bool punishes(Simulation& sim, int t, int o) {
-  const int threshold = punishment_threshold(sim, t, o);
-  return sim.rng.random_int(1000) < threshold;
-}
+bool punishes(Simulation& sim, int t, int o) { return sim.rng.draw_below(punishment_bound(sim, t, o)); }
 
 void play_collective_action(Simulation& sim, int a) {
   const TSimParams& p = sim.params;
@@ -91,7 +120,7 @@ void play_collective_action(Simulation& sim, int a) {
     if (p.norms) apply_norms(sim, a);
   } else {
     sim.society_wealth += p.socty_gain;
-    charge(sim.agents[a], p.cost_coop);
+    add_to_wealth(sim.agents[a], -p.cost_coop);
     ++sim.ca_coop;
   }
 }
@@ -116,21 +145,24 @@ void apply_metanorms(Simulation& sim, int non_punisher) {
       if (punishes(sim, non_punisher, onlookers[k])) punish(sim, non_punisher, onlookers[k]);
     return;
   }
-  // Every onlooker is another agent, met once. Each pays its enforcement cost
-  // as it decides (a cost of 0 leaves a wealth exactly as it was, so no branch
-  // guesses the coin), and the non-punisher then pays its punishments one
-  // after the other: the same roundings in the same order as paying each at once.
-  // The cost is looked up by the coin rather than chosen, so that the
-  // compiler keeps the loop free of a branch on it.
-  const double enforcement[2] = {0.0, double(sim.params.enf_c)};
-  int punished = 0;
+  // Every onlooker is another agent, met once, so the payments of different
+  // agents need no order among them: each onlooker pays its enforcement cost
+  // as it decides, and the non-punisher's wealth, kept aside meanwhile, pays
+  // each punishment in turn, the same roundings in the same order as above.
+  // The coin picks the amounts (0 where nobody pays; a wealth less 0 is that
+  // wealth) instead of a branch, which would be guessed wrong as often as the
+  // onlookers' vengefulness is middling. Amounts are added as floats, as
+  // add_to_wealth says why.
+  const float enforcement[2] = {0.0f, static_cast<float>(sim.params.enf_c)};
+  const float punishment[2] = {0.0f, static_cast<float>(sim.params.punishment)};
+  float wealth = sim.agents[non_punisher].wealth;
   for (int k = 0; k < n; ++k) {
     TAgent& onlooker = sim.agents[onlookers[k]];
-    const int hit = punishes(sim, non_punisher, onlookers[k]) ? 1 : 0;
-    onlooker.wealth = static_cast<float>(double(onlooker.wealth) - enforcement[hit]);
-    punished += hit;
+    const int hit = sim.rng.draw_below(punishment_bound(sim, non_punisher, onlookers[k])) ? 1 : 0;
+    onlooker.wealth -= enforcement[hit];
+    wealth -= punishment[hit];
   }
-  for (int i = 0; i < punished; ++i) charge(sim.agents[non_punisher], sim.params.punishment);
+  sim.agents[non_punisher].wealth = wealth;
 }
 
 void share_society_wealth(Simulation& sim) {

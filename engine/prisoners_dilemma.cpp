@@ -31,8 +31,6 @@ PdTraits pd_traits(const TAgent& agent, Relatedness k) {
 // The probability and the draw meet as single-precision values.
 bool defects(Simulation& sim, float p) { return p > static_cast<float>(sim.rng.random_real()); }
 
-void pay(TAgent& agent, int amount) { agent.wealth = static_cast<float>(double(agent.wealth) + amount); }
-
 }  // namespace
 
 float defect_probability(const Simulation& sim, int owner, int partner, double bold, double veng,
@@ -89,8 +87,8 @@ void pd_encounter(Simulation& sim, int a, int b) {
   }
   ++sim.pd_games;
 
-  pay(sim.agents[a], pay_a);
-  pay(sim.agents[b], pay_b);
+  add_to_wealth(sim.agents[a], pay_a);
+  add_to_wealth(sim.agents[b], pay_b);
   remember(sim, a, b, pay_a);
   remember(sim, b, a, pay_b);
   ++sim.agents[a].n_pd_games;
