@@ -9,8 +9,10 @@ crowded 100 x 100 world, twice:
 - under `perf record -e cpu-clock` with DWARF call chains (these machines
   expose no hardware counters): each sample of the processor's time goes to
   the operation it was taken in;
-- under callgrind with its branch simulator: the instructions and the
-  mispredicted conditional branches of each operation, per cycle.
+- under callgrind with its branch and cache simulators: the instructions, the
+  mispredicted conditional branches and the data reads and writes that miss
+  the first-level cache (48 KiB) and the second (1 MiB, the largest level
+  callgrind models) of each operation, per cycle.
 
 and prints one table, the largest share of time first. Build BUILD_DIR as
 Release with -g (CMAKE_CXX_FLAGS=-g): the same code, with the debug
@@ -123,7 +125,8 @@ def callgrind_costs(program, work):
     """Instructions and mispredicted conditional branches per operation, summed
     over the measured cycles, from the inclusive costs of the calls."""
     out = os.path.join(work, "callgrind.out")
-    subprocess.run(["valgrind", "--tool=callgrind", "--branch-sim=yes", "--collect-atstart=no",
+    subprocess.run(["valgrind", "--tool=callgrind", "--branch-sim=yes", "--cache-sim=yes", "--I1=32768,8,64",
+                    "--D1=49152,12,64", "--LL=1048576,16,64", "--collect-atstart=no",
                     "--toggle-collect=*" + MEASURED + "*", "--callgrind-out-file=" + out, program, "1"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     names = {}
@@ -195,7 +198,11 @@ def callgrind_costs(program, work):
                           edge(k + "agent_turn", k + "play_collective_action"))
     by_op["driver"] = minus(total, *by_op.values())
     index = {e: i for i, e in enumerate(events)}
-    return {op: (c[index["Ir"]], c[index["Bcm"]]) for op, c in by_op.items()}, (total[index["Ir"]], total[index["Bcm"]])
+
+    def figures(c):
+        return (c[index["Ir"]], c[index["Bcm"]], c[index["D1mr"]] + c[index["D1mw"]], c[index["DLmr"]] + c[index["DLmw"]])
+
+    return {op: figures(c) for op, c in by_op.items()}, figures(total)
 
 
 def main():
@@ -219,8 +226,9 @@ def main():
         used = sum(counts.values())
         header += ["time %"]
     if grind:
-        costs, (ir_total, bcm_total) = grind
-        header += ["instructions/cycle", "instr. %", "mispredicts/cycle", "mispr. %"]
+        costs, (ir_total, bcm_total, l1_total, l2_total) = grind
+        header += ["instructions/cycle", "instr. %", "mispredicts/cycle", "mispr. %", "L1 misses/cycle",
+                   "L2 misses/cycle"]
     rows = []
     for op, label in OPERATIONS:
         row = [label]
@@ -230,9 +238,9 @@ def main():
             row.append(f"{share:.1f}")
             key = share
         if grind:
-            ir, bcm = costs[op]
+            ir, bcm, l1, l2 = costs[op]
             row += [f"{ir / cycles:,.0f}", f"{100.0 * ir / ir_total:.1f}", f"{bcm / cycles:,.0f}",
-                    f"{100.0 * bcm / bcm_total:.1f}"]
+                    f"{100.0 * bcm / bcm_total:.1f}", f"{l1 / cycles:,.0f}", f"{l2 / cycles:,.0f}"]
             if not perf:
                 key = ir
         rows.append((key, row))
@@ -241,7 +249,8 @@ def main():
     if perf:
         total_row.append("100.0")
     if grind:
-        total_row += [f"{ir_total / cycles:,.0f}", "100.0", f"{bcm_total / cycles:,.0f}", "100.0"]
+        total_row += [f"{ir_total / cycles:,.0f}", "100.0", f"{bcm_total / cycles:,.0f}", "100.0",
+                      f"{l1_total / cycles:,.0f}", f"{l2_total / cycles:,.0f}"]
     table = [header] + [r for _, r in rows] + [total_row]
     widths = [max(len(r[i]) for r in table) for i in range(len(header))]
     for n, r in enumerate(table):

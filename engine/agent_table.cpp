@@ -6,8 +6,8 @@
 namespace kivra {
 
 void clear_memory(TAgent& agent) {
+  for (int32_t& id : agent.partner_ids) id = 0;
   for (auto& entry : agent.memory) {
-    entry.partner_id = 0;
     for (int i = 0; i < kMemoryDepth; ++i) {
       entry.cycles[i] = 0;
       entry.payoffs[i] = kNoPayoff;

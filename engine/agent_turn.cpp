@@ -45,6 +45,7 @@ void fetch_ahead(const Simulation& sim) {
   if (next + 1 < kMaxAgents) __builtin_prefetch(&sim.agents[sim.turn_order[next + 1]]);
   if (next >= kMaxAgents) return;
   const TAgent& a = sim.agents[sim.turn_order[next]];
+  __builtin_prefetch(a.partner_ids);
   for (const TMemoryEntry& e : a.memory) __builtin_prefetch(&e);
   const TSimParams& p = sim.params;
   // Only an agent away from the edges: its neighbours need no wrapping.

@@ -162,10 +162,10 @@ void agent_fields(A& a, T& g) {
   a("n_pd_games", g.n_pd_games), a("color_rg", g.color_rg);
   for (auto& row : g.genes.rows)
     for (auto& locus : row) a("genes", locus);
-  for (auto& m : g.memory) {
-    a("partner_id", m.partner_id);
-    for (auto& c : m.cycles) a("memory cycles", c);
-    for (auto& pay : m.payoffs) a("memory payoffs", pay);
+  for (int k = 0; k < kMemoryEntries; ++k) {
+    a("partner_id", g.partner_ids[k]);
+    for (auto& c : g.memory[k].cycles) a("memory cycles", c);
+    for (auto& pay : g.memory[k].payoffs) a("memory payoffs", pay);
   }
 }
 

@@ -9,7 +9,7 @@ namespace kivra {
 // as good as random, and a guessed early return missed about half the time.
 int find_memory(const TAgent& owner, int32_t partner_id) {
   int found = -1;
-  for (int k = kMemoryEntries - 1; k >= 0; --k) found = owner.memory[k].partner_id == partner_id ? k : found;
+  for (int k = kMemoryEntries - 1; k >= 0; --k) found = owner.partner_ids[k] == partner_id ? k : found;
   return found;
 }
 
@@ -31,7 +31,7 @@ void remember(Simulation& sim, int owner, int partner, int payoff) {
         if (a.memory[i].cycles[0] < a.memory[k].cycles[0]) k = i;
     }
     TMemoryEntry& e = a.memory[k];
-    e.partner_id = id;
+    a.partner_ids[k] = id;
     for (int i = 1; i < kMemoryDepth; ++i) {
       e.payoffs[i] = kNoPayoff;
       e.cycles[i] = 0;

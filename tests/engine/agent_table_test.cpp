@@ -18,8 +18,8 @@ TEST(AgentTable, AClearedSlotIsFreeWithAnEmptyMemory) {
   const TAgent& a = w.agent(s);
   EXPECT_EQ(a.color_bv, 0);
   EXPECT_EQ(a.id, 0);
+  for (int32_t id : a.partner_ids) EXPECT_EQ(id, 0);
   for (const auto& e : a.memory) {
-    EXPECT_EQ(e.partner_id, 0);
     for (int i = 0; i < kMemoryDepth; ++i) {
       EXPECT_EQ(e.payoffs[i], kNoPayoff);
       EXPECT_EQ(e.cycles[i], 0);

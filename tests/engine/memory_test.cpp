@@ -15,12 +15,12 @@ TEST(Memory, TheSamePartnerTwelveTimesKeepsTheLastTenMostRecentFirst) {
     remember(w.sim(), a, b, i);
   }
   const TMemoryEntry& e = w.agent(a).memory[0];
-  EXPECT_EQ(e.partner_id, w.agent(b).id);
+  EXPECT_EQ(w.agent(a).partner_ids[0], w.agent(b).id);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(e.payoffs[i], 12 - i);
     EXPECT_EQ(e.cycles[i], 12 - i);
   }
-  EXPECT_EQ(w.agent(a).memory[1].partner_id, 0);
+  EXPECT_EQ(w.agent(a).partner_ids[1], 0);
 }
 
 TEST(Memory, TheEleventhPartnerTakesOverTheFirstOfTheLeastRecentlyMet) {
@@ -37,14 +37,14 @@ TEST(Memory, TheEleventhPartnerTakesOverTheFirstOfTheLeastRecentlyMet) {
   w.sim().cycle = 12;
   remember(w.sim(), owner, partners[10], -3);
   const TMemoryEntry& taken = w.agent(owner).memory[1];
-  EXPECT_EQ(taken.partner_id, w.agent(partners[10]).id);
+  EXPECT_EQ(w.agent(owner).partner_ids[1], w.agent(partners[10]).id);
   EXPECT_EQ(taken.payoffs[0], -3);
   EXPECT_EQ(taken.cycles[0], 12);
   for (int i = 1; i < 10; ++i) {
     EXPECT_EQ(taken.payoffs[i], kNoPayoff);
     EXPECT_EQ(taken.cycles[i], 0);
   }
-  EXPECT_EQ(w.agent(owner).memory[2].partner_id, w.agent(partners[2]).id);
+  EXPECT_EQ(w.agent(owner).partner_ids[2], w.agent(partners[2]).id);
   // The search finds the newcomer where it took over, and the partner it
   // displaced no more.
   EXPECT_EQ(find_memory(w.agent(owner), w.agent(partners[10]).id), 1);
