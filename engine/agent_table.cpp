@@ -7,6 +7,8 @@ namespace kivra {
 
 void clear_memory(TAgent& agent) {
   for (int32_t& id : agent.partner_ids) id = 0;
+  for (int16_t& e : agent.expectations) e = 0;
+  agent.expectations_known = 0;
   for (auto& entry : agent.memory) {
     for (int i = 0; i < kMemoryDepth; ++i) {
       entry.cycles[i] = 0;

@@ -16,6 +16,7 @@
 #include "engine/agent_table.h"
 #include "engine/atomic_file.h"
 #include "engine/detailed_table.h"
+#include "engine/memory.h"
 #include "engine/run_checks.h"
 #include "engine/table_file.h"
 
@@ -37,7 +38,9 @@ constexpr std::size_t kLongestText = 4096;
 // resumed run would lose it; the sizes are those of x86-64 Linux.
 static_assert(sizeof(void*) != 8 || sizeof(TSimParams) == 152, "list the new field of TSimParams below");
 static_assert(sizeof(RunState) == 12, "list the new field of RunState below");
-static_assert(sizeof(TAgent) == 832, "list the new field of TAgent below");
+// (TAgent's expectations are not saved: they follow from the memory, and a
+// loaded agent has them worked out again.)
+static_assert(sizeof(TAgent) == 896, "list the new field of TAgent below");
 static_assert(sizeof(TCycleStats) == 204, "list the new field of TCycleStats below");
 static_assert(sizeof(THistorySample) == 56, "list the new field of THistorySample below");
 
@@ -522,7 +525,10 @@ void apply(Simulation& sim, Saved& s, std::FILE* detailed, const std::string& de
   for (int x = 1; x <= kMaxSide; ++x)
     for (int y = 1; y <= kMaxSide; ++y) sim.world[x][y] = s.world[(x - 1) * kMaxSide + (y - 1)];
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) sim.agents[slot] = cleared_agent();
-  for (const auto& [slot, agent] : s.agents) sim.agents[slot] = agent;
+  for (const auto& [slot, agent] : s.agents) {
+    sim.agents[slot] = agent;
+    refresh_expectations(sim.agents[slot]);
+  }
   sim.free_slot_floor = c.free_slot_floor;
   sim.live_slot_ceiling = c.live_slot_ceiling;
   sim.cycle_stats = s.cycle_stats;

@@ -13,6 +13,17 @@ int find_memory(const TAgent& owner, int32_t partner_id) {
   return found;
 }
 
+namespace {
+
+void set_expectation(TAgent& agent, int k) {
+  const Expectation e = expectation_of(agent.memory[k]);
+  agent.expectations[k] = e.value;
+  const uint16_t bit = static_cast<uint16_t>(1u << k);
+  agent.expectations_known = static_cast<uint16_t>(e.known ? agent.expectations_known | bit : agent.expectations_known & ~bit);
+}
+
+}  // namespace
+
 void remember(Simulation& sim, int owner, int partner, int payoff) {
   TAgent& a = sim.agents[owner];
   const int32_t id = sim.agents[partner].id;
@@ -39,20 +50,28 @@ void remember(Simulation& sim, int owner, int partner, int payoff) {
   }
   a.memory[k].payoffs[0] = static_cast<int16_t>(payoff);
   a.memory[k].cycles[0] = sim.cycle;
+  set_expectation(a, k);
+}
+
+Expectation expectation_of(const TMemoryEntry& entry) {
+  int sum = 0, count = 0;
+  for (int16_t v : entry.payoffs) {
+    const bool played = v != kNoPayoff;
+    sum += played ? v : 0;
+    count += played;
+  }
+  if (count == 0) return {false, 0};
+  return {true, static_cast<int16_t>(std::rint(sum / static_cast<double>(count)))};
+}
+
+void refresh_expectations(TAgent& agent) {
+  for (int k = 0; k < kMemoryEntries; ++k) set_expectation(agent, k);
 }
 
 int expected_payoff(const Simulation& sim, int owner, int x, int y) {
   const TAgent& a = sim.agents[owner];
   const int k = find_memory(a, sim.agents[sim.world[x][y]].id);
-  if (k >= 0) {
-    int sum = 0, count = 0;
-    for (int16_t v : a.memory[k].payoffs) {
-      const bool played = v != kNoPayoff;
-      sum += played ? v : 0;
-      count += played;
-    }
-    if (count > 0) return static_cast<int>(std::rint(sum / static_cast<double>(count)));
-  }
+  if (k >= 0 && (a.expectations_known >> k & 1)) return a.expectations[k];
   return sim.params.DD;
 }
 

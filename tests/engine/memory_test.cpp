@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "small_world.h"
 
 namespace kivra {
@@ -64,6 +67,49 @@ TEST(Memory, ExpectedPayoffIsTheMeanRoundedHalfToEven) {
     for (int v : c.payoffs) remember(w.sim(), a, b, v);
     EXPECT_EQ(expected_payoff(w.sim(), a, 2, 2), c.expected) << ::testing::PrintToString(c.payoffs);
   }
+}
+
+// The expectations are kept up to date by remember; the straightforward mean
+// over the entry, worked out here from the memory itself, is the reference.
+int mean_of_remembered_payoffs(const Simulation& sim, int owner, int partner) {
+  const TAgent& a = sim.agents[owner];
+  for (int k = 0; k < kMemoryEntries; ++k) {
+    if (a.partner_ids[k] != sim.agents[partner].id) continue;
+    int sum = 0, count = 0;
+    for (int16_t v : a.memory[k].payoffs)
+      if (v != kNoPayoff) sum += v, ++count;
+    return count > 0 ? static_cast<int>(std::rint(sum / static_cast<double>(count))) : sim.params.DD;
+  }
+  return sim.params.DD;
+}
+
+TEST(Memory, TheExpectationOfEveryPartnerFollowsEveryGameAndEveryTakeOver) {
+  testing::SmallWorld w(10, 10);
+  const int owner = w.place(1, 1);
+  std::vector<int> partners;
+  for (int i = 0; i < 14; ++i) partners.push_back(w.place(2 + i % 8, 2 + i / 8));
+  const int payoffs[] = {5, 3, 0, -3};
+  RandomSource pick;
+  pick.state = 7;
+  auto expect_all_as_reference = [&](const char* when) {
+    for (int p : partners)
+      ASSERT_EQ(expected_payoff(w.sim(), owner, w.agent(p).x, w.agent(p).y),
+                mean_of_remembered_payoffs(w.sim(), owner, p))
+          << when << ", cycle " << w.sim().cycle << ", partner " << p;
+  };
+  for (int game = 1; game <= 400; ++game) {
+    w.sim().cycle = game;
+    remember(w.sim(), owner, partners[pick.random_int(14)], payoffs[pick.random_int(4)]);
+    if (game == 200) w.sim().params.DD = 1;  // a partner never met is expected to give the DD of the moment
+    expect_all_as_reference("after a game");
+  }
+  // A memory written field by field, as a loaded checkpoint's is, gets its
+  // expectations worked out again.
+  TAgent& a = w.agent(owner);
+  for (int16_t& e : a.expectations) e = 99;
+  a.expectations_known = 0;
+  refresh_expectations(a);
+  expect_all_as_reference("after a refresh");
 }
 
 TEST(Memory, APartnerNeverMetIsExpectedToGiveMutualDefection) {
