@@ -4,19 +4,15 @@
 
 namespace kivra {
 
-// Every entry is looked at, from the last to the first, so that the first
-// match wins without a branch on where it lies: which entry holds a partner is
-// as good as random, and a guessed early return missed about half the time.
 int find_memory(const TAgent& owner, int32_t partner_id) {
-  int found = -1;
-  for (int k = kMemoryEntries - 1; k >= 0; --k) found = owner.partner_ids[k] == partner_id ? k : found;
-  return found;
+  const unsigned matches = memory_matches(owner, partner_id);
+  return matches ? std::countr_zero(matches) : -1;
 }
 
 namespace {
 
 void set_expectation(TAgent& agent, int k) {
-  const Expectation e = expectation_of(agent.memory[k]);
+  const Expectation e = entry_expectation(agent.memory[k]);
   agent.expectations[k] = e.value;
   const uint16_t bit = static_cast<uint16_t>(1u << k);
   agent.expectations_known = static_cast<uint16_t>(e.known ? agent.expectations_known | bit : agent.expectations_known & ~bit);
@@ -53,7 +49,7 @@ void remember(Simulation& sim, int owner, int partner, int payoff) {
   set_expectation(a, k);
 }
 
-Expectation expectation_of(const TMemoryEntry& entry) {
+Expectation entry_expectation(const TMemoryEntry& entry) {
   int sum = 0, count = 0;
   for (int16_t v : entry.payoffs) {
     const bool played = v != kNoPayoff;
@@ -69,10 +65,7 @@ void refresh_expectations(TAgent& agent) {
 }
 
 int expected_payoff(const Simulation& sim, int owner, int x, int y) {
-  const TAgent& a = sim.agents[owner];
-  const int k = find_memory(a, sim.agents[sim.world[x][y]].id);
-  if (k >= 0 && (a.expectations_known >> k & 1)) return a.expectations[k];
-  return sim.params.DD;
+  return expectation_of(sim.agents[owner], sim.agents[sim.world[x][y]].id, sim.params.DD);
 }
 
 }  // namespace kivra

@@ -39,49 +39,41 @@ Target intentional_target(Simulation& sim, int slot, int x0, int y0, bool& found
   do i = sim.rng.random_int(n + 1);
   while (i < 1 || i > n);
 
-  // The neighbouring agents, in the list's order, and what the agent expects
-  // from each, worked out once although the starting cell is examined twice.
-  // Half the cells of a crowded world are empty, past any guessing, so the
-  // agents are gathered without a branch per cell and the examination below
-  // visits only them. `first` counts the agents listed before the start.
-  const int start = i - 1;
-  int agents[kMaxNeighbours];
-  int m = 0, first = 0;
-  for (int k = 0; k < n; ++k) {
-    const Cell c = sim.neighbours[k];
-    const bool occupied = sim.world[c.x][c.y] > 1;
-    agents[m] = k;
-    m += occupied;
-    first += occupied & (k < start);
-  }
+  // What the agent expects from the agent on each neighbouring cell. About
+  // half the cells of a crowded world are empty, and which ones is past any
+  // guessing, so every cell is looked at the same way and an empty one (or an
+  // obstacle) is only marked as such: its value, looked up under slot 0 or 1,
+  // which no agent ever takes, counts for nothing.
+  const TAgent& me = sim.agents[slot];
+  bool occupied[kMaxNeighbours];
   int expected[kMaxNeighbours];
-  for (int j = 0; j < m; ++j) {
-    const Cell c = sim.neighbours[agents[j]];
-    expected[j] = expected_payoff(sim, slot, c.x, c.y);
+  for (int k = 0; k < n; ++k) {
+    const int32_t o = sim.world[sim.neighbours[k].x][sim.neighbours[k].y];
+    occupied[k] = o > 1;
+    expected[k] = expectation_of(me, sim.agents[o].id, p.DD);
   }
 
   // The examination goes round the list from the starting cell and ends on
-  // the starting cell again, so that cell wins a tie for best whenever it
-  // takes part in one.
-  // The choices are made by selection, not by branches, which would be
-  // guessed wrong as often as the neighbours' values rise and fall.
+  // the starting cell again (n + 1 cells), so that cell wins a tie for best
+  // whenever it takes part in one. The choices are made by selection, not by
+  // branches, which would be guessed wrong as often as the neighbours' values
+  // rise and fall.
   bool has_best = false, has_worst = false;
   int best = 0, worst = 0;  // indexes into the neighbour list
   int best_value = p.DD, worst_value = p.DD;
-  auto examine = [&](int j) {
-    const int v = expected[j];
-    const int k = agents[j];
-    const bool better = p.t_best & (v >= best_value);
-    const bool worse = p.av_worst & (v < worst_value);
+  const int start = i - 1;
+  for (int t = 0; t <= n; ++t) {
+    const int k = start + t < n ? start + t : start + t - n;
+    const int v = expected[k];
+    const bool better = occupied[k] & p.t_best & (v >= best_value);
+    const bool worse = occupied[k] & p.av_worst & (v < worst_value);
     has_best |= better;
     best = better ? k : best;
     best_value = better ? v : best_value;
     has_worst |= worse;
     worst = worse ? k : worst;
     worst_value = worse ? v : worst_value;
-  };
-  for (int t = 0; t < m; ++t) examine(first + t < m ? first + t : first + t - m);
-  if (first < m && agents[first] == start) examine(first);
+  }
 
   found = has_best || has_worst;
   if (has_best) return {false, sim.neighbours[best].x, sim.neighbours[best].y};

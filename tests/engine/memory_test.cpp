@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
+#include "engine/agent_table.h"
 #include "small_world.h"
 
 namespace kivra {
@@ -66,6 +68,27 @@ TEST(Memory, ExpectedPayoffIsTheMeanRoundedHalfToEven) {
     const int a = w.place(1, 1), b = w.place(2, 2);
     for (int v : c.payoffs) remember(w.sim(), a, b, v);
     EXPECT_EQ(expected_payoff(w.sim(), a, 2, 2), c.expected) << ::testing::PrintToString(c.payoffs);
+  }
+}
+
+// The entries are compared several at a time; every position, the last two
+// (compared apart) most of all, and the empty entries (id 0) must give the
+// bits that comparing them one by one gives.
+TEST(Memory, TheEntriesOfAPartnerAreThoseHoldingItsId) {
+  const std::vector<std::vector<int32_t>> memories = {
+      {7, 0, 0, 0, 0, 0, 0, 0, 0, 0},      {0, 0, 0, 0, 0, 0, 0, 0, 0, 7},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},     {0, 0, 0, 0, 0, 0, 0, 0, 7, 0},
+      {5, 5, 0, 5, 0, 0, 0, 0, 0, 5},      {-1, 2147483647, 3, 0, 0, 0, 0, 0, 0, 0}};
+  for (const auto& ids : memories) {
+    TAgent a = cleared_agent();
+    for (int k = 0; k < kMemoryEntries; ++k) a.partner_ids[k] = ids[k];
+    for (int32_t probe : {0, 5, 7, 10, 11, -1, 2147483647}) {
+      unsigned reference = 0;
+      for (int k = 0; k < kMemoryEntries; ++k)
+        if (ids[k] == probe) reference |= 1u << k;
+      EXPECT_EQ(memory_matches(a, probe), reference) << "probe " << probe << " in " << ::testing::PrintToString(ids);
+      EXPECT_EQ(find_memory(a, probe), reference ? std::countr_zero(reference) : -1) << "probe " << probe;
+    }
   }
 }
 
