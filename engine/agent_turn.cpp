@@ -17,7 +17,7 @@ bool trust_each_other(const Simulation& sim, int s, int partner, int tx, int ty)
   const TAgent& me = sim.agents[s];
   const int partner_expects = expected_payoff(sim, partner, me.x, me.y);
   const int i_expect = expected_payoff(sim, s, tx, ty);
-  return partner_expects >= sim.params.DD && i_expect >= sim.params.DD;
+  return (partner_expects >= sim.params.DD) & (i_expect >= sim.params.DD);
 }
 
 void move_to(Simulation& sim, int s, int tx, int ty) {

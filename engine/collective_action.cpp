@@ -57,6 +57,33 @@ int32_t* gather_inside(const int32_t* centre, int32_t* next) {
   return next;
 }
 
+// The same square on a torus, where its columns and rows may wrap: the
+// wrapped column of each x + R .. x - R and row of each y + R .. y - R,
+// centre at index R, every cell kept (a narrow torus lists some twice).
+template <int R>
+int32_t* gather_wrapped(const Simulation& sim, const int (&columns)[2 * R + 1], const int (&rows)[2 * R + 1],
+                        int32_t* next) {
+  for (int a = 0; a <= 2 * R; ++a)
+    for (int b = 0; b <= 2 * R; ++b) {
+      if (a == R && b == R) continue;
+      const int32_t o = sim.world[columns[a]][rows[b]];
+      *next = o;
+      next += o > 1;
+    }
+  return next;
+}
+
+template <int R>
+int32_t* gather_on_torus(const Simulation& sim, int x, int y, int32_t* next) {
+  const TSimParams& p = sim.params;
+  int columns[2 * R + 1], rows[2 * R + 1];
+  for (int k = 0; k <= 2 * R; ++k) {
+    columns[k] = along_axis(x + R - k, p.w_width, false);
+    rows[k] = along_axis(y + R - k, p.w_height, false);
+  }
+  return gather_wrapped<R>(sim, columns, rows, next);
+}
+
 // Gathers the slots of the agents within the range of vision of an act at the
 // actor's cell, in the order of neighbourhood(); an agent on a cell listed
 // twice is listed twice. The grid does not change while the norms are
@@ -72,6 +99,15 @@ int gather_onlookers(const Simulation& sim, const TAgent& actor, int32_t (&onloo
       case 2: next = gather_inside<2>(centre, next); break;
       case 3: next = gather_inside<3>(centre, next); break;
       case 4: next = gather_inside<4>(centre, next); break;
+    }
+    return static_cast<int>(next - onlookers);
+  }
+  if (!p.flat && r >= 1 && r <= 4) {
+    switch (r) {
+      case 1: next = gather_on_torus<1>(sim, x, y, next); break;
+      case 2: next = gather_on_torus<2>(sim, x, y, next); break;
+      case 3: next = gather_on_torus<3>(sim, x, y, next); break;
+      case 4: next = gather_on_torus<4>(sim, x, y, next); break;
     }
     return static_cast<int>(next - onlookers);
   }

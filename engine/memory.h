@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/selection.h"
 #include "engine/simulation.h"
 
 namespace kivra {
@@ -46,10 +47,8 @@ inline int expectation_of(const TAgent& owner, int32_t partner_id, int otherwise
   // The first match, or kMemoryEntries when none: expectations_known has no
   // bit there.
   const int k = std::countr_zero(memory_matches(owner, partner_id) | (1u << kMemoryEntries));
-  const int known = -static_cast<int>((owner.expectations_known >> k) & 1u);  // all ones or none
-  const int value = owner.expectations[k < kMemoryEntries ? k : 0];
-  // Bits, not a conditional: the compiler would make a branch of that.
-  return (value & known) | (otherwise & ~known);
+  const bool known = (owner.expectations_known >> k) & 1u;
+  return select_if(known, owner.expectations[k < kMemoryEntries ? k : 0], otherwise);
 }
 
 // Records one game with the partner in the owner's memory. A new partner takes

@@ -2,6 +2,7 @@
 
 #include "engine/memory.h"
 #include "engine/neighbourhood.h"
+#include "engine/selection.h"
 
 namespace kivra {
 
