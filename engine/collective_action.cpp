@@ -1,6 +1,12 @@
 #include "engine/collective_action.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/agent_table.h"
 #include "engine/kinship.h"
@@ -55,6 +61,64 @@ int32_t* gather_inside(const int32_t* centre, int32_t* next) {
       next += o > 1;
     }
   return next;
+}
+
+// Which of four cells of a column, downwards from `last` (the rows y,
+// y - 1, y - 2, y - 3 of `last` in row y), hold an agent: bit j for row
+// y - j. Compared four at a time where the processor can (every x86-64 can).
+inline unsigned occupied_four_down(const int32_t* last) {
+#if defined(__SSE2__)
+  const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last - 3));
+  const __m128i down = _mm_shuffle_epi32(up, _MM_SHUFFLE(0, 1, 2, 3));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(down, _mm_set1_epi32(1)))));
+#else
+  unsigned bits = 0;
+  for (int j = 0; j < 4; ++j) bits |= unsigned{last[-j] > 1} << j;
+  return bits;
+#endif
+}
+
+// Which cells of the column of 2R + 1 around `middle` hold an agent, in the
+// order of neighbourhood(): bit j for row y + R - j. The four-cell reads stay
+// within the rows 0..100 around the column, so within the grid.
+template <int R>
+unsigned occupied_column(const int32_t* middle) {
+  static_assert(R >= 1 && R <= 3);
+  if constexpr (R == 1) return occupied_four_down(middle + 1) & 7u;
+  else if constexpr (R == 2) return occupied_four_down(middle + 2) | occupied_four_down(middle + 1) << 1;
+  else return occupied_four_down(middle + 3) | occupied_four_down(middle) << 3;
+}
+
+// The square of radius R (1..3) around `centre`, a cell at least R cells from
+// every edge, as bits in the order of neighbourhood(): bit c * (2R + 1) + j
+// for the cell in column x + R - c and row y + R - j, set where an agent
+// stands, the centre (the actor) left out. Only the occupied cells are
+// visited then, about half of them in a crowded world, and no branch guesses
+// which.
+template <int R>
+uint64_t occupied_square(const int32_t* centre) {
+  constexpr int kSide = 2 * R + 1;
+  uint64_t bits = 0;
+  for (int c = 0; c < kSide; ++c) bits |= uint64_t{occupied_column<R>(centre + (R - c) * kColumn)} << (c * kSide);
+  return bits & ~(uint64_t{1} << (R * kSide + R));
+}
+
+// Where the cell of each bit of occupied_square<R> lies from the centre in
+// the grid's memory.
+template <int R>
+constexpr std::array<int, (2 * R + 1) * (2 * R + 1)> kSquareOffsets = [] {
+  constexpr int kSide = 2 * R + 1;
+  std::array<int, kSide * kSide> offsets{};
+  for (int i = 0; i < kSide * kSide; ++i) offsets[i] = (R - i / kSide) * kColumn + (R - i % kSide);
+  return offsets;
+}();
+
+// Visits the slots of the occupied cells of the square, in the order of
+// neighbourhood().
+template <int R, class Visit>
+void for_each_onlooker_inside(const int32_t* centre, Visit&& visit) {
+  for (uint64_t bits = occupied_square<R>(centre); bits != 0; bits &= bits - 1)
+    visit(centre[kSquareOffsets<R>[std::countr_zero(bits)]]);
 }
 
 // The same square on a torus, where its columns and rows may wrap: the
@@ -174,9 +238,11 @@ void apply_norms(Simulation& sim, int defector) {
 }
 
 void apply_metanorms(Simulation& sim, int non_punisher) {
+  const TSimParams& p = sim.params;
+  const TAgent& actor = sim.agents[non_punisher];
   int32_t onlookers[kOnlookerRoom];
-  const int n = gather_onlookers(sim, sim.agents[non_punisher], onlookers);
-  if (onlookers_may_repeat(sim.params)) {
+  if (onlookers_may_repeat(p)) {
+    const int n = gather_onlookers(sim, actor, onlookers);
     for (int k = 0; k < n; ++k)
       if (punishes(sim, non_punisher, onlookers[k])) punish(sim, non_punisher, onlookers[k]);
     return;
@@ -189,15 +255,29 @@ void apply_metanorms(Simulation& sim, int non_punisher) {
   // wealth) instead of a branch, which would be guessed wrong as often as the
   // onlookers' vengefulness is middling. Amounts are added as floats, as
   // add_to_wealth says why.
-  const float enforcement[2] = {0.0f, static_cast<float>(sim.params.enf_c)};
-  const float punishment[2] = {0.0f, static_cast<float>(sim.params.punishment)};
-  float wealth = sim.agents[non_punisher].wealth;
-  for (int k = 0; k < n; ++k) {
-    TAgent& onlooker = sim.agents[onlookers[k]];
-    const int hit = sim.rng.draw_below(punishment_bound(sim, non_punisher, onlookers[k])) ? 1 : 0;
-    onlooker.wealth -= enforcement[hit];
+  const float enforcement[2] = {0.0f, static_cast<float>(p.enf_c)};
+  const float punishment[2] = {0.0f, static_cast<float>(p.punishment)};
+  float wealth = actor.wealth;
+  // The generator works on a copy, which stays in a register through the loop.
+  RandomSource rng = sim.rng;
+  auto decide = [&](int o) {
+    const int hit = rng.draw_below(punishment_bound(sim, non_punisher, o)) ? 1 : 0;
+    sim.agents[o].wealth -= enforcement[hit];
     wealth -= punishment[hit];
+  };
+  const int x = actor.x, y = actor.y, r = p.v_vr;
+  if (r >= 1 && r <= 3 && x - r >= 1 && x + r <= p.w_width && y - r >= 1 && y + r <= p.w_height) {
+    const int32_t* centre = &sim.world[0][0] + x * kColumn + y;
+    switch (r) {
+      case 1: for_each_onlooker_inside<1>(centre, decide); break;
+      case 2: for_each_onlooker_inside<2>(centre, decide); break;
+      case 3: for_each_onlooker_inside<3>(centre, decide); break;
+    }
+  } else {
+    const int n = gather_onlookers(sim, actor, onlookers);
+    for (int k = 0; k < n; ++k) decide(onlookers[k]);
   }
+  sim.rng = rng;
   sim.agents[non_punisher].wealth = wealth;
 }
 
