@@ -190,6 +190,40 @@ bool onlookers_may_repeat(const TSimParams& p) {
   return !p.flat && (span > p.w_width || span > p.w_height);
 }
 
+// Visits the slots of the onlookers of an act at the actor's cell, in the
+// order of neighbourhood(): found as bits for a cell inside the world within
+// a range of vision up to 3, gathered into a list otherwise.
+template <class Visit>
+void for_each_onlooker(const Simulation& sim, const TAgent& actor, Visit&& visit) {
+  const TSimParams& p = sim.params;
+  const int x = actor.x, y = actor.y, r = p.v_vr;
+  if (r >= 1 && r <= 3 && x - r >= 1 && x + r <= p.w_width && y - r >= 1 && y + r <= p.w_height) {
+    const int32_t* centre = &sim.world[0][0] + x * kColumn + y;
+    switch (r) {
+      case 1: return for_each_onlooker_inside<1>(centre, visit);
+      case 2: return for_each_onlooker_inside<2>(centre, visit);
+      case 3: return for_each_onlooker_inside<3>(centre, visit);
+    }
+  }
+  int32_t onlookers[kOnlookerRoom];
+  const int n = gather_onlookers(sim, actor, onlookers);
+  for (int k = 0; k < n; ++k) visit(onlookers[k]);
+}
+
+// What the punishments of one defection have in common, worked out once for
+// it rather than for each of its metanorms steps: the amounts indexed by
+// whether a punishment happens (0 where nobody pays; a wealth less 0 is that
+// wealth), and whether onlookers may repeat.
+struct Enforcement {
+  float enforcement[2];
+  float punishment[2];
+  bool may_repeat;
+  explicit Enforcement(const TSimParams& p)
+      : enforcement{0.0f, static_cast<float>(p.enf_c)},
+        punishment{0.0f, static_cast<float>(p.punishment)},
+        may_repeat(onlookers_may_repeat(p)) {}
+};
+
 // o punishes t: t pays the punishment, o the cost of enforcing it.
 void punish(Simulation& sim, int t, int o) {
   add_to_wealth(sim.agents[t], -sim.params.punishment);
@@ -225,24 +259,12 @@ void play_collective_action(Simulation& sim, int a) {
   }
 }
 
-void apply_norms(Simulation& sim, int defector) {
-  int32_t onlookers[kOnlookerRoom];
-  const int n = gather_onlookers(sim, sim.agents[defector], onlookers);
-  for (int k = 0; k < n; ++k) {
-    const int o = onlookers[k];
-    if (punishes(sim, defector, o))
-      punish(sim, defector, o);
-    else if (sim.params.metanorms)
-      apply_metanorms(sim, o);
-  }
-}
+namespace {
 
-void apply_metanorms(Simulation& sim, int non_punisher) {
-  const TSimParams& p = sim.params;
-  const TAgent& actor = sim.agents[non_punisher];
-  int32_t onlookers[kOnlookerRoom];
-  if (onlookers_may_repeat(p)) {
-    const int n = gather_onlookers(sim, actor, onlookers);
+void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
+  if (e.may_repeat) {
+    int32_t onlookers[kOnlookerRoom];
+    const int n = gather_onlookers(sim, sim.agents[non_punisher], onlookers);
     for (int k = 0; k < n; ++k)
       if (punishes(sim, non_punisher, onlookers[k])) punish(sim, non_punisher, onlookers[k]);
     return;
@@ -251,35 +273,39 @@ void apply_metanorms(Simulation& sim, int non_punisher) {
   // agents need no order among them: each onlooker pays its enforcement cost
   // as it decides, and the non-punisher's wealth, kept aside meanwhile, pays
   // each punishment in turn, the same roundings in the same order as above.
-  // The coin picks the amounts (0 where nobody pays; a wealth less 0 is that
-  // wealth) instead of a branch, which would be guessed wrong as often as the
-  // onlookers' vengefulness is middling. Amounts are added as floats, as
-  // add_to_wealth says why.
-  const float enforcement[2] = {0.0f, static_cast<float>(p.enf_c)};
-  const float punishment[2] = {0.0f, static_cast<float>(p.punishment)};
-  float wealth = actor.wealth;
-  // The generator works on a copy, which stays in a register through the loop.
+  // The coin picks the amounts instead of a branch, which would be guessed
+  // wrong as often as the onlookers' vengefulness is middling. Amounts are
+  // added as floats, as add_to_wealth says why. The generator works on a
+  // copy, which stays in a register through the loop.
+  float wealth = sim.agents[non_punisher].wealth;
   RandomSource rng = sim.rng;
-  auto decide = [&](int o) {
+  for_each_onlooker(sim, sim.agents[non_punisher], [&](int o) {
     const int hit = rng.draw_below(punishment_bound(sim, non_punisher, o)) ? 1 : 0;
-    sim.agents[o].wealth -= enforcement[hit];
-    wealth -= punishment[hit];
-  };
-  const int x = actor.x, y = actor.y, r = p.v_vr;
-  if (r >= 1 && r <= 3 && x - r >= 1 && x + r <= p.w_width && y - r >= 1 && y + r <= p.w_height) {
-    const int32_t* centre = &sim.world[0][0] + x * kColumn + y;
-    switch (r) {
-      case 1: for_each_onlooker_inside<1>(centre, decide); break;
-      case 2: for_each_onlooker_inside<2>(centre, decide); break;
-      case 3: for_each_onlooker_inside<3>(centre, decide); break;
-    }
-  } else {
-    const int n = gather_onlookers(sim, actor, onlookers);
-    for (int k = 0; k < n; ++k) decide(onlookers[k]);
-  }
+    sim.agents[o].wealth -= e.enforcement[hit];
+    wealth -= e.punishment[hit];
+  });
   sim.rng = rng;
   sim.agents[non_punisher].wealth = wealth;
 }
+
+}  // namespace
+
+// Kept out of line, so that a profile shows the onlookers' share of a cycle
+// apart from the decisions'.
+[[gnu::noinline]] void apply_norms(Simulation& sim, int defector) {
+  const Enforcement e(sim.params);
+  const bool metanorms = sim.params.metanorms;
+  // The grid does not change while the norms are applied, so the onlookers
+  // can be visited as they are found, whatever the metanorms steps between.
+  for_each_onlooker(sim, sim.agents[defector], [&](int o) {
+    if (punishes(sim, defector, o))
+      punish(sim, defector, o);
+    else if (metanorms)
+      metanorms_step(sim, o, e);
+  });
+}
+
+void apply_metanorms(Simulation& sim, int non_punisher) { metanorms_step(sim, non_punisher, Enforcement(sim.params)); }
 
 void share_society_wealth(Simulation& sim) {
   const int n = sim.run.n_agents;
