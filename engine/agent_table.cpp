@@ -80,6 +80,7 @@ void compute_colors(Simulation& sim, int slot) {
   // to the next free slot.
   while (sim.free_slot_floor <= kLastSlot && sim.agents[sim.free_slot_floor].color_bv != 0) ++sim.free_slot_floor;
   if (slot > sim.live_slot_ceiling) sim.live_slot_ceiling = slot;
+  if (slot > sim.slot_high_water) sim.slot_high_water = slot;
 }
 
 void remove_agent(Simulation& sim, int x, int y) {

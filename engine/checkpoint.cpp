@@ -531,6 +531,7 @@ void apply(Simulation& sim, Saved& s, std::FILE* detailed, const std::string& de
   }
   sim.free_slot_floor = c.free_slot_floor;
   sim.live_slot_ceiling = c.live_slot_ceiling;
+  sim.slot_high_water = c.live_slot_ceiling;  // every slot above it was cleared above
   sim.cycle_stats = s.cycle_stats;
   std::memset(sim.history, 0, sizeof sim.history);
   for (std::size_t k = 0; k < s.history.size(); ++k) sim.history[k + 1] = s.history[k];
