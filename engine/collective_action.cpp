@@ -279,11 +279,22 @@ void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
   // copy, which stays in a register through the loop.
   float wealth = sim.agents[non_punisher].wealth;
   RandomSource rng = sim.rng;
-  for_each_onlooker(sim, sim.agents[non_punisher], [&](int o) {
-    const int hit = rng.draw_below(punishment_bound(sim, non_punisher, o)) ? 1 : 0;
-    sim.agents[o].wealth -= e.enforcement[hit];
+  auto decide = [&](TAgent& onlooker, uint64_t bound) {
+    const int hit = rng.draw_below(bound) ? 1 : 0;
+    onlooker.wealth -= e.enforcement[hit];
     wealth -= e.punishment[hit];
-  });
+  };
+  // Without kinship every onlooker's score is its vengefulness towards
+  // strangers, and the loop needs nothing else.
+  if (!sim.params.recognize_rel) {
+    for_each_onlooker(sim, sim.agents[non_punisher], [&](int o) {
+      TAgent& onlooker = sim.agents[o];
+      decide(onlooker, kPunishmentBounds.doubled[trait_count(onlooker, veng_str)]);
+    });
+  } else {
+    for_each_onlooker(sim, sim.agents[non_punisher],
+                      [&](int o) { decide(sim.agents[o], punishment_bound(sim, non_punisher, o)); });
+  }
   sim.rng = rng;
   sim.agents[non_punisher].wealth = wealth;
 }
