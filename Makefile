@@ -6,6 +6,8 @@
 #               reader for half a minute (make fuzz)
 
 BUILD      ?= build
+# make install PREFIX=... DESTDIR=...: the files of the packages, into any prefix.
+PREFIX     ?= /usr/local
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
@@ -15,26 +17,35 @@ JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
 # (Qt Charts' CMake files ask for Qt OpenGL's, which qt6-charts-dev does not
-# pull in; chromium and its driver open the sweep report in a test.)
+# pull in; chromium and its driver open the sweep report in a test;
+# libboost-dev holds Boost.Random, whose Sobol sequence the study designs use;
+# git gives the build its commit; rsvg-convert draws the icons; file to man-db
+# make and check the Debian packages; the study database is SQLite's, and its
+# tests read it back with the sqlite3 shell and Python's sqlite3 module; the
+# pictures' font is compiled in from fonts-dejavu-core, and kivra-batch
+# sets the machine's font configuration aside through libfontconfig's interface.)
 PACKAGES := g++ make cmake pkg-config \
             qt6-base-dev qt6-multimedia-dev \
             libsimpleini-dev libcli11-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth parallel \
-            openbox x11-utils xdotool fonts-dejavu-core xdg-utils \
+            openbox x11-utils xdotool fonts-dejavu-core libfontconfig-dev xdg-utils \
             clang libclang-rt-dev \
             zlib1g-dev slurm-wlm munge locales \
-            qt6-charts-dev libqt6opengl6-dev libboost-math-dev \
-            chromium chromium-driver
+            qt6-charts-dev libqt6opengl6-dev libboost-math-dev libboost-dev \
+            chromium chromium-driver \
+            git librsvg2-bin file dpkg-dev lintian desktop-file-utils \
+            shared-mime-info libglib2.0-bin libfile-mimeinfo-perl man-db \
+            libsqlite3-dev sqlite3 python3
 
 # What only the benchmarks need, which `make bench` installs: the profilers
 # of bench/cycle_profile.py (perf, valgrind's callgrind), the time and system
 # calls of bench/study_bench.sh.
-BENCH_PACKAGES := linux-perf valgrind python3 strace time
+BENCH_PACKAGES := linux-perf valgrind strace time
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps bench-deps build test fuzz run bench screenshots clean
+.PHONY: deps bench-deps build test fuzz run bench screenshots install package clean
 
 # Installs the missing packages of the list given.
 install_missing = \
@@ -82,6 +93,15 @@ fuzz: deps
 run: build
 	./$(BUILD)/app/kivra
 
+# The programs, their manual pages, menu entry, icons, file types and bash
+# completion under PREFIX (inside DESTDIR when given), as the packages hold them.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian packages kivra and kivra-batch, in $(BUILD)/packages/.
+package: build
+	cd $(BUILD) && cpack
+
 # The engine's benchmarks; bench/cycle_profile.py and bench/study_bench.sh
 # (README, Performance) take the build folder.
 bench: build bench-deps
@@ -92,6 +112,7 @@ bench: build bench-deps
 # report of the README's sweep as headless Chromium shows it.
 screenshots: build
 	KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh ./$(BUILD)/app/kivra-screenshots docs
+	QT_SCALE_FACTOR=2 KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh ./$(BUILD)/app/kivra-screenshots docs
 	rm -rf $(BUILD)/study && : > $(BUILD)/default.ini
 	cd $(BUILD) && ./app/batch/kivra-batch --settings default.ini --sweep pd.DC=4,8,12 --sweep ca.metanorms=0,1 \
 	  --replicates 5 --seed 100 --set general.save_details=1 --out study --report

@@ -2,13 +2,21 @@
 // until the main window closes.
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "settings/settings_file.h"
 #include "ui/desktop.h"
+#include "ui/desktop_command_line.h"
 #include "ui/desktop_services.h"
 #include "ui/main_window.h"
+#include "ui/saved_runs.h"
 
 namespace {
 
@@ -23,6 +31,14 @@ bool display_available() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || se
 }  // namespace
 
 int main(int argc, char** argv) {
+  using kivra::ui::DesktopCommandLine;
+  // --help and --version need no display.
+  const DesktopCommandLine asked = kivra::ui::read_desktop_command_line({argv + 1, argv + argc});
+  if (asked.action == DesktopCommandLine::Action::print_help ||
+      asked.action == DesktopCommandLine::Action::print_version) {
+    std::fputs(asked.text.c_str(), stdout);
+    return 0;
+  }
   if (!display_available()) {
     std::fputs(
         "kivra: no display to open its windows on (DISPLAY and WAYLAND_DISPLAY are unset); "
@@ -32,13 +48,33 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  // The file and the options that are not Qt's own, which the application took out.
+  const DesktopCommandLine command = kivra::ui::read_desktop_command_line({argv + 1, argv + argc});
+  if (command.action == DesktopCommandLine::Action::refuse) {
+    std::fputs(command.text.c_str(), stderr);
+    return 2;
+  }
+  // The installed program's icon (the icon theme's "kivra"), in the window frames.
+  QApplication::setWindowIcon(QIcon::fromTheme("kivra"));
+  QGuiApplication::setDesktopFileName("kivra");
   // The program ends when its main window closes, not with the last window.
   app.setQuitOnLastWindowClosed(false);
 
+  // A saved run given by name (a double click in a file manager, which starts
+  // the program in the home folder) goes on writing the tables beside it: the
+  // program works in its folder.
+  QString saved_run;
+  if (!command.file.empty()) {
+    saved_run = QFileInfo(QFile::decodeName(command.file.c_str())).absoluteFilePath();
+    QDir::setCurrent(QFileInfo(saved_run).absolutePath());
+  }
+
   kivra::ui::DesktopServices services;
   const std::filesystem::path executable_dir = QCoreApplication::applicationDirPath().toStdString();
-  kivra::ui::Desktop desktop(services, kivra::settings_file_path(executable_dir));
+  kivra::ui::Desktop desktop(services, kivra::settings_place(executable_dir));
   QObject::connect(&desktop.main_window(), &kivra::ui::MainWindow::program_ends, &app, &QCoreApplication::quit);
   desktop.start();
+  if (!saved_run.isEmpty())
+    QTimer::singleShot(0, &app, [&] { kivra::ui::continue_saved_run(desktop.sim(), desktop.windows(), services, saved_run); });
   return app.exec();
 }

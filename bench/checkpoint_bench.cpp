@@ -16,6 +16,8 @@
 #include "bench/crowded_world.h"
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
+#include "engine/first_population.h"
+#include "engine/run_start.h"
 
 namespace {
 
@@ -89,5 +91,46 @@ void BM_CheckpointEvery100Cycles(benchmark::State& state) {
   state.counters["ms_per_checkpoint"] = 1000 * k / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CheckpointEvery100Cycles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A checkpoint binds itself to the detailed table's rows written before it
+// by their CRC-32. A run that writes checkpoints keeps the sum from one to
+// the next and reads only the rows added since (`kept`); without it every
+// checkpoint reads the whole table (`whole`). A 10 x 10 world after 30 000
+// cycles: some 30 000 rows on disk, 100 cycles between checkpoints.
+void BM_CheckpointOfALongDetailedTable(benchmark::State& state) {
+  ScratchFolder folder;
+  auto sim = kivra::make_simulation();
+  kivra::TSimParams& p = sim->params;
+  p.w_width = p.w_height = 10;
+  p.ini_n_agents = 30;
+  p.n_cycles = 1 << 30;
+  p.save_details = true;
+  p.choose_seed = true;
+  p.seed = 7;
+  sim->run.malthus_limit = 50;
+  sim->output.dir = folder.dir();
+  kivra::start_run(*sim);
+  kivra::create_first_population(*sim);
+  const auto play = [&](int cycles) {
+    for (int k = 0; k < cycles; ++k) {
+      ++sim->cycle;
+      if (kivra::play_cycle(*sim) != kivra::CycleEnd::go_on) state.SkipWithError("the population died out");
+    }
+  };
+  play(30000);
+  const bool kept = state.range(0) == 1;
+  kivra::TablePrefixSum sum;
+  kivra::save_checkpoint(*sim, folder.file(), "", &sum);
+  for (auto _ : state) {
+    state.PauseTiming();
+    play(100);
+    state.ResumeTiming();
+    if (const std::string why = kivra::save_checkpoint(*sim, folder.file(), "", kept ? &sum : nullptr); !why.empty())
+      state.SkipWithError(why.c_str());
+  }
+  state.counters["table_bytes"] = static_cast<double>(fs::file_size(fs::path(folder.dir()) / "kivradet.dat"));
+  state.SetLabel(kept ? "kept" : "whole");
+}
+BENCHMARK(BM_CheckpointOfALongDetailedTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

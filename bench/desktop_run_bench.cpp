@@ -31,7 +31,7 @@ constexpr int kSeed = 1;
 // Nothing waits on a box: messages go to standard error.
 class QuietServices : public kivra::ui::DesktopServices {
  public:
-  void show_message(QWidget*, const QString& text) override {
+  void show_message(QWidget*, const QString& text, const QWidget*) override {
     std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
   }
   int exec_modal(QDialog&) override { return 1; }

@@ -17,6 +17,7 @@
 #include "engine/atomic_file.h"
 #include "engine/detailed_table.h"
 #include "engine/memory.h"
+#include "engine/one_cycle_table.h"
 #include "engine/run_checks.h"
 #include "engine/table_file.h"
 
@@ -29,10 +30,13 @@ namespace kivra {
 namespace {
 
 constexpr char kMagic[16] = {'K', 'i', 'v', 'r', 'a', 'C', 'h', 'e', 'c', 'k', 'p', 'o', 'i', 'n', 't', '\n'};
-constexpr const char* kProgram = "kivra " KIVRA_VERSION;
+// The build that wrote a checkpoint; a later version may say more of it here.
+constexpr const char* kBuild = "kivra " KIVRA_VERSION;
+constexpr uint32_t kFirstFormat = 1;  // without the run's record and the tables' sums
 // A checkpoint of the largest world is some 9 MB; anything far beyond is no checkpoint.
 constexpr uint64_t kLargestBody = uint64_t{64} << 20;
 constexpr std::size_t kLongestText = 4096;
+constexpr std::size_t kLongestRecord = std::size_t{1} << 20;
 
 // A field added to one of these must be added to its list below too, or a
 // resumed run would lose it; the sizes are those of x86-64 Linux.
@@ -97,11 +101,11 @@ class Reader {
       if (take(b, sizeof(T), name)) v = static_cast<T>(static_cast<std::make_unsigned_t<T>>(b));
     }
   }
-  void operator()(const char* name, std::string& text) {
+  void operator()(const char* name, std::string& text, std::size_t longest = kLongestText) {
     uint32_t n = 0;
     (*this)(name, n);
     if (failed) return;
-    if (n > kLongestText || n > static_cast<std::size_t>(end_ - at_)) return fail(name);
+    if (n > longest || n > static_cast<std::size_t>(end_ - at_)) return fail(name);
     text.assign(at_, n);
     at_ += n;
   }
@@ -213,9 +217,19 @@ struct Counters {
   int32_t free_slot_floor, live_slot_ceiling;
 };
 
+// What a checkpoint records of the tables its run wrote before it.
+struct TableSums {
+  uint32_t detailed_crc = 0;  // of the detailed table's first detail_bytes bytes
+  bool one_cycle_written = false;
+  uint64_t one_cycle_size = 0;
+  uint32_t one_cycle_crc = 0;
+};
+
 // Everything a checkpoint holds, read and checked before any of it reaches
 // the simulation.
 struct Saved {
+  uint32_t format = kCheckpointFormat;
+  std::string run_record;
   TSimParams params;
   RunState run;
   uint32_t rng_state = 0;
@@ -232,6 +246,7 @@ struct Saved {
   int16_t picture_count = 1;
   bool details = false;
   uint64_t detail_bytes = 0;
+  TableSums tables;
   std::vector<TCycleStats> detail_rows;
 };
 
@@ -256,10 +271,12 @@ void body_fields(A& a, Saved& s) {
   counter_fields(a, s.counters);
 }
 
-std::string encode(const Simulation& sim, uint64_t detail_bytes) {
+std::string encode(const Simulation& sim, const std::string& run_record, uint64_t detail_bytes,
+                   const TableSums& tables) {
   Writer w;
   // Some 800 bytes a live agent; a crowded world writes megabytes.
   w.bytes.reserve(64 * 1024 + static_cast<std::size_t>(sim.run.n_agents > 0 ? sim.run.n_agents : 0) * 800);
+  w("", run_record);
   params_fields(w, sim.params);
   run_state_fields(w, sim.run);
   w("", sim.rng.state), w("", sim.rng.draw_count);
@@ -287,6 +304,8 @@ std::string encode(const Simulation& sim, uint64_t detail_bytes) {
   for (int k = 1; k <= sim.history_len; ++k) history_fields(w, sim.history[k]);
   w("", sim.sum_cc), w("", sim.sum_dd), w("", sim.sum_c_ca), w("", sim.picture_count);
   w("", sim.details_this_run), w("", detail_bytes);
+  w("", tables.detailed_crc), w("", tables.one_cycle_written), w("", tables.one_cycle_size);
+  w("", tables.one_cycle_crc);
   const int16_t rows = sim.details_this_run ? sim.detail_row_count : int16_t{0};
   w("", rows);
   for (int k = 1; k <= rows; ++k) cycle_stats_fields(w, sim.detail_rows[k]);
@@ -295,6 +314,7 @@ std::string encode(const Simulation& sim, uint64_t detail_bytes) {
 
 bool decode(const std::string& body, Saved& s, std::string& why) {
   Reader r(body.data(), body.data() + body.size());
+  if (s.format != kFirstFormat) r("run record", s.run_record, kLongestRecord);
   body_fields(r, s);
   if (!r.failed && s.place != RunPlace::between_cycles && s.place != RunPlace::paused_between_turns)
     r.fail("place");
@@ -332,6 +352,10 @@ bool decode(const std::string& body, Saved& s, std::string& why) {
   }
   r("sum_cc", s.sum_cc), r("sum_dd", s.sum_dd), r("sum_c_ca", s.sum_c_ca), r("picture_count", s.picture_count);
   r("details", s.details), r("detail bytes", s.detail_bytes);
+  if (s.format != kFirstFormat) {
+    r("detailed table's CRC-32", s.tables.detailed_crc), r("one-cycle table", s.tables.one_cycle_written);
+    r("one-cycle table's size", s.tables.one_cycle_size), r("one-cycle table's CRC-32", s.tables.one_cycle_crc);
+  }
   int16_t rows = 0;
   r("detail rows", rows);
   // A full batch is written at once, so fewer than a batch wait.
@@ -411,17 +435,32 @@ std::string impossible_state(const Saved& s) {
 
 std::string errno_text() { return std::strerror(errno); }
 
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+CheckpointLoad refused(CheckpointRefusal refusal, std::string message) {
+  CheckpointLoad load;
+  load.refusal = refusal;
+  load.message = std::move(message);
+  return load;
+}
+
+enum class FileRead { read, unreadable, not_a_file };
+
+// Reads a checkpoint: a regular file only, never through a symbolic link,
+// and without waiting on a FIFO or a device for a writer.
+FileRead read_whole_file(const std::string& path, std::string& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
+    if (errno == ELOOP) {
+      why = path + " is a symbolic link, not a checkpoint";
+      return FileRead::not_a_file;
+    }
     why = path + ": " + errno_text();
-    return false;
+    return FileRead::unreadable;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = path + " is not a regular file";
     ::close(fd);
-    return false;
+    return FileRead::not_a_file;
   }
   bytes.clear();
   char buffer[1 << 16];
@@ -431,14 +470,52 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& w
     if (n < 0) {
       why = path + ": " + errno_text();
       ::close(fd);
-      return false;
+      return FileRead::unreadable;
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
     if (bytes.size() > kLargestBody + 1024) break;  // too long to be a checkpoint; refused below
   }
   ::close(fd);
+  return FileRead::read;
+}
+
+// Extends `crc` over the bytes [from, to) of the file; false when they cannot be read.
+bool extend_crc(int fd, uint64_t from, uint64_t to, uint32_t& crc) {
+  uLong c = crc;
+  char buffer[1 << 16];
+  while (from < to) {
+    const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, to - from)),
+                              static_cast<off_t>(from));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    c = ::crc32(c, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(n));
+    from += static_cast<uint64_t>(n);
+  }
+  crc = static_cast<uint32_t>(c);
   return true;
+}
+
+// The size and CRC-32 of a whole table; false when it cannot be read as a
+// regular file.
+bool sum_of_table(const std::string& path, uint64_t& size, uint32_t& crc) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  crc = 0;
+  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    extend_crc(fd, 0, static_cast<uint64_t>(st.st_size), crc);
+  size = static_cast<uint64_t>(st.st_size);
+  ::close(fd);
+  return read;
+}
+
+// Whether the run has written its one-cycle table by the moment it is saved:
+// after the end of that cycle, which a run paused within it has not reached.
+bool one_cycle_table_written(const Simulation& sim) {
+  const TSimParams& p = sim.params;
+  if (!p.save_onecycle || p.cycletosave < 1) return false;
+  return sim.place == RunPlace::paused_between_turns ? sim.cycle > p.cycletosave : sim.cycle >= p.cycletosave;
 }
 
 uint32_t crc_of(const char* data, std::size_t size) {
@@ -476,10 +553,39 @@ std::string first_setting_difference(const TSimParams& saved, const TSimParams& 
   return "";
 }
 
+// The first line where two records part, each line shown as "name: value".
+std::string first_record_difference(const std::string& saved, const std::string& folder) {
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (const auto tab = line.find('\t'); tab != std::string::npos) line.replace(tab, 1, ": ");
+      out.push_back(line);
+      at = end + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string> a = lines(saved), b = lines(folder);
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? "\"" + a[i] + "\"" : "nothing";
+    const std::string y = i < b.size() ? "\"" + b[i] + "\"" : "nothing";
+    if (x == y) continue;
+    if (a.empty()) return "it records no run where the folder's run is " + y;
+    return "its run is " + x + " where the folder's run is " + y;
+  }
+  return "";
+}
+
 // The detailed table of the folder, opened for writing and checked against
-// what the checkpoint records; -1 and `why` when it does not go as far.
-int open_detailed_table_to_resume(const std::string& path, uint64_t bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+// what the checkpoint records; -1 and `why` when it does not go as far or
+// its rows are not those the checkpoint's run wrote. `sum` gets the CRC-32
+// of the bytes kept.
+int open_detailed_table_to_resume(const std::string& path, const Saved& saved, TablePrefixSum& sum,
+                                  std::string& why) {
+  const uint64_t bytes = saved.detail_bytes;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     why = path + ": " + errno_text() + "; the checkpoint's run wrote " + std::to_string(bytes) + " bytes of it";
     return -1;
@@ -495,6 +601,11 @@ int open_detailed_table_to_resume(const std::string& path, uint64_t bytes, std::
   } else if (bytes < header.size() || ::pread(fd, first.data(), first.size(), 0) != static_cast<ssize_t>(first.size()) ||
              first != header) {
     why = path + " does not begin with the detailed table's header";
+  } else if (sum = {bytes, 0}; !extend_crc(fd, 0, bytes, sum.crc)) {
+    why = path + ": " + errno_text();
+  } else if (saved.format != kFirstFormat && sum.crc != saved.tables.detailed_crc) {
+    why = path + " is not the table the checkpoint's run wrote: its first " + std::to_string(bytes) +
+          " bytes differ (their CRC-32)";
   } else {
     return fd;
   }
@@ -557,24 +668,44 @@ bool can_save_run(const Simulation& sim) {
   return sim.running && (sim.place == RunPlace::between_cycles || sim.place == RunPlace::paused_between_turns);
 }
 
-std::string save_checkpoint(const Simulation& sim, const std::string& path) {
+std::string save_checkpoint(const Simulation& sim, const std::string& path, const std::string& run_record,
+                            TablePrefixSum* detailed_sum) {
   if (!can_save_run(sim)) return "A run can be saved only while it is paused or between two cycles.";
   // The rows written so far reach the disk before a checkpoint says they are there.
   uint64_t detail_bytes = 0;
+  TableSums tables;
   if (sim.details_this_run && sim.detailed_file) {
     if (std::fflush(sim.detailed_file) != 0 || ::fdatasync(::fileno(sim.detailed_file)) != 0)
       return sim.detailed_path + ": " + errno_text();
     struct stat st {};
     if (::fstat(::fileno(sim.detailed_file), &st) != 0) return sim.detailed_path + ": " + errno_text();
     detail_bytes = static_cast<uint64_t>(st.st_size);
+    // The table is written for writing only: its rows are read back through a
+    // descriptor of their own, of the same file. Only the rows added since
+    // the last checkpoint are read.
+    TablePrefixSum sum = detailed_sum ? *detailed_sum : TablePrefixSum();
+    if (sum.bytes > detail_bytes) sum = {};
+    const int fd = ::open(sim.detailed_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat same {};
+    const bool read = fd >= 0 && ::fstat(fd, &same) == 0 && same.st_ino == st.st_ino && same.st_dev == st.st_dev &&
+                      extend_crc(fd, sum.bytes, detail_bytes, sum.crc);
+    const std::string why = fd < 0 ? errno_text() : "it cannot be read back";
+    if (fd >= 0) ::close(fd);
+    if (!read) return sim.detailed_path + ": " + why;
+    sum.bytes = detail_bytes;
+    tables.detailed_crc = sum.crc;
+    if (detailed_sum) *detailed_sum = sum;
   }
-  const std::string body = encode(sim, detail_bytes);
+  if (one_cycle_table_written(sim))
+    tables.one_cycle_written =
+        sum_of_table(table_path(sim.output, kOneCycleTableName), tables.one_cycle_size, tables.one_cycle_crc);
+  const std::string body = encode(sim, run_record, detail_bytes, tables);
   Writer head;
   head.bytes.assign(kMagic, sizeof kMagic);
   head("", kCheckpointFormat);
-  const std::string program = kProgram;
-  head("", static_cast<uint16_t>(program.size()));
-  head.bytes += program;
+  const std::string build = kBuild;
+  head("", static_cast<uint16_t>(build.size()));
+  head.bytes += build;
   head("", static_cast<uint64_t>(body.size()));
   head("", crc_of(body.data(), body.size()));
 
@@ -583,33 +714,38 @@ std::string save_checkpoint(const Simulation& sim, const std::string& path) {
 
 CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const CheckpointMatch& match) {
   using R = CheckpointRefusal;
-  if (sim.running) return {R::busy, "A run is in progress; a saved run can be loaded only when none is."};
+  if (sim.running) return refused(R::busy, "A run is in progress; a saved run can be loaded only when none is.");
   std::string bytes, why;
-  if (!read_whole_file(path, bytes, why)) return {R::unreadable, why};
+  switch (read_whole_file(path, bytes, why)) {
+    case FileRead::read: break;
+    case FileRead::unreadable: return refused(R::unreadable, why);
+    case FileRead::not_a_file: return refused(R::damaged, why + "; nothing was changed");
+  }
   const auto damaged = [&](const std::string& what) {
-    return CheckpointLoad{R::damaged, path + " is damaged: " + what + "; nothing was changed"};
+    return refused(R::damaged, path + " is damaged: " + what + "; nothing was changed");
   };
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-    return {R::damaged, path + " is not a Kivra checkpoint (it does not begin with \"KivraCheckpoint\"); nothing was changed"};
+    return refused(R::damaged,
+                   path + " is not a Kivra checkpoint (it does not begin with \"KivraCheckpoint\"); nothing was changed");
   Reader head(bytes.data() + sizeof kMagic, bytes.data() + bytes.size());
   uint32_t format = 0;
   head("format", format);
   if (head.failed) return damaged("it is cut short");
-  if (format != kCheckpointFormat)
-    return {R::other_format, path + " is a checkpoint of format version " + std::to_string(format) +
-                                 "; this program reads version " + std::to_string(kCheckpointFormat) +
-                                 "; nothing was changed"};
-  std::string program;
-  uint16_t program_length = 0;
-  head("program", program_length);
+  if (format != kCheckpointFormat && format != kFirstFormat)
+    return refused(R::other_format, path + " is a checkpoint of format version " + std::to_string(format) +
+                                        "; this program reads versions " + std::to_string(kFirstFormat) + " and " +
+                                        std::to_string(kCheckpointFormat) + "; nothing was changed");
+  std::string build;
+  uint16_t build_length = 0;
+  head("build", build_length);
   const std::size_t header_so_far = sizeof kMagic + 4 + 2;
-  if (head.failed || bytes.size() < header_so_far + program_length) return damaged("it is cut short");
-  program.assign(bytes.data() + header_so_far, program_length);
-  Reader sizes(bytes.data() + header_so_far + program_length, bytes.data() + bytes.size());
+  if (head.failed || bytes.size() < header_so_far + build_length) return damaged("it is cut short");
+  build.assign(bytes.data() + header_so_far, build_length);
+  Reader sizes(bytes.data() + header_so_far + build_length, bytes.data() + bytes.size());
   uint64_t body_size = 0;
   uint32_t crc = 0;
   sizes("body size", body_size), sizes("checksum", crc);
-  const std::size_t header_size = header_so_far + program_length + 8 + 4;
+  const std::size_t header_size = header_so_far + build_length + 8 + 4;
   if (sizes.failed) return damaged("it is cut short");
   if (body_size > kLargestBody) return damaged("it claims a state of " + std::to_string(body_size) + " bytes");
   if (bytes.size() < header_size + body_size) return damaged("it is cut short");
@@ -618,25 +754,45 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
   if (crc_of(body.data(), body.size()) != crc) return damaged("its checksum does not match its contents");
 
   auto saved = std::make_unique<Saved>();
-  if (!decode(body, *saved, why)) return damaged(why + " (written by " + program + ")");
+  saved->format = format;
+  if (!decode(body, *saved, why)) return damaged(why + " (written by " + build + ")");
   if (const std::string impossible = impossible_state(*saved); !impossible.empty())
-    return damaged(impossible + " (written by " + program + ")");
+    return damaged(impossible + " (written by " + build + ")");
 
   const auto other_run = [&](const std::string& what) {
-    return CheckpointLoad{R::other_run, path + " does not belong to the run of " + sim.output.dir + ": " + what +
-                                            "; nothing was changed"};
+    return refused(R::other_run,
+                   path + " does not belong to the run of " + sim.output.dir + ": " + what + "; nothing was changed");
   };
+  if (format == kFirstFormat && !match.earlier_format)
+    return other_run("it was written by " + build +
+                     ", which did not record the run a checkpoint is of, so it cannot be told from another run's");
+  if (format != kFirstFormat && match.run_record)
+    if (const std::string difference = first_record_difference(saved->run_record, *match.run_record);
+        !difference.empty())
+      return other_run(difference);
   if (match.seed && *match.seed != saved->run.seed)
     return other_run("its run has the seed " + std::to_string(saved->run.seed) + ", the folder's run " +
                      std::to_string(*match.seed));
   if (match.params)
     if (const std::string difference = first_setting_difference(saved->params, *match.params); !difference.empty())
       return other_run(difference);
+  if (saved->tables.one_cycle_written) {
+    const std::string table = table_path(sim.output, kOneCycleTableName);
+    uint64_t size = 0;
+    uint32_t table_crc = 0;
+    if (!sum_of_table(table, size, table_crc))
+      return other_run(table + " is missing or cannot be read; the checkpoint's run wrote it in cycle " +
+                       std::to_string(saved->params.cycletosave));
+    if (size != saved->tables.one_cycle_size || table_crc != saved->tables.one_cycle_crc)
+      return other_run(table + " is not the one-cycle table the checkpoint's run wrote");
+  }
 
+  CheckpointLoad loaded;
+  loaded.earlier_format = format == kFirstFormat;
   std::FILE* detailed = nullptr;
   const std::string detailed_path = table_path(sim.output, kDetailedTableName);
   if (saved->details) {
-    const int fd = open_detailed_table_to_resume(detailed_path, saved->detail_bytes, why);
+    const int fd = open_detailed_table_to_resume(detailed_path, *saved, loaded.detailed_table, why);
     if (fd < 0) return other_run(why);
     // Only now, with every check passed, is anything changed: the rows past
     // the checkpoint (written before the run was stopped) are cut off.
@@ -644,11 +800,11 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
         !(detailed = ::fdopen(fd, "wb"))) {
       const std::string failed = detailed_path + ": " + errno_text();
       ::close(fd);
-      return {R::unreadable, failed};
+      return refused(R::unreadable, failed);
     }
   }
   apply(sim, *saved, detailed, detailed_path);
-  return {};
+  return loaded;
 }
 
 }  // namespace kivra

@@ -99,17 +99,26 @@ RunOutcome play_to_the_end(Simulation& sim, Play&& play) {
 }  // namespace
 
 RunOutcome run_simulation(Simulation& sim) {
-  if (auto refusal = run_refusal(sim)) return {RunEnd::refused, *refusal};
-  return play_to_the_end(sim, [&] {
-    start_run(sim);
+  if (auto refusal = run_refusal(sim)) return {RunEnd::refused, *refusal, false};
+  bool started = false;
+  RunOutcome outcome = play_to_the_end(sim, [&] {
+    start_run(sim);  // opens the detailed table
+    started = true;
     create_first_population(sim);
     return play_cycles(sim, 1);
   });
+  outcome.started = started;
+  return outcome;
+}
+
+int32_t cycles_completed(const Simulation& sim) {
+  if (sim.cycle_stats.cycle == sim.cycle) return sim.cycle;
+  return sim.cycle > 0 ? sim.cycle - 1 : 0;
 }
 
 RunOutcome continue_run(Simulation& sim) {
   if (sim.place != RunPlace::between_cycles && sim.place != RunPlace::paused_between_turns)
-    return {RunEnd::refused, "There is no saved run to continue."};
+    return {RunEnd::refused, "There is no saved run to continue.", false};
   sim.running = true;
   sim.paused = false;
   sim.stop_requested = false;

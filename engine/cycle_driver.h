@@ -10,7 +10,13 @@ namespace kivra {
 struct RunOutcome {
   RunEnd end;
   std::string message;  // why a run was refused or what failed
+  bool started = true;  // false: refused, or its tables could not be opened
 };
+
+// The cycles the run has completed, as News shows them: the cycle under way
+// counts once its end (its statistics) has been reached. One number for one
+// moment, in every window and file name.
+int32_t cycles_completed(const Simulation& sim);
 
 // The whole run: start, cycles, end. The frontend hears of every step; user
 // commands arrive through it at the waits, while it shows an event, and once

@@ -13,6 +13,7 @@ namespace kivra {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+constexpr char kSeparator = ';';
 
 // One live agent, numbered from 1 in slot order.
 struct Row {
@@ -32,17 +33,18 @@ struct Column {
 
 // The columns in file order.
 const Column kColumns[] = {
-    {{"agent", "F2.2", "Agent number"}, [](const Row& r) { return format_int(r.number); }},
-    {{"age", "F2.2", "Age"}, [](const Row& r) { return format_int(r.agent.age); }},
-    {{"wealth", "F8.2", "Wealth"}, [](const Row& r) { return format_int(wealth_in_table(r.agent.wealth)); }},
-    {{"bold_str", "F1.2", "Boldness towards strangers"}, trait<bold_str>},
-    {{"bold_rel", "F1.2", "Boldness towards relatives"}, trait<bold_rel>},
-    {{"veng_str", "F1.2", "Vengefulness towards strangers"}, trait<veng_str>},
-    {{"veng_rel", "F1.2", "Vengefulness towards relatives"}, trait<veng_rel>},
-    {{"grat_str", "F1.2", "Gratefulness towards strangers"}, trait<grat_str>},
-    {{"grat_rel", "F1.2", "Gratefulness towards relatives"}, trait<grat_rel>},
-    {{"remb_str", "F1.2", "Remembrance towards strangers"}, trait<remb_str>},
-    {{"remb_rel", "F1.2", "Remembrance towards relatives"}, trait<remb_rel>},
+    {{"agent", "F2.2", "Agent number", WrittenAs::integer}, [](const Row& r) { return format_int(r.number); }},
+    {{"age", "F2.2", "Age", WrittenAs::integer}, [](const Row& r) { return format_int(r.agent.age); }},
+    {{"wealth", "F8.2", "Wealth", WrittenAs::integer},
+     [](const Row& r) { return format_int(wealth_in_table(r.agent.wealth)); }},
+    {{"bold_str", "F1.2", "Boldness towards strangers", WrittenAs::integer}, trait<bold_str>},
+    {{"bold_rel", "F1.2", "Boldness towards relatives", WrittenAs::integer}, trait<bold_rel>},
+    {{"veng_str", "F1.2", "Vengefulness towards strangers", WrittenAs::integer}, trait<veng_str>},
+    {{"veng_rel", "F1.2", "Vengefulness towards relatives", WrittenAs::integer}, trait<veng_rel>},
+    {{"grat_str", "F1.2", "Gratefulness towards strangers", WrittenAs::integer}, trait<grat_str>},
+    {{"grat_rel", "F1.2", "Gratefulness towards relatives", WrittenAs::integer}, trait<grat_rel>},
+    {{"remb_str", "F1.2", "Remembrance towards strangers", WrittenAs::integer}, trait<remb_str>},
+    {{"remb_rel", "F1.2", "Remembrance towards relatives", WrittenAs::integer}, trait<remb_rel>},
 };
 
 }  // namespace
@@ -50,6 +52,12 @@ const Column kColumns[] = {
 const std::vector<TableColumn>& one_cycle_table_columns() {
   static const std::vector<TableColumn> columns = descriptions(kColumns);
   return columns;
+}
+
+std::string one_cycle_table_header() {
+  std::string header;
+  for (const Column& c : kColumns) header += (header.empty() ? "" : std::string(1, kSeparator)) + c.about.name;
+  return header + kLineEnd;
 }
 
 int64_t wealth_in_table(float wealth) {
@@ -65,13 +73,11 @@ int64_t wealth_in_table(float wealth) {
 void write_one_cycle_table(Simulation& sim) {
   const std::string path = table_path(sim.output, kOneCycleTableName);
   TableFile table(create_table(path), path);
-  TableLine header(table.file(), table.path(), ';');
-  for (const Column& c : kColumns) header.field(c.about.name);
-  table.put(kLineEnd);
+  table.put(one_cycle_table_header());
   int64_t number = 0;
   for_each_live_agent(sim, [&](int slot) {
     const Row row{++number, sim.agents[slot]};
-    TableLine line(table.file(), table.path(), ';');
+    TableLine line(table.file(), table.path(), kSeparator);
     for (const Column& c : kColumns) line.field(c.field(row));
     table.put(kLineEnd);
   });

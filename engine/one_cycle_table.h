@@ -2,6 +2,7 @@
 // The one-cycle table kivracyc.dat: one line per live agent of the chosen cycle.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/simulation.h"
@@ -13,6 +14,9 @@ inline constexpr const char* kOneCycleTableName = "kivracyc.dat";
 
 // The 11 columns in file order.
 const std::vector<TableColumn>& one_cycle_table_columns();
+
+// The header line, with its line end.
+std::string one_cycle_table_header();
 
 // Creates (or empties) the table and writes the live agents in slot order,
 // numbered from 1.

@@ -29,7 +29,13 @@ std::optional<std::string> run_refusal(const Simulation& sim) {
   if (p.ini_n_agents > cells)
     return "The world has " + std::to_string(cells) + " free cells, too few for " +
            std::to_string(p.ini_n_agents) + " agents.";
+  if (auto refusal = cycles_refusal(p.n_cycles)) return refusal;
   return cycle_refusal(p);
+}
+
+std::optional<std::string> cycles_refusal(long long n_cycles) {
+  if (n_cycles < 0) return "The number of cycles can't be negative" + is_it(n_cycles);
+  return std::nullopt;
 }
 
 std::optional<std::string> cycle_refusal(const TSimParams& p) {

@@ -14,6 +14,11 @@ namespace kivra {
 // for the first population, an age that cannot be drawn, a negative deviation.
 std::optional<std::string> run_refusal(const Simulation& sim);
 
+// A run of no cycles creates its first population and ends at once; a
+// negative number of cycles is a slip (of the keyboard or in an edited
+// settings file), refused with the number.
+std::optional<std::string> cycles_refusal(long long n_cycles);
+
 // The part of those checks that a run's cycles need, whatever its first
 // population was: what a run restored from a checkpoint must pass.
 std::optional<std::string> cycle_refusal(const TSimParams& params);

@@ -15,6 +15,7 @@ void start_run(Simulation& sim) {
 
   sim.last_id = 0;
   sim.cycle = 0;
+  sim.cycle_stats.cycle = 0;  // no cycle of this run has ended yet
   sim.cell_count = static_cast<int16_t>(p.w_height * p.w_width);
   sim.history_len = 0;
   sim.picture_count = 1;

@@ -102,12 +102,14 @@ void create_with_header(const std::string& path) {
 // Appends the run's line to the file at `path` as run_summary.h describes.
 void append_whole_line(const std::string& path, const std::string& line) {
   errno = 0;
-  Descriptor d{::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)};
+  // A FIFO without a reader fails at once instead of holding the run.
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  Descriptor d{::open(path.c_str(), kAppend)};
   if (d.fd < 0 && errno == ENOENT) {
     create_with_header(path);
-    d.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    d.fd = ::open(path.c_str(), kAppend);
   }
-  if (d.fd < 0) fail(path);
+  if (d.fd < 0 || ::fcntl(d.fd, F_SETFL, O_WRONLY | O_APPEND) != 0) fail(path);
   while (::flock(d.fd, LOCK_EX) != 0)
     if (errno != EINTR) fail(path);
   struct stat st {};
@@ -115,7 +117,7 @@ void append_whole_line(const std::string& path, const std::string& line) {
   std::string text;
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     char last = '\n';
-    const int rd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int rd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (rd >= 0 && ::pread(rd, &last, 1, st.st_size - 1) != 1) last = '\n';
     if (rd >= 0) ::close(rd);
     if (last != '\n') text.push_back('\n');
@@ -165,89 +167,104 @@ struct Column {
   bool flush_after = false;  // the line is flushed after each group of fields
 };
 constexpr bool kFlush = true;
+constexpr WrittenAs kInteger = WrittenAs::integer;
+constexpr WrittenAs kDecimals = WrittenAs::three_decimals;
 
 // The columns in file order.
 const Column kColumns[] = {
-    {{"r_seed", "F8.2", "Random Seed"}, [](const Row& r) { return format_int(r.sim.run.seed); }},
-    {{"n_agents", "F4.2", "Initial number of agents"}, [](const Row& r) { return format_int(r.p.ini_n_agents); }},
-    {{"w_width", "F2.2", "World width"}, [](const Row& r) { return format_int(r.p.w_width); }},
-    {{"w_height", "F2.2", "World height"}, [](const Row& r) { return format_int(r.p.w_height); }},
+    {{"r_seed", "F8.2", "Random Seed", kInteger}, [](const Row& r) { return format_int(r.sim.run.seed); }},
+    {{"n_agents", "F4.2", "Initial number of agents", kInteger},
+     [](const Row& r) { return format_int(r.p.ini_n_agents); }},
+    {{"w_width", "F2.2", "World width", kInteger}, [](const Row& r) { return format_int(r.p.w_width); }},
+    {{"w_height", "F2.2", "World height", kInteger}, [](const Row& r) { return format_int(r.p.w_height); }},
     // The last cycle run: less than n_cycles when the population died out.
-    {{"n_cycles", "F3.2", "Number of cycles"}, [](const Row& r) { return format_int(r.sim.cycle); }, kFlush},
-    {{"flat", "F1.2", "Flat world"}, [](const Row& r) { return format_flag(r.p.flat); }},
-    {{"pd_game", "F1.2", "Prisoner's Dilemma"}, [](const Row& r) { return format_flag(!r.p.ca_only); }},
-    {{"ca_game", "F1.2", "Collective Action"}, [](const Row& r) { return format_flag(!r.p.pd_only); }, kFlush},
-    {{"bold", "F2.2", "Average Boldness in first population"}, [](const Row& r) { return expected_count(r.p.bold); }},
-    {{"veng", "F2.2", "Average Vengefulness in first population"},
+    {{"n_cycles", "F3.2", "Number of cycles", kInteger}, [](const Row& r) { return format_int(r.sim.cycle); }, kFlush},
+    {{"flat", "F1.2", "Flat world", kInteger}, [](const Row& r) { return format_flag(r.p.flat); }},
+    {{"pd_game", "F1.2", "Prisoner's Dilemma", kInteger}, [](const Row& r) { return format_flag(!r.p.ca_only); }},
+    {{"ca_game", "F1.2", "Collective Action", kInteger},
+     [](const Row& r) { return format_flag(!r.p.pd_only); }, kFlush},
+    {{"bold", "F2.2", "Average Boldness in first population", kInteger},
+     [](const Row& r) { return expected_count(r.p.bold); }},
+    {{"veng", "F2.2", "Average Vengefulness in first population", kInteger},
      [](const Row& r) { return r.no_veng ? std::string() : expected_count(r.p.veng); }},
-    {{"grat", "F2.2", "Average Gratefulness in first population"},
+    {{"grat", "F2.2", "Average Gratefulness in first population", kInteger},
      [](const Row& r) { return r.p.ca_only ? std::string() : expected_count(r.p.grat); }},
-    {{"remb", "F2.2", "Average Remembrance in first population"},
+    {{"remb", "F2.2", "Average Remembrance in first population", kInteger},
      [](const Row& r) { return r.p.ca_only ? std::string() : expected_count(r.p.remb); }, kFlush},
-    {{"die_af_r", "F2.2", "Die after reproducing"}, [](const Row& r) { return format_flag(r.p.die_after_repro); }},
-    {{"age", "F2.2", "Average Age of Death"},
+    {{"die_af_r", "F2.2", "Die after reproducing", kInteger},
+     [](const Row& r) { return format_flag(r.p.die_after_repro); }},
+    {{"age", "F2.2", "Average Age of Death", kInteger},
      [](const Row& r) { return r.p.die_after_repro ? std::string() : format_int(r.p.age); }},
-    {{"age_std", "F1.2", "Std. Dev. of Age of Death"},
+    {{"age_std", "F1.2", "Std. Dev. of Age of Death", kInteger},
      [](const Row& r) { return r.p.die_after_repro ? std::string() : format_int(r.p.age_std); }},
-    {{"repro", "F2.2", "Average Age of Reproduction"}, [](const Row& r) { return format_int(r.p.repro_age); }},
-    {{"repr_std", "F2.2", "Std. Dev. of Age of Reproduction"},
+    {{"repro", "F2.2", "Average Age of Reproduction", kInteger},
+     [](const Row& r) { return format_int(r.p.repro_age); }},
+    {{"repr_std", "F2.2", "Std. Dev. of Age of Reproduction", kInteger},
      [](const Row& r) { return format_int(r.p.repro_std); }, kFlush},
-    {{"rec_rel", "F1.2", "Recognize Relatives"}, [](const Row& r) { return format_flag(r.p.recognize_rel); }},
-    {{"sexual", "F1.2", "Sexual Reproduction"}, [](const Row& r) { return format_flag(r.p.sexual); }},
-    {{"mutation", "F2.2", "Mutation Rate"}, [](const Row& r) { return r.fixed(r.sim.run.mutation_rate); }},
-    {{"malthus1", "F2.2", "Maximum percentage of occupied cells"},
+    {{"rec_rel", "F1.2", "Recognize Relatives", kInteger}, [](const Row& r) { return format_flag(r.p.recognize_rel); }},
+    {{"sexual", "F1.2", "Sexual Reproduction", kInteger}, [](const Row& r) { return format_flag(r.p.sexual); }},
+    {{"mutation", "F2.2", "Mutation Rate", kDecimals}, [](const Row& r) { return r.fixed(r.sim.run.mutation_rate); }},
+    {{"malthus1", "F2.2", "Maximum percentage of occupied cells", kInteger},
      [](const Row& r) { return format_int(r.p.malthus_max); }},
-    {{"malthus2", "F2.2", "Percentage of mortality during Malthusian correction"},
+    {{"malthus2", "F2.2", "Percentage of mortality during Malthusian correction", kInteger},
      [](const Row& r) { return format_int(r.p.malthus_rate); }, kFlush},
-    {{"trust", "F3.2", "Trust Game"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_flag(r.p.trust_game); }},
-    {{"move_rd", "F3.2", "Move randomly"},
+    {{"trust", "F3.2", "Trust Game", kInteger},
+     [](const Row& r) { return r.p.ca_only ? std::string() : format_flag(r.p.trust_game); }},
+    {{"move_rd", "F3.2", "Move randomly", kInteger},
      [](const Row& r) { return r.p.ca_only ? std::string() : format_flag(r.p.move_rand); }},
-    {{"best_ngb", "F3.2", "Towards the best neighbor"},
+    {{"best_ngb", "F3.2", "Towards the best neighbor", kInteger},
      [](const Row& r) { return r.p.ca_only || r.p.move_rand ? std::string() : format_flag(r.p.t_best); }},
-    {{"DC", "F3.2", "Payoff for DC"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.DC); }},
-    {{"CC", "F3.2", "Payoff for CC"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.CC); }},
-    {{"DD", "F3.2", "Payoff for DD"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.DD); }},
-    {{"CD", "F3.2", "Payoff for CD"}, [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.CD); },
+    {{"DC", "F3.2", "Payoff for DC", kInteger},
+     [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.DC); }},
+    {{"CC", "F3.2", "Payoff for CC", kInteger},
+     [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.CC); }},
+    {{"DD", "F3.2", "Payoff for DD", kInteger},
+     [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.DD); }},
+    {{"CD", "F3.2", "Payoff for CD", kInteger},
+     [](const Row& r) { return r.p.ca_only ? std::string() : format_int(r.p.CD); },
      kFlush},
-    {{"cost_c", "F3.2", "Cost of cooperation"},
+    {{"cost_c", "F3.2", "Cost of cooperation", kInteger},
      [](const Row& r) { return r.p.pd_only ? std::string() : format_int(r.p.cost_coop); }},
-    {{"soc_gain", "F3.2", "Society gain with cooperation"},
+    {{"soc_gain", "F3.2", "Society gain with cooperation", kInteger},
      [](const Row& r) { return r.p.pd_only ? std::string() : format_int(r.p.socty_gain); }},
-    {{"norms", "F3.2", "Norms Game"}, [](const Row& r) { return r.p.pd_only ? std::string() : format_flag(r.p.norms); }},
-    {{"metanorm", "F3.2", "Metanorms Game"},
+    {{"norms", "F3.2", "Norms Game", kInteger},
+     [](const Row& r) { return r.p.pd_only ? std::string() : format_flag(r.p.norms); }},
+    {{"metanorm", "F3.2", "Metanorms Game", kInteger},
      [](const Row& r) { return r.p.pd_only ? std::string() : format_flag(r.p.metanorms); }},
-    {{"vsion_ca", "F3.2", "Vision Range of Vigilant Agents in Collective Action"},
+    {{"vsion_ca", "F3.2", "Vision Range of Vigilant Agents in Collective Action", kInteger},
      [](const Row& r) { return r.no_enforcement ? std::string() : format_int(r.p.v_vr); }},
-    {{"cost_pun", "F3.2", "Cost of Punishing a defector"},
+    {{"cost_pun", "F3.2", "Cost of Punishing a defector", kInteger},
      [](const Row& r) { return r.no_enforcement ? std::string() : format_int(r.p.enf_c); }},
-    {{"cost_bp", "F3.2", "Cost of Being punished for defection"},
+    {{"cost_bp", "F3.2", "Cost of Being punished for defection", kInteger},
      [](const Row& r) { return r.no_enforcement ? std::string() : format_int(r.p.punishment); }, kFlush},
-    {{"inh_rel", "F3.2", "Percentage of Wealth to Relatives"},
+    {{"inh_rel", "F3.2", "Percentage of Wealth to Relatives", kInteger},
      [](const Row& r) { return r.no_rel ? std::string() : format_int(r.p.wealth_to_rel); }},
-    {{"inh_soc", "F3.2", "Percentage of Wealth to the whole society"},
+    {{"inh_soc", "F3.2", "Percentage of Wealth to the whole society", kInteger},
      [](const Row& r) { return r.no_rel ? std::string() : format_int(r.p.wealth_to_socty); }, kFlush},
-    {{"av_wealt", "F7.2", "Average Wealth"}, [](const Row& r) { return r.fixed(r.s.av_wealt); }},
-    {{"std_weal", "F6.2", "Std. Dev. from Average Wealth"}, [](const Row& r) { return r.fixed(r.s.st_wealt); }},
-    {{"av_bld_s", "F5.2", "Average Boldness towards strangers"}, [](const Row& r) { return r.fixed(r.s.b_str); }},
-    {{"av_vg_s", "F5.2", "Average Vengefulness towards strangers"},
+    {{"av_wealt", "F7.2", "Average Wealth", kDecimals}, [](const Row& r) { return r.fixed(r.s.av_wealt); }},
+    {{"std_weal", "F6.2", "Std. Dev. from Average Wealth", kDecimals},
+     [](const Row& r) { return r.fixed(r.s.st_wealt); }},
+    {{"av_bld_s", "F5.2", "Average Boldness towards strangers", kDecimals},
+     [](const Row& r) { return r.fixed(r.s.b_str); }},
+    {{"av_vg_s", "F5.2", "Average Vengefulness towards strangers", kDecimals},
      [](const Row& r) { return r.no_veng ? std::string() : r.fixed(r.s.v_str); }},
-    {{"av_gt_s", "F5.2", "Average Gratefulness towards strangers"},
+    {{"av_gt_s", "F5.2", "Average Gratefulness towards strangers", kDecimals},
      [](const Row& r) { return r.p.ca_only ? std::string() : r.fixed(r.s.g_str); }},
-    {{"av_rb_s", "F5.2", "Average Remembrance towards strangers"},
+    {{"av_rb_s", "F5.2", "Average Remembrance towards strangers", kDecimals},
      [](const Row& r) { return r.p.ca_only ? std::string() : r.fixed(r.s.r_str); }, kFlush},
-    {{"av_bld_r", "F5.2", "Average Boldness towards relatives"},
+    {{"av_bld_r", "F5.2", "Average Boldness towards relatives", kDecimals},
      [](const Row& r) { return r.no_rel ? std::string() : r.fixed(r.s.b_rel); }},
-    {{"av_vg_r", "F5.2", "Average Vengefulness towards relatives"},
+    {{"av_vg_r", "F5.2", "Average Vengefulness towards relatives", kDecimals},
      [](const Row& r) { return r.no_rel || r.no_veng ? std::string() : r.fixed(r.s.v_rel); }},
-    {{"av_gt_r", "F5.2", "Average Gratefulness towards relatives"},
+    {{"av_gt_r", "F5.2", "Average Gratefulness towards relatives", kDecimals},
      [](const Row& r) { return r.no_rel || r.p.ca_only ? std::string() : r.fixed(r.s.g_rel); }},
-    {{"av_rb_r", "F5.2", "Average Remembrance towards relatives"},
+    {{"av_rb_r", "F5.2", "Average Remembrance towards relatives", kDecimals},
      [](const Row& r) { return r.no_rel || r.p.ca_only ? std::string() : r.fixed(r.s.r_rel); }, kFlush},
-    {{"CC_in_PD", "F5.2", "Proportion of CC in Prisoner's Dilemma"},
+    {{"CC_in_PD", "F5.2", "Proportion of CC in Prisoner's Dilemma", kDecimals},
      [](const Row& r) { return r.p.ca_only ? std::string() : r.fixed(last_twenty_mean(r.sim.sum_cc)); }},
-    {{"DD_in_PD", "F5.2", "Proportion of DD in Prisoner's Dilemma"},
+    {{"DD_in_PD", "F5.2", "Proportion of DD in Prisoner's Dilemma", kDecimals},
      [](const Row& r) { return r.p.ca_only ? std::string() : r.fixed(last_twenty_mean(r.sim.sum_dd)); }},
-    {{"C_in_CA", "F5.2", "Proportion of Cooperation in Collective Action"},
+    {{"C_in_CA", "F5.2", "Proportion of Cooperation in Collective Action", kDecimals},
      [](const Row& r) { return r.p.pd_only ? std::string() : r.fixed(last_twenty_mean(r.sim.sum_c_ca)); }},
 };
 

@@ -50,9 +50,19 @@ int create_unpredictable_file(const std::string& path, std::string& created) {
 
 std::FILE* create_table(const std::string& path) {
   errno = 0;
+  // Never waiting for a reader: a FIFO in the table's place with nobody
+  // reading fails at once instead of holding the run. Then the writes block
+  // as usual.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) fail(path);
   // Binary, so that the line ends are written exactly as given.
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) fail(path);
+  std::FILE* f = ::fcntl(fd, F_SETFL, O_WRONLY) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    fail(path);
+  }
   return f;
 }
 

@@ -24,7 +24,8 @@ inline constexpr const char* kTemporaryPrefix = ".kivra-tmp-";
 // descriptor, or -1 with errno set. Its name goes to `created`.
 int create_unpredictable_file(const std::string& path, std::string& created);
 
-// Creates the file, or empties it if it exists.
+// Creates the file, or empties it if it exists; a FIFO without a reader
+// fails at once (ENXIO) instead of waiting.
 std::FILE* create_table(const std::string& path);
 void put_text(std::FILE* f, const std::string& path, std::string_view text);
 void flush_table(std::FILE* f, const std::string& path);

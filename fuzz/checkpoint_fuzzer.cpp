@@ -10,8 +10,9 @@
 // The seed files (corpus/checkpoint) are checkpoints of small runs (4 x 4 to
 // 6 x 6 worlds; both games, each alone; saved between cycles and paused in a
 // cycle; with and without the detailed table), whole and as their state
-// alone, one cut short and one of another format version. A change of the
-// format needs new ones.
+// alone, one cut short and one of another format version, and two of format
+// 1, which the program still reads. A change of the format needs new ones:
+// checkpoint_seeds makes them.
 //
 // Nothing may crash, hang or trip AddressSanitizer or
 // UndefinedBehaviorSanitizer; a refusal that changed the table file, or an

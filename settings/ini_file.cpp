@@ -179,6 +179,7 @@ IniFile::~IniFile() = default;
 bool IniFile::load(const std::filesystem::path& path) {
   data_->text.clear();
   data_->ini.Reset();
+  read_text_.clear();
   read_error_.clear();
   std::string text, why;
   bool missing = false;
@@ -192,15 +193,18 @@ bool IniFile::load(const std::filesystem::path& path) {
     read_error_ = kNotText;
     return false;
   }
-  data_->text = std::move(text);
+  data_->text = read_text_ = std::move(text);
   if (!data_->parse()) {
     data_->text.clear();
+    read_text_.clear();
     data_->ini.Reset();
     read_error_ = "not a settings file";
     return false;
   }
   return true;
 }
+
+const std::string& IniFile::text() const { return read_text_; }
 
 std::optional<std::string> IniFile::value(const std::string& section, const std::string& key) const {
   const char* v = data_->ini.GetValue(section.c_str(), key.c_str(), nullptr);

@@ -39,6 +39,9 @@ class IniFile {
   // The read error of a file holding zero bytes: no text in it was taken.
   static constexpr const char* kNotText = "not a text file";
 
+  // The text as it was read, before any key was set.
+  const std::string& text() const;
+
   // The value of a key, nothing when the section or the key is missing.
   std::optional<std::string> value(const std::string& section, const std::string& key) const;
 
@@ -58,6 +61,7 @@ class IniFile {
  private:
   struct Data;
   std::unique_ptr<Data> data_;
+  std::string read_text_;
   std::string read_error_;
 };
 

@@ -109,7 +109,36 @@ Layout layout_of(std::string_view text) {
   return out;
 }
 
+// The number of the line that starts at `at`, counting line ends as the
+// reader does ("\r\n" is one).
+int line_number_at(std::string_view text, std::size_t at) {
+  int number = 1;
+  for (std::size_t i = 0; i < at && i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++number;
+  return number;
+}
+
 }  // namespace
+
+std::vector<IniLine> ini_lines(std::string_view text) {
+  std::vector<IniLine> out;
+  std::size_t counted = 0;
+  int number = 1;
+  for (const Line& l : layout_of(text).lines) {
+    number += line_number_at(text.substr(counted, l.begin - counted), l.begin - counted) - 1;
+    counted = l.begin;
+    std::string_view value;
+    if (l.kind == Line::key) {
+      value = text.substr(l.begin, l.end - l.begin);
+      value.remove_prefix(value.find('=') + 1);
+      while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+      value = without_trailing_blanks(value);
+    }
+    out.push_back({static_cast<IniLine::Kind>(l.kind), number, text.substr(l.begin, l.end - l.begin),
+                   l.named ? l.section : std::string_view(), l.named, l.name, value});
+  }
+  return out;
+}
 
 std::string with_key_line(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view value) {

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kivra {
 
@@ -22,5 +23,21 @@ namespace kivra {
 // not written, as no reader could take it for this key's value.
 std::string with_key_line(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view value);
+
+// A line of an INI text that the reader takes for something, as it takes it:
+// a section's header, a key, or a line it passes over that is no comment and
+// no blank line (no "=" in it, or nothing before the "=").
+struct IniLine {
+  enum Kind { header, key, other } kind;
+  int number;                // the line's number in the text, from 1
+  std::string_view text;     // the line without its line end
+  std::string_view section;  // the section it opens or lies in; "" before the first header
+  bool named;                // false for a header never closed with "]", and the lines after it
+  std::string_view name;     // a key's name as the file spells it
+  std::string_view value;    // a key's value without the blanks around it, as the reader takes it
+};
+
+// The text's lines that are not comments and not blank, in order.
+std::vector<IniLine> ini_lines(std::string_view text);
 
 }  // namespace kivra

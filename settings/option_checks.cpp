@@ -16,6 +16,86 @@ std::string_view page_title(OptionsPage page) {
   return "";
 }
 
+std::string_view field_label(OptionsField f) {
+  using F = OptionsField;
+  switch (f) {
+    case F::w_height: return "Height";
+    case F::w_width: return "Width";
+    case F::ini_n_agents: return "Number of Agents";
+    case F::n_cycles: return "How many cycles must be executed?";
+    case F::cycletosave: return "Cycle number";
+    case F::image_every: return "the number of pictures of the World";
+    case F::image_name: return "the name of the pictures";
+    case F::malthus_max: return "% of the available space is occupied";
+    case F::malthus_rate: return "% of the agents die in this occasion";
+    case F::seed: return "Random Seed";
+    case F::repro_age: return "Age of Reprod. (Aver.)";
+    case F::repro_std: return "Age of Reprod. (Std. Dev.)";
+    case F::age: return "Death Age (Aver.)";
+    case F::age_std: return "Death Age (Std. Dev.)";
+    case F::mutation: return "Mutation Rate";
+    case F::wealth_to_rel: return "% of its wealth goes to their relatives";
+    case F::wealth_to_socty: return "% of its wealth goes to the society as a whole";
+    case F::DC: return "DC";
+    case F::CC: return "CC";
+    case F::DD: return "DD";
+    case F::CD: return "CD";
+    case F::cost_coop: return "Cost of cooperation";
+    case F::socty_gain: return "Increase in society's wealth";
+    case F::punishment: return "Cost of being punished";
+    case F::enf_c: return "Enforcement cost";
+  }
+  return "";
+}
+
+OptionsPage page_of(OptionsField f) {
+  using F = OptionsField;
+  switch (f) {
+    case F::w_height:
+    case F::w_width:
+    case F::ini_n_agents:
+    case F::n_cycles:
+    case F::cycletosave:
+    case F::image_every:
+    case F::image_name: return OptionsPage::general_1;
+    case F::DC:
+    case F::CC:
+    case F::DD:
+    case F::CD: return OptionsPage::prisoners_dilemma;
+    case F::cost_coop:
+    case F::socty_gain:
+    case F::punishment:
+    case F::enf_c: return OptionsPage::collective_action;
+    default: return OptionsPage::general_2;
+  }
+}
+
+std::string not_an_integer_in(OptionsField field, std::string_view text) {
+  return not_an_integer_message(text) + " for \"" + std::string(field_label(field)) + "\".";
+}
+
+OptionsField field_of(CheckedValue v) {
+  switch (v) {
+    case CheckedValue::w_height: return OptionsField::w_height;
+    case CheckedValue::w_width: return OptionsField::w_width;
+    case CheckedValue::ini_n_agents: return OptionsField::ini_n_agents;
+    case CheckedValue::malthus_max: return OptionsField::malthus_max;
+    case CheckedValue::malthus_rate: return OptionsField::malthus_rate;
+    case CheckedValue::repro_age: return OptionsField::repro_age;
+    case CheckedValue::repro_std: return OptionsField::repro_std;
+    case CheckedValue::age: return OptionsField::age;
+    case CheckedValue::age_std: return OptionsField::age_std;
+    case CheckedValue::DC: return OptionsField::DC;
+    case CheckedValue::CC: return OptionsField::CC;
+    case CheckedValue::DD: return OptionsField::DD;
+    case CheckedValue::CD: return OptionsField::CD;
+    case CheckedValue::wealth_to_rel: return OptionsField::wealth_to_rel;
+    case CheckedValue::wealth_to_socty: return OptionsField::wealth_to_socty;
+    case CheckedValue::mutation: return OptionsField::mutation;
+  }
+  return OptionsField::w_height;
+}
+
 const std::vector<OptionCheck>& option_checks() {
   using V = CheckedValue;
   using F = OptionsField;

@@ -54,6 +54,16 @@ enum class OptionsField {
 };
 constexpr int kOptionsFieldCount = 25;
 
+// How the dialog names a field, for messages about its text: "Width",
+// "Number of Agents", "DC", ...
+std::string_view field_label(OptionsField field);
+// The page that holds the field.
+OptionsPage page_of(OptionsField field);
+
+// The conversion error of a field's text, naming the field:
+// "'abc' is not a valid integer value for \"Width\"."
+std::string not_an_integer_in(OptionsField field, std::string_view text);
+
 // The values the checks read. The height and width are the sliders' positions
 // in the dialog; mutation is the Mutation Rate text after its separator step.
 enum class CheckedValue {
@@ -61,6 +71,9 @@ enum class CheckedValue {
   age, age_std, DC, CC, DD, CD, wealth_to_rel, wealth_to_socty, mutation,
 };
 constexpr int kCheckedValueCount = 16;
+
+// The field a checked value is read from.
+OptionsField field_of(CheckedValue value);
 
 // The numbers one check is made on.
 struct CheckNumbers {

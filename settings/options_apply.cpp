@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/run_checks.h"
 #include "settings/number_text.h"
 #include "settings/options_model.h"
 
@@ -13,35 +14,15 @@ namespace {
 // A field read as an integer that is not one stops the action where it is
 // met, with whatever was applied before left applied.
 struct NotAnInteger {
-  std::string message;  // "'%s' is not a valid integer value"
+  std::string message;  // "'%s' is not a valid integer value", naming the field when there is one
+  std::optional<OptionsField> field;
 };
 
+// An entry of a list; a list with nothing selected has none.
 long long integer(const std::string& text) {
   const std::optional<long long> v = to_integer(text);
-  if (!v) throw NotAnInteger{not_an_integer_message(text)};
+  if (!v) throw NotAnInteger{not_an_integer_message(text), std::nullopt};
   return *v;
-}
-
-OptionsField field_of(CheckedValue v) {
-  switch (v) {
-    case CheckedValue::w_height: return OptionsField::w_height;
-    case CheckedValue::w_width: return OptionsField::w_width;
-    case CheckedValue::ini_n_agents: return OptionsField::ini_n_agents;
-    case CheckedValue::malthus_max: return OptionsField::malthus_max;
-    case CheckedValue::malthus_rate: return OptionsField::malthus_rate;
-    case CheckedValue::repro_age: return OptionsField::repro_age;
-    case CheckedValue::repro_std: return OptionsField::repro_std;
-    case CheckedValue::age: return OptionsField::age;
-    case CheckedValue::age_std: return OptionsField::age_std;
-    case CheckedValue::DC: return OptionsField::DC;
-    case CheckedValue::CC: return OptionsField::CC;
-    case CheckedValue::DD: return OptionsField::DD;
-    case CheckedValue::CD: return OptionsField::CD;
-    case CheckedValue::wealth_to_rel: return OptionsField::wealth_to_rel;
-    case CheckedValue::wealth_to_socty: return OptionsField::wealth_to_socty;
-    case CheckedValue::mutation: return OptionsField::mutation;
-  }
-  return OptionsField::w_height;
 }
 
 WindowTexts texts_for(GameChoice games) {
@@ -63,9 +44,13 @@ OkOutcome OptionsModel::ok_button_click(TSimParams& p, RunState& run, char decim
   // Sets a field's text through its handler; a coupling handler's conversion
   // error stops the action like any other.
   auto put = [&](F f, const std::string& t) {
-    if (std::optional<std::string> e = set_text(f, t)) throw NotAnInteger{*e};
+    if (std::optional<std::string> e = set_text(f, t)) throw NotAnInteger{*e, error_field_};
   };
-  auto number = [&](F f) { return integer(text(f)); };
+  auto number = [&](F f) {
+    const std::optional<long long> v = to_integer(text(f));
+    if (!v) throw NotAnInteger{not_an_integer_in(f, text(f)), f};
+    return *v;
+  };
 
   try {
     // Phase 1: empty fields become "0"; the four costs lose their sign.
@@ -96,6 +81,15 @@ OkOutcome OptionsModel::ok_button_click(TSimParams& p, RunState& run, char decim
       }
     }
 
+    // Past the fifteen checks: a negative number of cycles, which would end
+    // every run at once without a word.
+    // (A text that is no number stops the apply where the cycles are read.)
+    const std::optional<long long> cycles = to_integer(text(F::n_cycles));
+    if (std::optional<std::string> refusal = cycles ? cycles_refusal(*cycles) : std::nullopt) {
+      out.failure = OkFailure{*refusal, false, OptionsPage::general_1, F::n_cycles, kCyclesCheck};
+      return out;
+    }
+
     // Phase 3: apply.
     agents_memo_ = agents_slider_;
     const int old_width = p.w_width, old_height = p.w_height;
@@ -115,7 +109,7 @@ OkOutcome OptionsModel::ok_button_click(TSimParams& p, RunState& run, char decim
       const long long cycle = number(F::cycletosave);
       if (cycle > p.n_cycles) {
         out.failure = OkFailure{"The number of the cycle to be saved must be at most " + std::to_string(p.n_cycles) + ".",
-                                false, OptionsPage::general_1, F::cycletosave, 16};
+                                false, OptionsPage::general_1, F::cycletosave, kCycleToSaveCheck};
         return out;
       }
       p.save_onecycle = true;
@@ -213,6 +207,11 @@ OkOutcome OptionsModel::ok_button_click(TSimParams& p, RunState& run, char decim
     OkFailure f;
     f.message = e.message;
     f.conversion_error = true;
+    f.has_field = e.field.has_value();
+    if (e.field) {
+      f.field = *e.field;
+      f.page = page_of(*e.field);
+    }
     out.failure = f;
   }
   return out;

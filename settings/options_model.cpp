@@ -103,8 +103,14 @@ bool OptionsModel::shown(OptionsField f) const {
   }
 }
 
+std::string OptionsModel::conversion_error(OptionsField f) {
+  error_field_ = f;
+  return not_an_integer_in(f, field(f));
+}
+
 std::optional<std::string> OptionsModel::set_text(OptionsField f, const std::string& t) {
   if (field(f) == t) return std::nullopt;
+  note_.clear();
   field(f) = t;
   switch (f) {
     case OptionsField::w_height:
@@ -121,22 +127,35 @@ std::optional<std::string> OptionsModel::world_side_changed(OptionsField side) {
   const std::string& own = field(side);
   if (own.empty()) return std::nullopt;
   const std::optional<long long> v = to_integer(own);
-  if (!v) return not_an_integer_message(own);
+  if (!v) return conversion_error(side);
   long long value = *v;
   if (value < 0) value = side == OptionsField::w_height ? 0 : 1;
   if (value > 100) value = 100;
-  if (value != *v) field(side) = std::to_string(value);
+  if (value != *v) {
+    field(side) = std::to_string(value);
+    note_ = std::string(field_label(side)) + ": " + std::to_string(*v) + " became " + std::to_string(value) +
+            (value == 100 ? ", the largest side of a world." : ", as a side cannot be negative.");
+  }
 
   const std::optional<long long> h = to_integer(field(OptionsField::w_height));
-  if (!h) return not_an_integer_message(field(OptionsField::w_height));
+  if (!h) return conversion_error(OptionsField::w_height);
   const std::optional<long long> w = to_integer(field(OptionsField::w_width));
-  if (!w) return not_an_integer_message(field(OptionsField::w_width));
+  if (!w) return conversion_error(OptionsField::w_width);
   const std::optional<long long> pct = to_integer(field(OptionsField::malthus_max));
-  if (!pct) return not_an_integer_message(field(OptionsField::malthus_max));
+  if (!pct) return conversion_error(OptionsField::malthus_max);
   // A negative percentage would give a slider that ends below its start.
   const double most = std::nearbyint(double(*h) * double(*w) * double(*pct) / 110.0);
   agents_max_ = static_cast<int>(std::clamp(most, 0.0, 1e9));
+  const int before = agents_slider_;
   set_agents_slider(agents_memo_);
+  // The count the user chose is kept, and comes back when the world grows.
+  if (agents_slider_ < before || agents_slider_ < agents_memo_)
+    note_ = "Number of Agents: a world of " + field(OptionsField::w_width) + " x " + field(OptionsField::w_height) +
+            " cells at " + field(OptionsField::malthus_max) + " % occupied space takes at most " +
+            std::to_string(agents_max_) + " agents at the start" +
+            (agents_memo_ > agents_slider_ ? "; " + std::to_string(agents_memo_) + " comes back when it grows." : ".");
+  else if (agents_slider_ > before && agents_slider_ == agents_memo_)
+    note_ = "Number of Agents: " + std::to_string(agents_memo_) + " again, as chosen.";
 
   // The side's slider follows; it writes its position back into the field,
   // which only rewrites a number typed with leading zeros.
@@ -169,12 +188,16 @@ std::optional<std::string> OptionsModel::agents_field_changed() {
     return std::nullopt;
   }
   const std::optional<long long> v = to_integer(t);
-  if (!v) return not_an_integer_message(t);
+  if (!v) return conversion_error(OptionsField::ini_n_agents);
   const int limited = static_cast<int>(std::clamp<long long>(*v, 0, agents_max_));
   set_agents_slider(limited);
   // A number beyond the slider's range is replaced by the limit even when
   // the slider already stood there.
-  if (limited != *v) field(OptionsField::ini_n_agents) = std::to_string(limited);
+  if (limited != *v) {
+    note_ = "Number of Agents: " + std::to_string(*v) + " became " + std::to_string(limited) +
+            ", the most this world takes at the start.";
+    field(OptionsField::ini_n_agents) = std::to_string(limited);
+  }
   return std::nullopt;
 }
 
@@ -194,7 +217,6 @@ std::optional<std::string> OptionsModel::move_width_slider(int position) {
 
 void OptionsModel::move_agents_slider(int position) { set_agents_slider(position); }
 
-void OptionsModel::click_size_field() { agents_memo_ = agents_slider_; }
 
 void OptionsModel::set_checked(OptionsBox b, bool on) {
   if (box(b) == on) return;
@@ -309,6 +331,9 @@ std::optional<std::string> OptionsModel::params_to_controls(const TSimParams& p)
     world_side_changed(F::w_width);
     text(F::ini_n_agents, p.ini_n_agents);
   }
+  // Showing the parameters is no edit of the user's; the start-up tells
+  // what it changed of the values read.
+  note_.clear();
   return first_error;
 }
 

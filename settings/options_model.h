@@ -80,13 +80,17 @@ inline constexpr const char* kFirstTimeMessage = "If you need help to understand
 // What failed in an OK action.
 struct OkFailure {
   std::string message;
-  // A text that should be an integer and is not: the message alone is shown,
-  // no page is brought to the front and no field is selected.
+  // A text that should be an integer and is not. The message names the
+  // field, whose page comes to the front with the field selected, as for a
+  // check; a list with nothing selected (has_field clear) has the message alone.
   bool conversion_error = false;
   OptionsPage page = OptionsPage::general_1;  // brought to the front
   OptionsField field = OptionsField::w_height;  // selected and focused while on screen
-  int check = 0;  // 1..15 for the option checks, 16 for the cycle number, 0 for a conversion
+  int check = 0;  // 1..15 for the option checks, kCycleToSaveCheck, kCyclesCheck, 0 for a conversion
+  bool has_field = true;
 };
+inline constexpr int kCycleToSaveCheck = 16;  // the cycle to save lies beyond the run
+inline constexpr int kCyclesCheck = 17;       // a negative number of cycles
 
 struct WindowTexts {
   std::string application_title;
@@ -156,8 +160,9 @@ class OptionsModel {
   bool shown(OptionsField field) const;
 
   // --- The user's edits -------------------------------------------------
-  // Each runs the control's handler and returns the conversion error
-  // ("'%s' is not a valid integer value") that a coupling handler met, if any.
+  // Each runs the control's handler and returns the conversion error that a
+  // coupling handler met, if any, naming the field ("'%s' is not a valid
+  // integer value for Width."); error_field() is the field whose text it is.
   std::optional<std::string> set_text(OptionsField field, const std::string& text);
   void set_checked(OptionsBox box, bool checked);
   void select(OptionsList list, int position);  // outside the list: nothing selected
@@ -169,10 +174,13 @@ class OptionsModel {
   std::optional<std::string> move_height_slider(int position);
   std::optional<std::string> move_width_slider(int position);
   void move_agents_slider(int position);
-  // A click or double click into the Height or Width field: the count to come
-  // back to while the world's size is edited becomes the slider's position.
-  void click_size_field();
   void set_focus(AgentsFocus focus) { focus_ = focus; }
+  OptionsField error_field() const { return error_field_; }
+  // Why the last edit changed a value the user did not type: a side beyond
+  // 100 or below 0, an agents count beyond what the world takes (the count
+  // chosen is kept and comes back when the world grows). Empty when the
+  // last edit changed nothing of the kind.
+  const std::string& note() const { return note_; }
 
   // --- The dialog's routines --------------------------------------------
   // Copies the parameters into the controls, running the handlers as it goes.
@@ -192,6 +200,9 @@ class OptionsModel {
  private:
   std::string& field(OptionsField f) { return texts_[static_cast<int>(f)]; }
   bool& box(OptionsBox b) { return boxes_[static_cast<int>(b)]; }
+
+  // The field's conversion error, remembered as the last one.
+  std::string conversion_error(OptionsField f);
 
   // Handlers.
   std::optional<std::string> world_side_changed(OptionsField side);
@@ -215,6 +226,8 @@ class OptionsModel {
   int agents_max_ = 220;
   int agents_memo_ = 0;
   AgentsFocus focus_ = AgentsFocus::elsewhere;
+  OptionsField error_field_ = OptionsField::w_height;
+  std::string note_;
 };
 
 }  // namespace kivra

@@ -1,9 +1,13 @@
 #include "settings/settings_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -179,15 +183,47 @@ std::optional<std::filesystem::path> config_home() {
   return std::nullopt;
 }
 
+// Programs installed for every user live under these; their settings do not.
+bool in_system_folder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
+  if (ec) real = std::filesystem::absolute(dir, ec).lexically_normal();
+  auto part = real.begin();
+  if (part == real.end() || *part != "/") return false;
+  ++part;
+  return part != real.end() && (*part == "usr" || *part == "opt");
+}
+
 }  // namespace
 
-std::filesystem::path settings_file_path(const std::filesystem::path& executable_dir) {
-  const std::filesystem::path beside = executable_dir / kSettingsFileName;
+SettingsPlace settings_place(const std::filesystem::path& executable_dir) {
+  namespace fs = std::filesystem;
+  const fs::path beside = executable_dir / kSettingsFileName;
   std::error_code ec;
-  if (std::filesystem::exists(beside, ec) || ::access(executable_dir.c_str(), W_OK) == 0) return beside;
-  if (auto home = config_home()) return *home / "kivra" / kSettingsFileName;
-  return beside;
+  const bool there = fs::exists(beside, ec);
+  // A save writes a new file beside the old one and renames it over it, so
+  // the folder must take new files too.
+  const bool folder_writable = ::access(executable_dir.c_str(), W_OK) == 0;
+  if (there && folder_writable && ::access(beside.c_str(), W_OK) == 0) return SettingsPlace(beside);
+  if (!there && folder_writable && !in_system_folder(executable_dir)) return SettingsPlace(beside);
+  const std::optional<fs::path> home = config_home();
+  if (!home) return SettingsPlace(beside);
+  SettingsPlace place(*home / "kivra" / kSettingsFileName);
+  if (there) place.starting_values = beside;
+  return place;
 }
+
+std::filesystem::path SettingsPlace::read_from() const {
+  std::error_code ec;
+  if (starting_values && !std::filesystem::exists(file, ec)) return *starting_values;
+  return file;
+}
+
+std::filesystem::path settings_file_path(const std::filesystem::path& executable_dir) {
+  return settings_place(executable_dir).read_from();
+}
+
+std::optional<long long> settings_file_integer(const std::string& text) { return file_integer(text); }
 
 LoadedSettings read_settings(const std::filesystem::path& path, TSimParams& params) {
   IniFile ini;
@@ -218,13 +254,17 @@ std::optional<std::string> setting_value_refusal(const std::string& section, con
     return std::visit(
         [&](auto member) -> std::optional<std::string> {
           using T = std::remove_reference_t<decltype(std::declval<TSimParams&>().*member)>;
-          if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+          if constexpr (std::is_same_v<T, bool>) {
+            // The desktop takes any non-zero number for "on"; 1 and 2 would be
+            // one model under two names.
+            if (*v != 0 && *v != 1) return section + "." + key + " is a switch, 0 or 1, not " + value;
+          } else if constexpr (std::is_integral_v<T>) {
             constexpr long long lowest = std::numeric_limits<T>::min(), highest = std::numeric_limits<T>::max();
             if (*v < lowest || *v > highest)
               return section + "." + key + " holds " + std::to_string(lowest) + " to " + std::to_string(highest) +
                      ", not " + value;
           }
-          return std::nullopt;  // a bool key takes any integer: non-zero is true
+          return std::nullopt;
         },
         k.field);
   }
@@ -247,10 +287,9 @@ SettingsSaved save_settings(const std::filesystem::path& path, const TSimParams&
   SettingsSaved saved;
   IniFile ini;
   ini.load(path);  // unknown sections and keys stay as they are
-  // A file that is there but could not be read would lose what it holds; one
-  // of binary data (a file a crash left filled with zeros) holds no settings,
-  // and the save makes it a settings file again.
-  if (!ini.read_error().empty() && ini.read_error() != IniFile::kNotText) {
+  // A file that is there but could not be read would lose what it holds:
+  // the program sets it aside at start-up, and a save never writes over it.
+  if (!ini.read_error().empty()) {
     saved.error = path.string() + ": " + ini.read_error();
     return saved;
   }
@@ -271,6 +310,34 @@ SettingsSaved save_settings(const std::filesystem::path& path, const TSimParams&
   saved.complete = complete;
   saved.error = ini.save(path);
   return saved;
+}
+
+SetAside set_aside_unreadable_settings(const std::filesystem::path& file) {
+  SetAside out;
+  for (int n = 1; n < 1000; ++n) {
+    std::filesystem::path bad = file;
+    bad += n == 1 ? ".bad" : ".bad" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0) {
+      out.kept_as = bad;
+      return out;
+    }
+    if (errno != EEXIST) {
+      out.error = std::strerror(errno);
+      return out;
+    }
+  }
+  out.error = "too many earlier copies beside it";
+  return out;
+}
+
+std::optional<std::string> reset_setting_to_default(TSimParams& params, const std::string& section,
+                                                    const std::string& key) {
+  for (const Key& k : keys()) {
+    if (strcasecmp(section.c_str(), k.section) != 0 || strcasecmp(key.c_str(), k.name) != 0) continue;
+    read_key(IniFile(), k, params);  // a file without the key
+    return written_value(k, params);
+  }
+  return std::nullopt;
 }
 
 std::vector<SettingValue> setting_values(const TSimParams& params) {

@@ -22,9 +22,28 @@ class OptionsModel;
 // The file's name.
 inline constexpr const char* kSettingsFileName = "kivraopt.ini";
 
-// Where the settings file lives: beside the executable when that folder is
-// writable or already holds the file, else in $XDG_CONFIG_HOME/kivra/
-// (~/.config/kivra/ when XDG_CONFIG_HOME is unset or not an absolute path).
+// Where the settings live for a program started from `executable_dir`: in
+// the file beside the program when it is there and can be written, or when
+// it is not there and the program's folder can be written and is not a
+// system folder (under /usr or /opt); otherwise in $XDG_CONFIG_HOME/kivra/
+// (~/.config/kivra/ when XDG_CONFIG_HOME is unset or not an absolute path),
+// so that an installed or shared program keeps each user's settings and
+// never loses them to a file it cannot save.
+struct SettingsPlace {
+  SettingsPlace() = default;
+  SettingsPlace(std::filesystem::path settings) : file(std::move(settings)) {}  // NOLINT: a path is a place
+
+  std::filesystem::path file;  // read at start-up, saved at the close
+  // The settings file beside the program that cannot be written, whose
+  // values a first start in the user's folder begins from.
+  std::optional<std::filesystem::path> starting_values;
+
+  // The file a start reads: `file` once it exists, else the starting values.
+  std::filesystem::path read_from() const;
+};
+SettingsPlace settings_place(const std::filesystem::path& executable_dir);
+
+// The settings file that a program started from `executable_dir` reads.
 std::filesystem::path settings_file_path(const std::filesystem::path& executable_dir);
 
 // The positions of the new-agent window's lists "Boldness", "Vengefulness",
@@ -47,11 +66,17 @@ LoadedSettings read_settings(const IniFile& ini, TSimParams& params);
 // ignored); the new-agent lists and first_time are not parameters.
 bool is_settings_key(const std::string& section, const std::string& key);
 
-// Why a value given outside the file (a command line) cannot be stored by its
-// key as given, where the file would quietly take the default or wrap the
-// number: a text that is not an integer for an int or bool key, or a number
-// that the key's field cannot hold, or a text of more than one line for a
-// text key (the file keeps a value on one line). Nothing when it can.
+// An integer as the file holds it: decimal, or hexadecimal after "0x" (either
+// case) when longer than two characters; nothing for any other text.
+std::optional<long long> settings_file_integer(const std::string& text);
+
+// Why a value cannot be stored by its key as given, where the desktop's
+// reading of the file would quietly take the default or wrap the number: a
+// text that is not an integer for an int or bool key, a switch (bool key)
+// other than 0 or 1, a number that the key's field cannot hold, or a text of
+// more than one line for a text key (the file keeps a value on one line).
+// Nothing when it can. kivra-batch applies it to --set, --sweep and, unless
+// asked to read the file leniently, to the settings file's values.
 std::optional<std::string> setting_value_refusal(const std::string& section, const std::string& key,
                                                  const std::string& value);
 
@@ -65,8 +90,7 @@ std::optional<std::string> setting_value_refusal(const std::string& section, con
 // its key; the keys before it are written. Creates the file's folder when
 // needed. The new file is written beside the old one and then replaces it, so
 // a failed save leaves the old file as it was; a file that exists but cannot
-// be read is not replaced (what it holds would be lost), except one of binary
-// data, which holds no settings.
+// be read is not replaced (what it holds would be lost).
 struct SettingsSaved {
   bool complete = false;  // every key was written
   std::string error;      // the file and the system's reason when it could not be written
@@ -75,12 +99,28 @@ struct SettingsSaved {
 SettingsSaved save_settings(const std::filesystem::path& path, const TSimParams& params, const OptionsModel& dialog,
                             const NewAgentPositions& new_agent);
 
+// A settings file that cannot be read is moved out of the way before any
+// save could write over it: renamed to FILE.bad, or FILE.bad2, FILE.bad3, ...
+// when an earlier one is there (never over it). `kept_as` is its new name;
+// `error` the system's reason when it could not be moved.
+struct SetAside {
+  std::filesystem::path kept_as;
+  std::string error;
+};
+SetAside set_aside_unreadable_settings(const std::filesystem::path& file);
+
 // One key of the file and the value it stores, as text in the file's form.
 struct SettingValue {
   std::string section;
   std::string key;
   std::string value;
 };
+
+// Gives the key's parameter its default, as a file without the key would,
+// and returns that default as the file writes it; nothing for a key the file
+// does not have.
+std::optional<std::string> reset_setting_to_default(TSimParams& params, const std::string& section,
+                                                    const std::string& key);
 
 // The keyed parameters as the file writes them, in the file's order (without
 // first_time and the new-agent lists); for reports of what changed.

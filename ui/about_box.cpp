@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "engine/build_identity.h"
 #include "ui/tool_icons.h"
 
 namespace kivra::ui {
@@ -14,7 +15,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 AboutBox::AboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName("AboutBox");
   setWindowTitle("About...");
@@ -31,8 +32,18 @@ AboutBox::AboutBox(QWidget* parent)
   big.setPointSizeF(big.pointSizeF() * 1.4);
   product->setFont(big);
 
-  auto* version = new QLabel("Version 1.0", this);
+  auto* version = new QLabel(QString::fromStdString("Version " + build_identity().version), this);
   version->setObjectName("Version");
+
+  // Which build this is, to quote with a result or a question; it can be
+  // selected and copied.
+  auto* build = new QLabel(QString::fromStdString(build_identity_text()).trimmed(), this);
+  build->setObjectName("BuildIdentity");
+  build->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  build->setWordWrap(true);
+  QFont small = build->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  build->setFont(small);
 
   auto* credit = new LinkLabel("Evolution of cooperation, norms and metanorms: the documentation", this);
   credit->setObjectName("CreditLabel");
@@ -55,7 +66,8 @@ AboutBox::AboutBox(QWidget* parent)
   grid->addWidget(product, 0, 1);
   grid->addWidget(version, 1, 1);
   grid->addWidget(credit, 2, 1);
-  grid->addWidget(ok, 3, 0, 1, 2, Qt::AlignHCenter);
+  grid->addWidget(build, 3, 0, 1, 2);
+  grid->addWidget(ok, 4, 0, 1, 2, Qt::AlignHCenter);
   grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 

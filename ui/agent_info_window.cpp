@@ -1,6 +1,7 @@
 #include "ui/agent_info_window.h"
 
 #include <QPushButton>
+#include <QShortcut>
 #include <QHideEvent>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -39,11 +40,13 @@ QTextCharFormat format_of(const InfoRun& run, const QFont& base) {
 }  // namespace
 
 AgentInfoWindow::AgentInfoWindow()
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("PopUpForm");
   setWindowTitle("Agent's information");
   setFixedSize(kWidth, kHeight);
+  // Esc closes the window, as its Close button does.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
   text_box_ = new QTextEdit(this);
   text_box_->setObjectName("RichEdit");

@@ -1,5 +1,6 @@
 #include "ui/desktop.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <string>
@@ -27,9 +28,23 @@ namespace kivra::ui {
 
 namespace {
 
-std::string settings_unreadable_message(const std::filesystem::path& file, const std::string& why) {
-  return "The settings file " + file.string() + " cannot be read: " + why +
-         ". The program starts with the default settings.";
+// A settings file that cannot be read is moved aside before anything could
+// be saved over it; the user learns where it went.
+std::string settings_unreadable_message(const std::filesystem::path& file, const std::string& why,
+                                        const SetAside& kept) {
+  std::string message = "The settings file " + file.string() + " cannot be read: " + why + ". ";
+  if (!kept.kept_as.empty())
+    message += "It is kept as " + kept.kept_as.string() + ", and the settings are saved anew in its place. ";
+  else if (!kept.error.empty())
+    message += "It could not be moved aside (" + kept.error + "), so the settings will not be saved over it. ";
+  return message + "The program starts with the default settings.";
+}
+
+// Said once: on the first start with settings kept in the user's folder
+// because the file beside the program cannot be written.
+std::string settings_moved_message(const SettingsPlace& place) {
+  return "Your settings are kept in " + place.file.string() + ": the settings file beside the program, " +
+         place.starting_values->string() + ", cannot be written. This first start takes its values.";
 }
 
 // `error` names the file and the system's reason.
@@ -39,16 +54,24 @@ std::string settings_not_saved_message(const std::string& error) {
 
 }  // namespace
 
-QString first_start_message() { return QString(kFirstTimeMessage) + "\n\n" + kFullSpeedHint; }
+QString first_start_message(const std::filesystem::path& settings_file) {
+  return QString(kFirstTimeMessage) + "\n\n" + kFullSpeedHint + "\n\nYour settings are kept in " +
+         QString::fromStdString(settings_file.string()) + ".";
+}
 
-Desktop::Desktop(DesktopServices& services, std::filesystem::path settings_file)
+Desktop::Desktop(DesktopServices& services, SettingsPlace settings)
     : services_(services),
-      settings_file_(std::move(settings_file)),
+      settings_(std::move(settings)),
       sim_(make_simulation()),
       frontend_(*sim_, windows_, services_) {
-  QGuiApplication::setApplicationDisplayName("Kivra");
+  // The window system would add the application's name to every title bar,
+  // which leaves a small window's title unreadable ("News … emma"); the main
+  // window carries the program's full title itself.
+  QGuiApplication::setApplicationDisplayName(QString());
   sim_->frontend = &frontend_;
   sim_->output.decimal_separator = user_decimal_separator();
+  // The tables go to the working folder, named in full in every message.
+  sim_->output.dir = QDir::currentPath().toStdString();
 
   // The windows in their fixed order; the main window comes first.
   main_ = std::make_unique<MainWindow>(*sim_, windows_, services_);
@@ -116,21 +139,29 @@ void Desktop::load_settings() {
   place_windows();
   options_->set_output_file_labels();
   // The dialog's lists start preselected (delay "200", traits "5", vision "2").
+  const std::filesystem::path read_from = settings_.read_from();
   IniFile file;
-  file.load(settings_file_);
+  file.load(read_from);
   const LoadedSettings loaded = read_settings(file, sim_->params);
   // A file that is there but is no settings (a folder, binary data) gives the
-  // defaults, as a missing one does; the user learns why the settings are gone.
-  if (!file.read_error().empty())
+  // defaults, as a missing one does; it is kept, and the user learns why the
+  // settings are gone and where the file went.
+  if (!file.read_error().empty()) {
+    const SetAside kept = read_from == settings_.file ? set_aside_unreadable_settings(settings_.file) : SetAside{};
     services_.show_message(main_.get(),
-                           QString::fromStdString(settings_unreadable_message(settings_file_, file.read_error())));
+                           QString::fromStdString(settings_unreadable_message(read_from, file.read_error(), kept)));
+  } else if (read_from != settings_.file) {
+    services_.show_message(main_.get(), QString::fromStdString(settings_moved_message(settings_)));
+  }
   new_agent_->set_positions(loaded.new_agent);
   if (loaded.first_time) {
     services_.exec_modal(*about_);
-    services_.show_message(main_.get(), first_start_message());
+    services_.show_message(main_.get(), first_start_message(settings_.file));
   }
-  // The dialog is hidden: a failed check shows its message and nothing more.
-  const StartUpReport report = apply_settings_at_start_up(*sim_, options_->model(), sim_->output.decimal_separator);
+  // The dialog is hidden: what the apply refused or changed is told in one
+  // message, naming the file.
+  const StartUpReport report = apply_settings_replacing_refused_values(
+      *sim_, options_->model(), sim_->output.decimal_separator, read_from.string());
   size_world_view(*sim_, windows_);
   options_->show_model();
   options_->act_on(report.apply.effects);
@@ -139,14 +170,17 @@ void Desktop::load_settings() {
   main_->set_world_checked(world_->isVisible());
   main_->set_news_checked(news_->isVisible());
   main_->set_history_checked(history_->isVisible());
-  if (report.apply.failure) services_.show_message(main_.get(), QString::fromStdString(report.apply.failure->message));
+  QStringList told;
+  for (const std::string& r : report.replaced) told << QString::fromStdString(r);
+  for (const std::string& n : report.notes) told << QString::fromStdString(n);
+  if (!told.isEmpty()) services_.show_message(main_.get(), told.join("\n\n"));
 }
 
 void Desktop::save_settings() {
   // A save stopped by a field that is not a number keeps the keys before it
   // and closes quietly; a file that cannot be written is reported, and the
   // program closes all the same.
-  const SettingsSaved saved = kivra::save_settings(settings_file_, sim_->params, options_->model(), new_agent_->positions());
+  const SettingsSaved saved = kivra::save_settings(settings_.file, sim_->params, options_->model(), new_agent_->positions());
   if (!saved.error.empty())
     services_.show_message(main_.get(), QString::fromStdString(settings_not_saved_message(saved.error)));
 }

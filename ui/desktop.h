@@ -29,14 +29,16 @@ inline constexpr const char* kFullSpeedHint =
     "To run at full speed, click the progress bar under the Run button (a second click brings the delay "
     "back), or choose 0 in the Delay list of the Options or of the world's right-click menu.";
 
-// The first start's hint: the F1 key, and how to run without the delay that
-// shows each encounter (a newcomer's first run otherwise looks frozen).
-QString first_start_message();
+// The first start's hint: the F1 key, how to run without the delay that
+// shows each encounter (a newcomer's first run otherwise looks frozen), and
+// where the settings are kept.
+QString first_start_message(const std::filesystem::path& settings_file);
 
 class Desktop {
  public:
-  // The settings are read from and written to `settings_file`.
-  Desktop(DesktopServices& services, std::filesystem::path settings_file);
+  // The settings are read from and written to `settings.file`; a first
+  // start there takes the values of `settings.starting_values`.
+  Desktop(DesktopServices& services, SettingsPlace settings);
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
@@ -62,7 +64,7 @@ class Desktop {
   void place_windows();
 
   DesktopServices& services_;
-  std::filesystem::path settings_file_;
+  SettingsPlace settings_;
   std::unique_ptr<Simulation> sim_;
   Windows windows_;
   QtFrontend frontend_;

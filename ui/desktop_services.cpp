@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -41,10 +43,44 @@ QWidget* DesktopServices::owner_for(const QWidget* asked) const {
   return nullptr;
 }
 
-void DesktopServices::show_message(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                  owner_for(parent));
+void DesktopServices::show_message(QWidget* parent, const QString& text, const QWidget* about) {
+  QWidget* owner = owner_for(parent);
+  QMessageBox box(QMessageBox::Information, kProgramName, text, QMessageBox::Ok, owner);
+  box.adjustSize();
+  const QWidget* centre_on = parent && on_screen(parent->window()) ? parent->window() : owner;
+  QRect at(QPoint(), box.size());
+  if (centre_on) at.moveCenter(centre_on->frameGeometry().center());
+  if (about && about->isVisible()) {
+    // Below the field, else above it, so that the user sees what is meant.
+    const QRect field(about->mapToGlobal(QPoint()), about->size());
+    if (at.intersects(field.adjusted(-4, -4, 4, 4))) {
+      const QRect screen = about->screen() ? about->screen()->availableGeometry() : QRect();
+      const int below = field.bottom() + 12;
+      if (screen.isNull() || below + at.height() + 40 <= screen.bottom()) at.moveTop(below);
+      else at.moveBottom(field.top() - 40);
+    }
+  }
+  if (centre_on || about) box.move(at.topLeft());
+  belong_to(box, owner);
   box.exec();
+}
+
+int DesktopServices::ask(QWidget* parent, const QString& text, const QStringList& answers) {
+  QWidget* owner = owner_for(parent);
+  QMessageBox box(QMessageBox::Question, kProgramName, text, QMessageBox::NoButton, owner);
+  QList<QAbstractButton*> buttons;
+  for (const QString& a : answers) buttons << box.addButton(a, QMessageBox::AcceptRole);
+  if (!buttons.isEmpty()) box.setEscapeButton(buttons.last());
+  box.adjustSize();
+  const QWidget* centre_on = parent && on_screen(parent->window()) ? parent->window() : owner;
+  if (centre_on) {
+    QRect at(QPoint(), box.size());
+    at.moveCenter(centre_on->frameGeometry().center());
+    box.move(at.topLeft());
+  }
+  belong_to(box, owner);
+  box.exec();
+  return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 int DesktopServices::exec_modal(QDialog& dialog) {

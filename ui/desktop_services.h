@@ -14,14 +14,23 @@ class QWidget;
 
 namespace kivra::ui {
 
+// The program's name, the title of its message boxes.
+inline constexpr const char* kProgramName = "Kivra";
+
 class DesktopServices {
  public:
   virtual ~DesktopServices() = default;
   // The window that owns the boxes and dialogs that no other window on
   // screen owns: the main window.
   void set_main_window(QWidget* main_window) { main_window_ = main_window; }
-  // An information box with one OK button; returns once the user closed it.
-  virtual void show_message(QWidget* parent, const QString& text);
+  // An information box with one OK button, titled with the program's name
+  // and centred on the window that asked; returns once the user closed it.
+  // A box about a field (`about`) opens clear of it, so that the field stays
+  // in sight.
+  virtual void show_message(QWidget* parent, const QString& text, const QWidget* about = nullptr);
+  // A question with these answers, as buttons; returns the index of the one
+  // chosen, or -1 when the box was closed without one.
+  virtual int ask(QWidget* parent, const QString& text, const QStringList& answers);
   // Shows the dialog modally and returns its result.
   virtual int exec_modal(QDialog& dialog);
   // Asks for the name of a file to save, offering `suggested_name` in the

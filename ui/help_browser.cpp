@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -162,6 +163,14 @@ void HelpBrowser::present() {
   show();
   raise();
   activateWindow();
+}
+
+void HelpBrowser::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void HelpBrowser::show_contents() { show_page(help_contents_url()); }

@@ -36,6 +36,10 @@ class HelpBrowser : public QWidget {
   QLineEdit* search_field() const { return search_field_; }
   QListWidget* search_results() const { return results_; }
 
+ protected:
+  // Esc closes the help, as it closes a dialog.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   struct IndexEntry {
     QString keyword;

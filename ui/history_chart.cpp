@@ -1,8 +1,10 @@
 #include "ui/history_chart.h"
 
 #include <QColor>
-#include <QFont>
 #include <QPainter>
+
+#include "ui/picture_font.h"
+#include "ui/picture_resolution.h"
 
 namespace kivra::ui {
 
@@ -10,16 +12,19 @@ namespace {
 
 QColor color_of(const SeriesLook& look) { return QColor(look.red, look.green, look.blue); }
 
-// The labels' text, small enough for the captions to fit beside each other.
-QFont label_font() {
-  QFont f;
-  f.setPixelSize(11);
-  return f;
+// The labels' font: the pictures' own, so that a saved chart looks the same
+// on every machine, small enough for the captions to fit beside each other.
+QRawFont label_font() { return picture_font(11); }
+
+void text_at(QImage& image, const QRawFont& font, int left, int top, const QString& text, const QColor& color) {
+  QPainter p(&image);
+  draw_picture_text(p, QPointF(left, top), text, font, color);
 }
 
 }  // namespace
 
 HistoryChart::HistoryChart() : image_(kWidth, kHeight, QImage::Format_RGB32) {
+  set_picture_resolution(image_);
   image_.fill(Qt::black);
   draw_frame_and_axes();
 }
@@ -33,18 +38,12 @@ void HistoryChart::draw_frame_and_axes() {
   p.setBrush(Qt::NoBrush);
   p.drawRect(24, 95, 503, 153);
   p.end();
-  text_at(8, 88, "10", Qt::white);
-  text_at(12, 244, "0", Qt::white);
-  text_at(536, 88, "1", Qt::white);
-  text_at(536, 240, "0", Qt::white);
-  text_at(264, 256, "Cycle", Qt::white);
-}
-
-void HistoryChart::text_at(int left, int top, const QString& text, const QColor& color) {
-  QPainter p(&image_);
-  p.setFont(label_font());
-  p.setPen(color);
-  p.drawText(QRect(left, top, kWidth - left, kHeight - top), Qt::AlignLeft | Qt::AlignTop, text);
+  const QRawFont font = label_font();
+  text_at(image_, font, 8, 88, "10", Qt::white);
+  text_at(image_, font, 12, 244, "0", Qt::white);
+  text_at(image_, font, 536, 88, "1", Qt::white);
+  text_at(image_, font, 536, 240, "0", Qt::white);
+  text_at(image_, font, 264, 256, "Cycle", Qt::white);
 }
 
 void HistoryChart::clear_plot() {
@@ -69,30 +68,31 @@ void HistoryChart::plot_sample(const THistorySample& sample, int k, const Series
   }
 }
 
-void HistoryChart::draw_legend(const SeriesLayout& layout) {
+QImage HistoryChart::picture(const SeriesLayout& layout, const SeriesSelection& captioned,
+                             const QString& cycles) const {
+  QImage picture = image_;
+  const QRawFont font = label_font();
   for (const SeriesLook& look : history_series()) {
-    if (!layout.is_shown(look.series)) continue;
+    if (!captioned[static_cast<int>(look.series)]) continue;
     int top = look.top;
     if (look.series == HistorySeries::c_in_CA) top = layout.coop_in_ca_top;
     if (look.series == HistorySeries::v_rel) top = layout.veng_rel_top;
-    text_at(look.left, top, look.caption, color_of(look));
+    text_at(picture, font, look.left, top, look.caption, color_of(look));
   }
+  text_at(picture, font, 512, 256, cycles, Qt::white);
+  return picture;
 }
-
-void HistoryChart::draw_cycles_label(const QString& text) { text_at(512, 256, text, Qt::white); }
 
 QString history_cycles_text(int n_cycles) { return QString::number(n_cycles > 600 ? n_cycles : 600); }
 
 QImage history_chart_of_run(const TSimParams& p, const THistorySample* samples, int count) {
   HistoryChart chart;
   const SeriesLayout layout = series_layout(p);
-  chart.draw_legend(layout);
-  chart.draw_cycles_label(history_cycles_text(p.n_cycles));
   SeriesSelection drawn{};
   for (const SeriesLook& look : history_series())
     drawn[static_cast<int>(look.series)] = series_drawn(look.series, true, layout.is_shown(look.series), p);
   for (int k = 1; k <= count; ++k) chart.plot_sample(samples[k], k, drawn);
-  return chart.image();
+  return chart.picture(layout, drawn, history_cycles_text(p.n_cycles));
 }
 
 }  // namespace kivra::ui

@@ -32,17 +32,16 @@ class HistoryChart {
   static QRect sample_column(int k);
   static QRect plot_area();
 
-  // For a chart without its window: the captions of the shown series, in
-  // their colours where the window has its check boxes, and the run length
-  // where the window has its n_cyclesLabel.
-  void draw_legend(const SeriesLayout& layout);
-  void draw_cycles_label(const QString& text);
-
   const QImage& image() const { return image_; }
+
+  // The chart as it is saved: this picture with the captions of the series
+  // in `captioned`, in their colours where the window has its check boxes,
+  // and the run length where the window has its n_cyclesLabel. Its text is
+  // drawn in the pictures' own font (picture_font.h), never in the user's.
+  QImage picture(const SeriesLayout& layout, const SeriesSelection& captioned, const QString& cycles) const;
 
  private:
   void draw_frame_and_axes();
-  void text_at(int left, int top, const QString& text, const QColor& color);
 
   QImage image_;
 };
@@ -51,7 +50,8 @@ class HistoryChart {
 QString history_cycles_text(int n_cycles);
 
 // The whole history of a finished run, every series that the game settings
-// show, with its legend: the picture kivra-batch saves. The samples are
+// show, with its captions: the picture kivra-batch saves, and the desktop's
+// saved chart when every box is checked. The samples are
 // numbered from 1, as the run keeps them: samples[1] .. samples[count].
 QImage history_chart_of_run(const TSimParams& p, const THistorySample* samples, int count);
 

@@ -47,7 +47,7 @@ QFont series_font(const QFont& base, const std::array<QCheckBox*, kHistorySeries
 }  // namespace
 
 HistoryWindow::HistoryWindow(Simulation& sim, DesktopServices& services)
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sim_(sim),
       services_(services) {
@@ -120,14 +120,18 @@ void HistoryWindow::clear_history_chart() {
   update(HistoryChart::plot_area());
 }
 
-void HistoryWindow::plot_history_sample(int k) {
-  if (k < 1 || k > sim_.history_len) return;
+SeriesSelection HistoryWindow::selected_series() const {
   SeriesSelection drawn{};
   for (const SeriesLook& look : history_series()) {
     const QCheckBox* box = series_box(look.series);
     drawn[static_cast<int>(look.series)] = series_drawn(look.series, box->isChecked(), !box->isHidden(), sim_.params);
   }
-  chart_.plot_sample(sim_.history[k], k, drawn);
+  return drawn;
+}
+
+void HistoryWindow::plot_history_sample(int k) {
+  if (k < 1 || k > sim_.history_len) return;
+  chart_.plot_sample(sim_.history[k], k, selected_series());
   update(HistoryChart::sample_column(k));
 }
 
@@ -144,6 +148,13 @@ void HistoryWindow::place_series_boxes(const TSimParams& p) {
 }
 
 void HistoryWindow::set_cycles_label(int n_cycles) {
+  // The dots of a run that has ended stay on the axis they were drawn on;
+  // during a run its length changes at once, as its sampling does.
+  if (!sim_.running && sim_.history_len > 0) {
+    pending_cycles_label_ = n_cycles;
+    return;
+  }
+  pending_cycles_label_.reset();
   cycles_label_->setText(history_cycles_text(n_cycles));
   cycles_label_->adjustSize();
 }
@@ -151,7 +162,21 @@ void HistoryWindow::set_cycles_label(int n_cycles) {
 void HistoryWindow::show_run_started() {
   see_history_button_->setEnabled(false);
   offered_.clear();
+  if (pending_cycles_label_) {
+    cycles_label_->setText(history_cycles_text(*pending_cycles_label_));
+    cycles_label_->adjustSize();
+    pending_cycles_label_.reset();
+  }
 }
+
+void HistoryWindow::show_run_loaded() {
+  pending_cycles_label_.reset();
+  cycles_label_->setText(history_cycles_text(sim_.params.n_cycles));
+  cycles_label_->adjustSize();
+  offered_.assign(sim_.history_len + 1, series_layout(sim_.params));
+}
+
+void HistoryWindow::show_run_resumed() { see_history_button_->setEnabled(false); }
 
 void HistoryWindow::note_sample(int k) {
   if (k < 1) return;
@@ -159,13 +184,10 @@ void HistoryWindow::note_sample(int k) {
   offered_[k] = series_layout(sim_.params);
 }
 
-QImage HistoryWindow::picture_as_shown() {
-  QImage picture = chart_.image();
-  QPainter p(&picture);
-  // The boxes and the label leave their background to the chart, as on screen.
-  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (child != see_history_button_ && !child->isHidden()) child->render(&p, child->pos(), QRegion(), QWidget::DrawChildren);
-  return picture;
+QImage HistoryWindow::picture_as_shown() const {
+  // The check boxes are drawn in the user's font, which a saved picture must
+  // not depend on: their captions are drawn again in the pictures' own.
+  return chart_.picture(series_layout(sim_.params), selected_series(), cycles_label_->text());
 }
 
 std::string HistoryWindow::samples_csv() const {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/simulation.h"
@@ -43,17 +44,28 @@ class HistoryWindow : public QWidget {
   void place_series_boxes(const TSimParams& p);
   void set_cycles_label(int n_cycles);
 
-  // "Plot History Again" is disabled while a run goes on.
+  // "Plot History Again" is disabled while a run goes on. A new run starts
+  // a new history, and its run length goes on the axis.
   void show_run_started();
   void show_run_ended();
+  // A saved run was loaded (and goes on later): its samples are those of the
+  // chart. The saved run holds the samples but not the game settings of
+  // each; the settings it was saved with tell which series they offer.
+  void show_run_loaded();
+  // A saved run goes on: the history goes on with it.
+  void show_run_resumed();
 
   // Sample k has just been taken: the game settings of this moment decide
   // which series its saved line holds, whatever they are changed to later.
   void note_sample(int k);
 
-  // The chart as the window shows it, at its size: the plot, the series'
-  // check boxes in their colours and the run length, without the button.
-  QImage picture_as_shown();
+  // The series whose dots are drawn now: box checked and shown, and the games
+  // being played have them.
+  SeriesSelection selected_series() const;
+  // The chart as saved, at the window's size: the plot, the captions of the
+  // series drawn where their boxes stand, in their colours, and the run
+  // length; the text in the pictures' own font, not the user's.
+  QImage picture_as_shown() const;
   // The samples of the run as CSV text (ui/history_csv.h).
   std::string samples_csv() const;
   // The right-button menu's entries: each asks for a file and saves.
@@ -92,6 +104,9 @@ class HistoryWindow : public QWidget {
   QAction* save_data_item_ = nullptr;
   // What the game settings offered when each sample was taken, by sample number.
   std::vector<SeriesLayout> offered_;
+  // The run length the axis shows while the chart shows a run's dots: a new
+  // length chosen after the run waits for the next run.
+  std::optional<int> pending_cycles_label_;
 };
 
 }  // namespace kivra::ui

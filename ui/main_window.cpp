@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -59,6 +60,8 @@ QAction* menu_item(QMenu* menu, const QString& caption, const QString& name, con
   return a;
 }
 
+const char* const kClearTip = "Clear the World: every agent and obstacle goes (Alt+C)";
+
 void hide_if_there(QWidget* w) {
   if (w) w->hide();
 }
@@ -66,7 +69,7 @@ void hide_if_there(QWidget* w) {
 }  // namespace
 
 MainWindow::MainWindow(Simulation& sim, Windows& windows, DesktopServices& services)
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       sim_(sim),
@@ -162,11 +165,11 @@ void MainWindow::build_strip() {
 
   auto* row = new QHBoxLayout;
   row->setSpacing(3);
-  run_button_ = bold_button("Run", "RunButton", strip);
-  options_button_ = bold_button("Options", "OptionsButton", strip);
+  run_button_ = bold_button("&Run", "RunButton", strip);
+  options_button_ = bold_button("&Options", "OptionsButton", strip);
   obstacles_button_ = new QToolButton(strip);
   obstacles_button_->setObjectName("ObstaclesButton");
-  obstacles_button_->setText("Obstacles");
+  obstacles_button_->setText("O&bstacles");
   obstacles_button_->setAutoRaise(false);
   new_agent_button_ = new QToolButton(strip);
   new_agent_button_->setObjectName("NewAgentButton");
@@ -193,7 +196,7 @@ void MainWindow::build_strip() {
   };
   run_button_->setFixedWidth(caption_width({"Run", "Pause", "Resume"}));
   options_button_->setFixedWidth(caption_width({"Options", "Stop"}));
-  new_agent_button_->setText("Clear");
+  new_agent_button_->setText("&Clear");
   new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   QSize clear_size = new_agent_button_->sizeHint();
   new_agent_button_->setText(QString());
@@ -222,6 +225,11 @@ void MainWindow::build_strip() {
   column->addWidget(progress_bar_);
   setCentralWidget(strip);
 
+  run_button_->setToolTip("Start a run; during a run, pause and resume it (Alt+R, Alt+U, or Space)");
+  options_button_->setToolTip("The options of the runs (Alt+O); during a run, stop it (Alt+S)");
+  obstacles_button_->setToolTip("Place or remove obstacles: drag the outline of a rectangle in the World (Alt+B)");
+  new_agent_button_->setShortcut(QKeySequence("Alt+C"));
+  new_agent_button_->setToolTip(kClearTip);
   connect(run_button_, &QPushButton::clicked, this, &MainWindow::run_button_click);
   connect(options_button_, &QPushButton::clicked, this, &MainWindow::options_button_click);
   connect(progress_bar_, &DelaySwitchBar::released, this, &MainWindow::progress_bar_mouse_up);
@@ -240,7 +248,7 @@ void MainWindow::run_button_click() {
   const bool continuing = saved_run_waiting(sim_);
   if (const std::optional<std::string> refusal =
           continuing ? continue_refusal_with_option_checks(sim_) : run_refusal_with_option_checks(sim_)) {
-    services_.show_message(this, QString::fromStdString(*refusal));
+    services_.show_message(this, QString::fromStdString(*refusal + "\n\nThe run did not start."));
     return;
   }
   // The whole run happens here; the commands that arrive during it run nested
@@ -248,7 +256,7 @@ void MainWindow::run_button_click() {
   in_run_handler_ = true;
   const RunOutcome outcome = continuing ? continue_run(sim_) : run_simulation(sim_);
   in_run_handler_ = false;
-  show_outcome_of_run(static_cast<int>(outcome.end), outcome.message);
+  show_outcome_of_run(outcome);
   if (close_after_run_) close();
 }
 
@@ -257,9 +265,16 @@ void MainWindow::enable_saved_run_items() {
   continue_run_action_->setEnabled(!sim_.running && !in_run_handler_);
 }
 
-void MainWindow::show_outcome_of_run(int end, const std::string& message) {
-  const auto e = static_cast<RunEnd>(end);
-  if (e == RunEnd::refused || e == RunEnd::io_error) services_.show_message(this, QString::fromStdString(message));
+void MainWindow::show_outcome_of_run(const RunOutcome& outcome) {
+  std::string text;
+  if (outcome.end == RunEnd::refused)
+    text = outcome.message + "\n\nThe run did not start.";
+  else if (outcome.end == RunEnd::io_error && !outcome.started)
+    text = "The run did not start: " + outcome.message + ".";
+  else if (outcome.end == RunEnd::io_error)
+    text = "The run stopped after cycle " + std::to_string(cycles_completed(sim_)) + ": " + outcome.message +
+           ". The tables keep what was written before.";
+  if (!text.empty()) services_.show_message(this, QString::fromStdString(text));
 }
 
 void MainWindow::options_button_click() {
@@ -328,6 +343,11 @@ void MainWindow::about_menu_click() {
   if (windows_.about) services_.exec_modal(*windows_.about);
 }
 
+void MainWindow::set_titles(const WindowTexts& texts) {
+  setWindowTitle(QString::fromStdString(texts.main_caption) + QString::fromUtf8(" \u2014 ") +
+                 QString::fromStdString(texts.application_title));
+}
+
 void MainWindow::set_world_checked(bool on) { world_action_->setChecked(on); }
 
 void MainWindow::follow_window_visibility() {
@@ -359,33 +379,56 @@ void MainWindow::show_run_started() {
     raise();
   }
   set_progress(0);
-  options_button_->setText("Stop");
-  run_button_->setText("Pause");
-  new_agent_button_->setText(QString());
-  new_agent_button_->setIcon(place_agent_icon());
-  new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  options_button_->setText("&Stop");
+  run_button_->setText("Pa&use");
+  show_agent_button_for_run(true);
+  keep_the_keyboard();
+}
+
+// The keyboard stays on the strip, so that Space pauses and resumes the run
+// on the focused Run button; the World is in front to be clicked.
+void MainWindow::keep_the_keyboard() {
+  if (!isVisible()) return;
+  activateWindow();
+  if (!focusWidget() || focusWidget() == run_button_ || !focusWidget()->isVisible()) run_button_->setFocus();
+}
+
+void MainWindow::show_agent_button_for_run(bool during_run) {
+  if (during_run) {
+    new_agent_button_->setText(QString());
+    new_agent_button_->setIcon(place_agent_icon());
+    new_agent_button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    new_agent_button_->setShortcut(QKeySequence("Alt+A"));
+    new_agent_button_->setToolTip("Place new agents in the World, with the traits chosen (Alt+A)");
+  } else {
+    new_agent_button_->setText("&Clear");
+    new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    new_agent_button_->setToolTip(kClearTip);
+  }
 }
 
 void MainWindow::show_pause_state(bool paused) {
   if (!paused) {
-    run_button_->setText("Pause");
+    run_button_->setText("Pa&use");
     hide_if_there(windows_.agent_info);
     return;
   }
-  run_button_->setText("Resume");
+  run_button_->setText("&Resume");
+  // The World comes to the front for the user to inspect and edit it with
+  // the mouse; the keyboard stays on the Run button.
   if (sim_.params.show_world && windows_.world) {
     windows_.world->show();
     windows_.world->raise();
-    windows_.world->activateWindow();
+    raise();
   }
+  keep_the_keyboard();
 }
 
 void MainWindow::show_run_ended() {
-  options_button_->setText("Options");
+  options_button_->setText("&Options");
   run_button_->setVisible(true);
-  run_button_->setText("Run");
-  new_agent_button_->setText("Clear");
-  new_agent_button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  run_button_->setText("&Run");
+  show_agent_button_for_run(false);
   hide_if_there(windows_.new_agent);
   hide_if_there(windows_.agent_info);
   if (windows_.world) windows_.world->setCursor(Qt::CrossCursor);
@@ -398,9 +441,56 @@ void MainWindow::show_run_seed(int32_t seed) {
   seed_label_->setText(QString("Seed %1").arg(seed));
 }
 
-void MainWindow::set_progress(int samples) { progress_bar_->setValue(samples); }
+void MainWindow::show_progress(const Simulation& sim) {
+  const int32_t cycles = sim.params.n_cycles;
+  const int32_t done = cycles_completed(sim);
+  const int most = progress_bar_->maximum();
+  // A run of no cycles is done once it starts; a run length lowered during
+  // the run below the cycles done fills the bar.
+  const long long value = cycles <= 0 ? most : static_cast<long long>(most) * std::min(done, cycles) / cycles;
+  set_progress(static_cast<int>(value));
+}
+
+void MainWindow::ask_before_quitting() {
+  if (quit_question_pending_) return;
+  quit_question_pending_ = true;
+  const bool was_paused = sim_.paused;
+  if (!was_paused) toggle_pause(sim_);
+  // The question waits for the run to halt between two turns, where it can
+  // be saved.
+  auto* wait = new QTimer(this);
+  connect(wait, &QTimer::timeout, this, [this, wait, was_paused] {
+    if (sim_.running && sim_.place != RunPlace::paused_between_turns) return;
+    wait->stop();
+    wait->deleteLater();
+    for (;;) {
+      if (!sim_.running) break;  // the run ended on its own meanwhile
+      const QString text = QString("A run is under way, at cycle %1 of %2. Quitting ends it.")
+                               .arg(cycles_completed(sim_))
+                               .arg(sim_.params.n_cycles);
+      const int answer = services_.ask(this, text, {"Save Run…", "Quit", "Cancel"});
+      if (answer == 0 && !save_run_menu_click(sim_, windows_, services_)) continue;
+      if (answer == 0 || answer == 1) break;
+      // Cancel: the run goes on as it was.
+      quit_question_pending_ = false;
+      if (!was_paused && sim_.paused) toggle_pause(sim_);
+      return;
+    }
+    quit_question_pending_ = false;
+    quit_confirmed_ = true;
+    close();
+  });
+  wait->start(20);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A run under way does not end without a word. Logging out of the desktop
+  // closes the windows without asking, as SIGTERM ends the program.
+  if (sim_.running && !quit_confirmed_ && !close_after_run_ && !qApp->isSavingSession()) {
+    event->ignore();
+    ask_before_quitting();
+    return;
+  }
   if (sim_.running) request_stop(sim_);
   if (!settings_saved_) {
     settings_saved_ = true;

@@ -12,7 +12,9 @@
 #include <functional>
 #include <optional>
 
+#include "engine/cycle_driver.h"
 #include "engine/simulation.h"
+#include "settings/options_model.h"
 #include "ui/windows.h"
 
 class QAction;
@@ -66,8 +68,17 @@ class MainWindow : public QMainWindow {
   void show_run_started();
   void show_pause_state(bool paused);
   void show_run_ended();
-  void set_progress(int samples);
+  // The bar fills with the cycles completed of the run's cycles, so that it
+  // is full when a run has done all its cycles, however many samples it took.
+  void show_progress(const Simulation& sim);
+  void set_progress(int value) { progress_bar_->setValue(value); }
   void reset_progress() { set_progress(0); }
+
+  // The caption and the application's title by the choice of games, both
+  // on the main window's title bar: "Kivra — Collective Action and
+  // Prisoner's Dilemma". The other windows keep their own short titles,
+  // readable in the width of their title bars.
+  void set_titles(const WindowTexts& texts);
 
   // The View menu's check marks, set by the options dialog's apply.
   void set_world_checked(bool on);
@@ -108,7 +119,13 @@ class MainWindow : public QMainWindow {
   void build_menus();
   void build_strip();
   void open_options_dialog();
-  void show_outcome_of_run(int end, const std::string& message);
+  void show_outcome_of_run(const RunOutcome& outcome);
+  void keep_the_keyboard();
+  // The new-agent button: "Clear" between runs, the agent's picture during one.
+  void show_agent_button_for_run(bool during_run);
+  // Closing with a run under way: the run pauses between two turns, and the
+  // user chooses to save it first, to quit, or to go on.
+  void ask_before_quitting();
 
   Simulation& sim_;
   Windows& windows_;
@@ -133,6 +150,8 @@ class MainWindow : public QMainWindow {
 
   bool in_run_handler_ = false;
   bool close_after_run_ = false;
+  bool quit_question_pending_ = false;
+  bool quit_confirmed_ = false;
   bool settings_saved_ = false;
 };
 

@@ -20,7 +20,7 @@ constexpr int kDoneAboveBottom = 31;
 }  // namespace
 
 NewAgentChooser::NewAgentChooser(Simulation& sim, Windows& windows)
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sim_(sim),
       windows_(windows) {

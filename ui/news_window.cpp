@@ -44,7 +44,7 @@ void centre_on(QLabel* l, int centre, int top) { l->move(centre - l->width() / 2
 }  // namespace
 
 NewsWindow::NewsWindow(Simulation& sim)
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sim_(sim),
       squares_(palette().color(QPalette::Button)) {

@@ -20,6 +20,7 @@
 
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
+#include "ui/focus_scroll_bar.h"
 #include "ui/help_browser.h"
 #include "ui/history_window.h"
 #include "ui/length_limit.h"
@@ -58,7 +59,7 @@ QGroupBox* group(const QString& title, QWidget* parent) {
 }  // namespace
 
 OptionsDialog::OptionsDialog(Simulation& sim, Windows& windows, DesktopServices& services)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
       sim_(sim),
       windows_(windows),
@@ -89,8 +90,13 @@ OptionsDialog::OptionsDialog(Simulation& sim, Windows& windows, DesktopServices&
   cancel_button_->setObjectName("CancelButton");
   help_button_ = new QPushButton("&Help", this);
   help_button_->setObjectName("HelpBtn");
+  // Why a value the user did not type stands in a field (a side above 100,
+  // an agents count the world cannot take).
+  note_label_ = new QLabel(this);
+  note_label_->setObjectName("NoteLabel");
+  note_label_->setWordWrap(true);
   auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
+  buttons->addWidget(note_label_, 1);
   buttons->addWidget(ok_button_);
   buttons->addWidget(cancel_button_);
   buttons->addWidget(help_button_);
@@ -156,16 +162,16 @@ void OptionsDialog::build_general_1(QWidget* p) {
   auto* agents_row = new QHBoxLayout;
   agents_row->addWidget(make_label("Number of Agents:", p));
   agents_row->addWidget(make_field(F::ini_n_agents, "Edit3", 4, p));
-  agents_slider_ = new QScrollBar(Qt::Horizontal, p);
+  agents_slider_ = new FocusScrollBar(Qt::Horizontal, p);
   agents_slider_->setObjectName("ScrollBar3");
   agents_row->addWidget(agents_slider_, 1);
   grid->addLayout(agents_row, 0, 0, 1, 2);
 
   QGroupBox* world = group(" World Dimensions ", p);
   auto* wg = new QGridLayout(world);
-  height_slider_ = new QScrollBar(Qt::Horizontal, world);
+  height_slider_ = new FocusScrollBar(Qt::Horizontal, world);
   height_slider_->setObjectName("ScrollBar1");
-  width_slider_ = new QScrollBar(Qt::Horizontal, world);
+  width_slider_ = new FocusScrollBar(Qt::Horizontal, world);
   width_slider_->setObjectName("ScrollBar2");
   wg->addWidget(make_label("Height:", world), 0, 0);
   wg->addWidget(make_field(F::w_height, "Edit1", 3, world), 0, 1);
@@ -474,20 +480,12 @@ void OptionsDialog::connect_controls() {
     show_model();
   });
 
-  for (F f : {F::w_height, F::w_width}) field(f)->installEventFilter(this);
 
   connect(ok_button_, &QPushButton::clicked, this, [this] { ok_button_click(); });
   connect(cancel_button_, &QPushButton::clicked, this, &OptionsDialog::cancel_button_click);
   connect(help_button_, &QPushButton::clicked, this, [this] {
     if (windows_.help) windows_.help->show_topic("options_dialog");
   });
-}
-
-bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
-  if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
-      (watched == field(F::w_height) || watched == field(F::w_width)))
-    model_.click_size_field();
-  return QDialog::eventFilter(watched, event);
 }
 
 // The model remembers an agents count only when the user chose it on the
@@ -510,11 +508,12 @@ void OptionsDialog::field_edited(OptionsField f, const QString& text) {
 }
 
 void OptionsDialog::report(const std::optional<std::string>& error) {
-  if (error) services_.show_message(this, QString::fromStdString(*error));
+  if (error) services_.show_message(this, QString::fromStdString(*error), field(model_.error_field()));
 }
 
 void OptionsDialog::show_model() {
   showing_model_ = true;
+  note_label_->setText(QString::fromStdString(model_.note()));
   // A run in progress keeps its world: the size of the world cannot change
   // under a running population, nor under a saved run waiting to go on.
   const bool size_editable = !sim_.running && !saved_run_waiting(sim_);
@@ -588,13 +587,13 @@ OkOutcome OptionsDialog::ok_button_click() {
 
 void OptionsDialog::show_failure(const OkFailure& failure) {
   const QString message = QString::fromStdString(failure.message);
-  if (failure.conversion_error || !isVisible()) {
+  if (!failure.has_field || !isVisible()) {
     services_.show_message(this, message);
     return;
   }
   pages_->setCurrentWidget(page(failure.page));
-  services_.show_message(this, message);
   QLineEdit* e = field(failure.field);
+  services_.show_message(this, message, e);
   if (!e->isVisible()) return;
   if (failure.field == F::mutation) {
     e->setFocus();
@@ -611,14 +610,7 @@ void OptionsDialog::act_on(const WindowEffects& fx) {
     if (main) main->set_world_checked(*fx.world_window_shown);
     if (windows_.world) windows_.world->setVisible(*fx.world_window_shown);
   }
-  if (fx.texts) {
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(fx.texts->application_title));
-    if (main) main->setWindowTitle(QString::fromStdString(fx.texts->main_caption));
-    // The title bars carry the application's title after the window's own;
-    // the windows already made take the new one at once.
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (QWindow* handle = w->windowHandle()) handle->setTitle(w->windowTitle());
-  }
+  if (fx.texts && main) main->set_titles(*fx.texts);
   if (fx.news_window_shown) {
     if (windows_.news) windows_.news->setVisible(*fx.news_window_shown);
     if (main) main->set_news_checked(*fx.news_window_shown);
@@ -671,6 +663,11 @@ void OptionsDialog::set_show_news_box(bool on) {
 
 void OptionsDialog::set_show_history_box(bool on) {
   model_.set_checked(B::show_history, on);
+  show_model();
+}
+
+void OptionsDialog::offer_seed(int32_t seed) {
+  model_.set_text(F::seed, std::to_string(seed));
   show_model();
 }
 

@@ -58,6 +58,9 @@ class OptionsDialog : public QDialog {
   void set_show_world_box(bool on);
   void set_show_news_box(bool on);
   void set_show_history_box(bool on);
+  // A run has fixed its seed: the Random Seed's "Choose" field offers it,
+  // so that the run can be made again.
+  void offer_seed(int32_t seed);
   // The labels beside the output boxes, set at start-up.
   void set_output_file_labels();
 
@@ -74,12 +77,13 @@ class OptionsDialog : public QDialog {
   QScrollBar* width_slider() const { return width_slider_; }
   QScrollBar* agents_slider() const { return agents_slider_; }
   QTabWidget* pages() const { return pages_; }
+  QLabel* note_label() const { return note_label_; }
+  QPushButton* ok_button() const { return ok_button_; }
   QWidget* page(OptionsPage p) const;
 
  protected:
   void done(int result) override;
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build_general_1(QWidget* page);
@@ -130,6 +134,7 @@ class OptionsDialog : public QDialog {
   QLabel* detailed_label_ = nullptr;
   QLabel* summary_label_ = nullptr;
   QLabel* one_cycle_label_ = nullptr;
+  QLabel* note_label_ = nullptr;
   QPushButton* ok_button_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   QPushButton* help_button_ = nullptr;

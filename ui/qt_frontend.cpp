@@ -9,6 +9,7 @@
 #include "ui/history_window.h"
 #include "ui/main_window.h"
 #include "ui/news_window.h"
+#include "ui/options_dialog.h"
 #include "ui/world_picture_writer.h"
 #include "ui/world_view.h"
 
@@ -38,6 +39,7 @@ void QtFrontend::run_started(const Simulation&) {
   if (windows_.news) windows_.news->reset_news();
   // The run has fixed its seed by now, chosen or from the clock.
   if (windows_.main) windows_.main->show_run_seed(sim_.run.seed);
+  if (windows_.options) windows_.options->offer_seed(sim_.run.seed);
 }
 
 // A saved run goes on: the windows already show it as it stood, so only the
@@ -45,9 +47,9 @@ void QtFrontend::run_started(const Simulation&) {
 void QtFrontend::run_resumed(const Simulation& sim) {
   if (windows_.main) {
     windows_.main->show_run_started();
-    windows_.main->set_progress(sim.history_len);
+    windows_.main->show_progress(sim);
   }
-  if (windows_.history) windows_.history->show_run_started();
+  if (windows_.history) windows_.history->show_run_resumed();
 }
 
 void QtFrontend::first_population_created(const Simulation&) {
@@ -108,8 +110,8 @@ void QtFrontend::population_changed(const Simulation&) {
 }
 
 void QtFrontend::cycle_statistics(const Simulation& sim, bool history_sampled) {
+  if (windows_.main) windows_.main->show_progress(sim);
   if (history_sampled) {
-    if (windows_.main) windows_.main->set_progress(sim.history_len);
     if (windows_.history) windows_.history->note_sample(sim.history_len);
     if (windows_.history && sim_.params.show_history) windows_.history->plot_history_sample(sim.history_len);
   }

@@ -1,8 +1,11 @@
 #include "ui/saved_runs.h"
 
 #include <QString>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/checkpoint.h"
+#include "engine/cycle_driver.h"
 #include "engine/detailed_table.h"
 #include "settings/start_up.h"
 #include "ui/desktop_services.h"
@@ -39,12 +42,13 @@ void show_loaded_run(Simulation& sim, Windows& windows, DesktopServices& service
     if (sim.history_len > 0) windows.news->draw_news();
   }
   if (windows.history) {
-    windows.history->show_run_started();
+    windows.history->show_run_loaded();
     windows.history->see_history_button_click();
   }
   if (windows.main) {
     windows.main->show_run_seed(sim.run.seed);
-    windows.main->set_progress(sim.history_len);
+    if (windows.options) windows.options->offer_seed(sim.run.seed);
+    windows.main->show_progress(sim);
   }
 }
 
@@ -54,20 +58,33 @@ bool saved_run_waiting(const Simulation& sim) { return !sim.running && sim.place
 
 bool run_can_be_saved(const Simulation& sim) { return sim.paused && can_save_run(sim); }
 
-void save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services) {
-  if (!run_can_be_saved(sim)) return;
-  const QString name = QString("kivra_seed%1_cycle%2.checkpoint").arg(sim.run.seed).arg(sim.cycle);
+bool save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services) {
+  if (!run_can_be_saved(sim)) return false;
+  // Named after the cycles completed, as News shows them.
+  const QString name = QString("kivra_seed%1_cycle%2.checkpoint").arg(sim.run.seed).arg(cycles_completed(sim));
   const QString path = services.save_file_name(windows.main, "Save Run", name, kSavedRunFilter);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return false;
   const std::string failure = save_checkpoint(sim, path.toStdString());
-  if (!failure.empty()) services.show_message(windows.main, QString::fromStdString("The run was not saved: " + failure));
+  if (failure.empty()) return true;
+  services.show_message(windows.main, QString::fromStdString("The run was not saved: " + failure));
+  return false;
 }
 
 void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services) {
   if (sim.running) return;
   const QString path = services.open_file_name(windows.main, "Continue Saved Run", kSavedRunFilter);
   if (path.isEmpty()) return;
-  const CheckpointLoad load = load_checkpoint(sim, path.toStdString());
+  continue_saved_run(sim, windows, services, path);
+}
+
+void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path) {
+  if (sim.running) return;
+  // A checkpoint is read never through a symbolic link; the file the user
+  // chose (or named on the command line) is the one the link names.
+  std::error_code ec;
+  const std::filesystem::path chosen = path.toStdString();
+  const std::filesystem::path file = std::filesystem::canonical(chosen, ec);
+  const CheckpointLoad load = load_checkpoint(sim, (ec ? chosen : file).string());
   if (!load.loaded()) {
     services.show_message(windows.main, QString::fromStdString(load.message));
     return;

@@ -5,6 +5,8 @@
 // window as it stood, and leaves it waiting for Run, which goes on with it.
 // The tables go on where the saved run had written them.
 
+#include <QString>
+
 #include "engine/simulation.h"
 #include "ui/windows.h"
 
@@ -20,11 +22,16 @@ bool saved_run_waiting(const Simulation& sim);
 bool run_can_be_saved(const Simulation& sim);
 
 // Asks for a file and saves the paused run in it; a failure is told.
-void save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
+// Returns whether the run was saved.
+bool save_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
 
-// Asks for a saved run and loads it; a file that is refused is told and
-// changes nothing. A run loaded before and still waiting gives way to it.
+// Asks for a saved run and loads it with continue_saved_run.
 void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopServices& services);
+
+// Loads the saved run in `path` (the menu's choice, or a file given to the
+// program); a file that is refused is told and changes nothing. A run loaded
+// before and still waiting gives way to it.
+void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path);
 
 // The waiting run is dropped (the world has been cleared under it): Run
 // starts a new run. Its table file stays as far as it was saved.

@@ -80,15 +80,17 @@ void WindowLayout::place(Placement what) {
   if (what == Placement::all && windows_.main) {
     move_frame(*windows_.main, screen.topLeft());
     if (windows_.news) {
-      // Below the main window; on a screen too low for both, as low as the
-      // screen allows, but never over the main window's title bar.
+      // Below the main window. On a screen too low for both (a desktop
+      // scaled up), right of it at the top, where News fits whole; failing
+      // that below it all the same: the main window stays on top of every
+      // window, so nothing may go under it, least of all a title bar.
       const QRect main = frame_of(*windows_.main);
-      const int height = frame_of(*windows_.news).height();
-      int top = main.bottom() + 1;
-      if (top + height > screen.bottom() + 1)
-        top = std::max(screen.bottom() + 1 - height, main.top() + margins_of(*windows_.main).top());
-      move_frame(*windows_.news, QPoint(screen.left(), top));
-      if (frame_of(*windows_.news).intersects(main)) windows_.news->raise();
+      const QSize news = frame_of(*windows_.news).size();
+      QPoint at(screen.left(), main.bottom() + 1);
+      if (at.y() + news.height() > screen.bottom() + 1 && main.right() + 1 + news.width() <= screen.right() + 1 &&
+          news.height() <= screen.height())
+        at = QPoint(main.right() + 1, screen.top());
+      move_frame(*windows_.news, at);
     }
   }
   place_world();
@@ -109,9 +111,11 @@ void WindowLayout::place(Placement what) {
     }
     top = std::max(top, screen.top());
     if (left + history.width() > screen.right() + 1) left = std::max(screen.left(), screen.right() + 1 - history.width());
+    // Never over a title bar of the windows placed before, nor under the
+    // main window.
+    top = clear_of_title_bars(QRect(QPoint(left, top), history.size()), {windows_.main, windows_.news, windows_.world});
     move_frame(*windows_.history, QPoint(left, top));
-    if (shown(windows_.world) && frame_of(*windows_.history).intersects(frame_of(*windows_.world)))
-      windows_.history->raise();
+    raise_over_the_others(*windows_.history, {windows_.news, windows_.world});
   }
   if (frames_pending())
     settling_ = std::max(settling_, what);
@@ -125,10 +129,43 @@ void WindowLayout::place_world() {
   const QRect world = frame_of(*windows_.world);
   int left = world.left();
   if (windows_.main) {
-    const int main_right = frame_of(*windows_.main).right() + 1;
-    if (world.width() < screen.right() + 1 - main_right) left = main_right;
+    // Right of the top row: the main window, and News when it stands beside it.
+    const QRect main = frame_of(*windows_.main);
+    int row_right = main.right() + 1;
+    if (shown(windows_.news)) {
+      const QRect news = frame_of(*windows_.news);
+      if (news.top() < main.bottom() && news.left() > main.left()) row_right = std::max(row_right, news.right() + 1);
+    }
+    if (world.width() < screen.right() + 1 - row_right) left = row_right;
+    else if (row_right > main.right() + 1) left = std::max(main.right() + 1, screen.right() + 1 - world.width());
   }
-  move_frame(*windows_.world, QPoint(left, screen.top()));
+  const int top = clear_of_title_bars(QRect(QPoint(left, screen.top()), world.size()), {windows_.main, windows_.news});
+  move_frame(*windows_.world, QPoint(left, top));
+  raise_over_the_others(*windows_.world, {windows_.news});
+}
+
+int WindowLayout::clear_of_title_bars(QRect frame, std::initializer_list<QWidget*> before) const {
+  // Lowered below each title bar it would cover (and below the main window,
+  // which stays on top of it), as long as its own title bar stays on the screen.
+  const QRect screen = screen_rect();
+  for (int pass = 0; pass < 3; ++pass)
+    for (QWidget* w : before) {
+      if (!shown(w)) continue;
+      const QRect other = frame_of(*w);
+      const QRect covered = w == windows_.main ? other : QRect(other.topLeft(), QSize(other.width(), margins_of(*w).top()));
+      if (!frame.intersects(covered)) continue;
+      const int below = covered.bottom() + 1;
+      if (below + margins_of(*w).top() <= screen.bottom() + 1) frame.moveTop(below);
+    }
+  return frame.top();
+}
+
+void WindowLayout::raise_over_the_others(QWidget& window, std::initializer_list<QWidget*> below) {
+  for (QWidget* w : below)
+    if (shown(w) && frame_of(window).intersects(frame_of(*w))) {
+      window.raise();
+      return;
+    }
 }
 
 void WindowLayout::place_beside_world(QWidget& window) {

@@ -11,6 +11,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <initializer_list>
 #include <map>
 
 #include "ui/windows.h"
@@ -55,6 +56,13 @@ class WindowLayout : public QObject {
   // The frame margins of a window on screen, as the window manager tells
   // them; empty while the window is not decorated (or not shown).
   static QMargins own_margins(const QWidget& window);
+  // The top at which a window's frame covers none of the title bars of the
+  // windows `before` (nor the main window at all), on a screen too small for
+  // all the windows side by side.
+  int clear_of_title_bars(QRect frame, std::initializer_list<QWidget*> before) const;
+  // Overlapping windows of the layout go above the ones placed before them,
+  // whose title bars they keep clear of.
+  void raise_over_the_others(QWidget& window, std::initializer_list<QWidget*> below);
   QMargins margins_of(const QWidget& window) const;
   // Some window of the layout was placed without knowing any frame, or is
   // on screen and not framed yet.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/agent_information.h"
+#include "engine/cycle_driver.h"
 #include "engine/user_edits.h"
 #include "settings/options_model.h"
 #include "ui/agent_info_window.h"
@@ -76,7 +77,9 @@ void WorldInteraction::save_picture_click() {
   // file dialog is open.
   const QByteArray png = png_of(world_.picture().image());
   const std::optional<int32_t> seed = windows_.main ? windows_.main->run_seed() : std::nullopt;
-  const QString name = seed ? QString("world_seed%1_cycle%2.png").arg(*seed).arg(sim_.cycle) : QString("world.png");
+  // Named after the cycles completed, as News shows them.
+  const QString name =
+      seed ? QString("world_seed%1_cycle%2.png").arg(*seed).arg(cycles_completed(sim_)) : QString("world.png");
   save_file_as(services_, &world_, {"The picture of the world", "Save the Picture of the World", name, "PNG pictures (*.png)"},
                png);
 }

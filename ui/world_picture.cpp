@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "engine/simulation.h"
+#include "ui/picture_resolution.h"
 #include "ui/world_geometry.h"
 
 namespace kivra::ui {
@@ -27,6 +28,7 @@ void WorldPicture::set_geometry(int cell_size, int w_width, int w_height) {
   if (cell_size == cell_size_ && size == image_.size()) return;
   cell_size_ = cell_size;
   image_ = QImage(size, QImage::Format_RGB32);
+  set_picture_resolution(image_);
   fill_black();
 }
 

@@ -18,7 +18,7 @@ constexpr int kStatusBarHeight = 19;  // inside the 22 pixels below the cells
 }
 
 WorldWindow::WorldWindow()
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowCloseButtonHint | Qt::WindowTitleHint) {
   setObjectName("WorldForm");
   setWindowTitle("The World");

@@ -1,5 +1,6 @@
 #include "app/batch/batch_frontend.h"
 
+#include "app/batch/fd_output.h"
 #include "app/batch/stop_signals.h"
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
@@ -14,7 +15,9 @@ void BatchFrontend::checkpoint_if_due(const Simulation& sim) {
   // Counted from the run's first cycle, so that a resumed run keeps the same moments.
   const bool due = checkpointing_.every > 0 && sim.cycle % checkpointing_.every == 0;
   if (!due && !signal) return;
-  if (std::string why = save_checkpoint(sim, checkpointing_.path); !why.empty()) {
+  if (std::string why =
+          save_checkpoint(sim, checkpointing_.path, checkpointing_.run_record, &checkpointing_.detailed_sum);
+      !why.empty()) {
     checkpoint_failure_ = why;
     request_stop(*checkpointing_.sim);
   } else {
@@ -27,10 +30,19 @@ void BatchFrontend::checkpoint_if_due(const Simulation& sim) {
 
 void BatchFrontend::cycle_ended(const Simulation& sim) {
   checkpoint_if_due(sim);
-  if (cycle_lines_)
+  if (cycle_lines_) {
     *cycle_lines_ << "cycle " << sim.cycle << "\tagents " << sim.run.n_agents << "\tPD games "
                   << sim.last_pd_games << "\tCA decisions " << sim.last_ca_games << "\n"
                   << std::flush;  // whoever watches the lines sees each cycle as it ends
+    if (reader_went_away(*cycle_lines_)) {
+      // A reader that has seen enough (`| head`) stops the lines, not the run.
+      if (notes_)
+        *notes_ << "kivra-batch: standard output was closed (its reader went away): the cycle lines end before "
+                << "that of cycle " << sim.cycle << ", and the run goes on\n";
+      told_reader_went_away(*cycle_lines_);
+      cycle_lines_ = nullptr;
+    }
+  }
   if (progress_) {
     // A few updates a second are enough for a person watching.
     const auto now = std::chrono::steady_clock::now();

@@ -9,21 +9,27 @@
 #include <string>
 #include <utility>
 
+#include "engine/checkpoint.h"
 #include "engine/frontend.h"
 #include "ui/world_picture_writer.h"
 
 namespace kivra::batch {
 
-// Where and how often a run writes its checkpoint.
+// Where and how often a run writes its checkpoint, and what binds it to its run.
 struct Checkpointing {
   Simulation* sim = nullptr;  // the run, stopped through it after a signal or a failed checkpoint
   std::string path;           // the checkpoint file
   int32_t every = 0;          // cycles between checkpoints; 0: only when a stop signal comes
+  std::string run_record;     // the run's definition, which a resume checks
+  TablePrefixSum detailed_sum;  // the detailed table's sum at the last checkpoint (or the load)
 };
 
 class BatchFrontend : public Frontend {
  public:
-  BatchFrontend(std::ostream* cycle_lines, std::ostream* progress) : cycle_lines_(cycle_lines), progress_(progress) {}
+  // `notes` gets the one note that the cycle lines stopped because their
+  // reader went away (a pipe into `head`); the run goes on.
+  BatchFrontend(std::ostream* cycle_lines, std::ostream* progress, std::ostream* notes = nullptr)
+      : cycle_lines_(cycle_lines), progress_(progress), notes_(notes) {}
   // From now on the run writes its checkpoint at the end of every cycle that
   // is a multiple of `every`, and at the next cycle's end after SIGINT or
   // SIGTERM (StopSignals), and then stops.
@@ -42,8 +48,9 @@ class BatchFrontend : public Frontend {
  private:
   void checkpoint_if_due(const Simulation& sim);
 
-  std::ostream* cycle_lines_;  // null: no lines
+  std::ostream* cycle_lines_;  // null: no lines, or no more
   std::ostream* progress_;     // null: quiet
+  std::ostream* notes_;
   std::chrono::steady_clock::time_point last_progress_{};
   ui::WorldPictureWriter pictures_;
   Checkpointing checkpointing_;

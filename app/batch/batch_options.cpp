@@ -8,6 +8,8 @@
 #include <limits>
 #include <thread>
 
+#include "engine/build_identity.h"
+#include "settings/number_text.h"
 #include "settings/settings_file.h"
 
 namespace kivra::batch {
@@ -60,6 +62,17 @@ bool has_control_character(const std::string& text) {
 
 bool same_key(const std::string& s1, const std::string& k1, const std::string& s2, const std::string& k2) {
   return ::strcasecmp(s1.c_str(), s2.c_str()) == 0 && ::strcasecmp(k1.c_str(), k2.c_str()) == 0;
+}
+
+// Whether two values of one key give the same model: integers by their value
+// ("12" and "012"), rates by theirs ("0.05", "0,050"), other texts as they are.
+bool same_setting_value(const std::string& a, const std::string& b) {
+  const std::optional<long long> x = settings_file_integer(a), y = settings_file_integer(b);
+  if (x && y) return *x == *y;
+  const std::optional<double> p = to_real(with_decimal_separator(a, '.'), '.');
+  const std::optional<double> q = to_real(with_decimal_separator(b, '.'), '.');
+  if (p && q) return *p == *q;
+  return a == b;
 }
 
 bool parse_shard(const std::string& text, Shard& shard) {
@@ -115,6 +128,9 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_option("--images", images, "pictures of the world per run, the first at the start");
   app.add_option("--image-name", image_name, "base name of the pictures (default: world)");
   app.add_flag("--cycle-lines", o.cycle_lines, "print one line per cycle of a single run");
+  app.add_flag("--lenient-settings", o.lenient_settings,
+               "read the settings file as the desktop program does: pass over unknown sections and keys, lines "
+               "without '=', and values it cannot read (which take the key's default), instead of refusing it");
   app.add_option("--checkpoint-every", checkpoint_every,
                  "write each run's checkpoint (kivra.checkpoint in its folder) every N cycles and when stopped "
                  "by SIGINT or SIGTERM; a sweep started again goes on from its runs' checkpoints");
@@ -122,12 +138,22 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
                  "continue the run in DIR from its checkpoint to its end; give --checkpoint-every, --chart or "
                  "--cycle-lines again to keep them")
       ->check(named);
+  std::string version = program_version_text("kivra-batch");
+  version.pop_back();  // the line end is CLI11's
+  app.set_version_flag("--version", version, "print the program's version and build, and exit");
+  // Also what the shell's completion offers after --set and --sweep.
+  bool list_keys = false;
+  app.add_flag("--list-keys", list_keys, "print every key of the settings file as SECTION.KEY, one a line, and exit");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     return {std::nullopt, app.exit(e, out, err) == 0 ? 0 : 2};
+  }
+  if (list_keys) {
+    for (const SettingValue& k : setting_values(TSimParams{})) out << k.section << "." << k.key << "\n";
+    return {std::nullopt, 0};
   }
 
   auto refuse = [&](const std::string& why) {
@@ -165,7 +191,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     // The run goes on as it was planned when it started; the checkpoint holds its settings.
     for (const char* planning_option : {"--settings", "--set", "--sweep", "--replicates", "--seed", "--cycles",
                                         "--out", "--jobs", "--shard", "--collect", "--report", "--images",
-                                        "--image-name"})
+                                        "--image-name", "--lenient-settings"})
       if (app.count(planning_option))
         return refuse(std::string("--resume ") + resume + " goes on with the run as its checkpoint holds it; " +
                       planning_option + " cannot change it");
@@ -222,8 +248,19 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     w.values = split_values(values);
     for (const std::string& v : w.values)
       if (auto why = setting_value_refusal(w.section, w.key, v)) return refuse("--sweep " + s + ": " + *why);
+    // Two values of one model would be two levels of the key in the report.
+    for (std::size_t i = 0; i < w.values.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (same_setting_value(w.values[j], w.values[i]))
+          return refuse("--sweep " + s + ": " + w.values[j] + " and " + w.values[i] +
+                        " are the same value; give each value once");
     o.sweeps.push_back(w);
   }
+  for (std::size_t i = 0; i < o.sets.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (same_key(o.sets[i].section, o.sets[i].key, o.sets[j].section, o.sets[j].key))
+        return refuse("--set " + o.sets[i].section + "." + o.sets[i].key +
+                      " is given twice; set each key once");
   // A key given two values, one of which is never used, would leave runs.tsv
   // or the plan recording a value that no run had.
   for (std::size_t i = 0; i < o.sweeps.size(); ++i) {
@@ -251,6 +288,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   }
   if (!shard.empty() && !parse_shard(shard, o.shard))
     return refuse("--shard expects I/N with 0 <= I < N, got '" + shard + "'");
+  o.shard_given = app.count("--shard") > 0;
   if (o.shard.count > 1 && o.report)
     return refuse("--report with --shard: a shard holds part of the sweep; once every shard is done, "
                   "kivra-batch --collect DIR --report writes the report of the whole");

@@ -48,6 +48,13 @@ struct BatchOptions {
   bool cycle_lines = false;
   std::optional<int32_t> checkpoint_every;        // a run's checkpoint every N cycles and on SIGINT/SIGTERM
   std::optional<std::filesystem::path> resume;   // --resume DIR: continue the run in DIR from its checkpoint
+  bool shard_given = false;     // --shard was given (even 0/1): the runs go into a sweep folder
+  bool lenient_settings = false;  // read the settings file as the desktop does, passing over what it cannot use
+
+  // A sweep folder holds the runs, whatever their number, when values are
+  // swept, runs replicated or the runs sharded; else the run writes its
+  // tables straight into --out.
+  bool is_sweep() const { return !sweeps.empty() || replicates > 1 || shard_given; }
 };
 
 // The parsed options, or the exit code and what was printed (help, or the

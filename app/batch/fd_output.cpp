@@ -9,6 +9,8 @@ namespace kivra::batch {
 
 std::string FdOutputBuffer::error() const { return error_ ? std::strerror(error_) : ""; }
 
+bool FdOutputBuffer::reader_gone() const { return error_ == EPIPE; }
+
 bool FdOutputBuffer::flush_buffer() {
   const char* p = pbase();
   std::size_t left = static_cast<std::size_t>(pptr() - pbase());
@@ -43,6 +45,26 @@ std::string output_failure(std::ostream& out) {
   if (const auto* fd = dynamic_cast<const FdOutputBuffer*>(out.rdbuf()); fd && !fd->error().empty())
     return fd->error();
   return out.fail() ? "it could not be written" : "";
+}
+
+namespace {
+
+FdOutputBuffer* fd_buffer_of(std::ostream& out) { return dynamic_cast<FdOutputBuffer*>(out.rdbuf()); }
+
+}  // namespace
+
+bool reader_went_away(std::ostream& out) {
+  const FdOutputBuffer* fd = fd_buffer_of(out);
+  return fd && fd->reader_gone();
+}
+
+void told_reader_went_away(std::ostream& out) {
+  if (FdOutputBuffer* fd = fd_buffer_of(out)) fd->gone_told = true;
+}
+
+bool reader_going_away_told(std::ostream& out) {
+  const FdOutputBuffer* fd = fd_buffer_of(out);
+  return fd && fd->gone_told;
 }
 
 }  // namespace kivra::batch

@@ -15,6 +15,10 @@ class FdOutputBuffer : public std::streambuf {
   ~FdOutputBuffer() override { sync(); }
   // The system's reason for the first failed write; "" while none failed.
   std::string error() const;
+  // Whether the writes failed because the reader of a pipe went away.
+  bool reader_gone() const;
+  // Whether someone has said so already.
+  bool gone_told = false;
 
  protected:
   int_type overflow(int_type c) override;
@@ -30,5 +34,12 @@ class FdOutputBuffer : public std::streambuf {
 // Flushes `out`; the reason when something written to it did not arrive
 // ("" when all did). Streams of other kinds give a general reason.
 std::string output_failure(std::ostream& out);
+
+// Whether `out` failed because its reader went away (a pipe closed at the
+// other end: kivra-batch ignores SIGPIPE, so that this ends the lines and
+// not the run), and whether that has been told.
+bool reader_went_away(std::ostream& out);
+void told_reader_went_away(std::ostream& out);
+bool reader_going_away_told(std::ostream& out);
 
 }  // namespace kivra::batch

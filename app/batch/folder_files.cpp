@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/batch/stop_signals.h"
 #include "engine/table_file.h"
 
 namespace kivra::batch {
@@ -119,18 +120,34 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 FileLock::Result FileLock::take(const fs::path& lock_file, bool wait, std::string& why) {
   release();
   // Opened for writing: the NFS client's lock needs it.
-  const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd =
+      ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     why = lock_file.string() + ": " + (errno == ELOOP ? std::string("it is a symbolic link") : reason(errno));
     return Result::failed;
   }
-  for (;;) {
-    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) break;
-    if (errno == EINTR) continue;
-    const int e = errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (e == EWOULDBLOCK) return Result::busy;
-    why = lock_file.string() + ": " + reason(e);
+    why = lock_file.string() + " is not a regular file";
+    return Result::failed;
+  }
+  // A wait is a series of tries, so that a stop signal (which the handler
+  // only records) ends it: a job that its cluster cancels must not hang on a
+  // lock until KillWait runs out.
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    const int e = errno;
+    if (e == EINTR) continue;
+    if (e == EWOULDBLOCK && wait && !caught_stop_signal()) {
+      ::usleep(20000);
+      continue;
+    }
+    ::close(fd);
+    if (e == EWOULDBLOCK && !wait) return Result::busy;
+    why = e == EWOULDBLOCK ? std::string("stopped by ") + stop_signal_name(caught_stop_signal()) +
+                                 " while waiting for " + lock_file.string()
+                           : lock_file.string() + ": " + reason(e);
     return Result::failed;
   }
   fd_ = fd;
@@ -140,6 +157,16 @@ FileLock::Result FileLock::take(const fs::path& lock_file, bool wait, std::strin
 void FileLock::release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+FileLock::Result take_lock_or_wait(const fs::path& lock_file, const std::string& whose, FileLock& lock,
+                                   std::ostream& err, std::string& why) {
+  FileLock::Result r = lock.take(lock_file, /*wait=*/false, why);
+  if (r != FileLock::Result::busy) return r;
+  err << "kivra-batch: another process holds " << lock_file.string() << (whose.empty() ? "" : " (" + whose + ")")
+      << "; waiting for it\n"
+      << std::flush;
+  return lock.take(lock_file, /*wait=*/true, why);
 }
 
 }  // namespace kivra::batch

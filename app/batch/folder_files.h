@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "engine/atomic_file.h"
@@ -53,8 +54,10 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // With `wait`, blocks until the lock is free; without, says busy at once.
-  // On failure `why` names the file and the reason.
+  // With `wait`, tries until the lock is free, or until a stop signal comes
+  // (StopSignals), which fails it; without, says busy at once. On failure
+  // `why` names the file and the reason. A lock file that is not a regular
+  // file (a FIFO, a link) is refused.
   Result take(const std::filesystem::path& lock_file, bool wait, std::string& why);
   void release();
   bool held() const { return fd_ >= 0; }
@@ -62,5 +65,10 @@ class FileLock {
  private:
   int fd_ = -1;
 };
+
+// Takes the lock, saying on `err` (as "another process holds FILE (WHOSE);
+// waiting for it") when another process holds it and this one waits.
+FileLock::Result take_lock_or_wait(const std::filesystem::path& lock_file, const std::string& whose, FileLock& lock,
+                                   std::ostream& err, std::string& why);
 
 }  // namespace kivra::batch

@@ -1,7 +1,10 @@
 // kivra-batch: Kivra's simulations without windows.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <iostream>
 
 #include "app/batch/batch_main.h"
@@ -17,9 +20,26 @@ std::filesystem::path executable_dir() {
   return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
+// The report reads the detailed tables of a combination's runs at once, a
+// file each: as many open files as this user may have (up to 65 536), not
+// the 1 024 that a shell gives by default.
+void allow_more_open_files() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, 65536);
+  if (limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = wanted;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of standard output that goes away (`kivra-batch --cycle-lines |
+  // head`) fails the writes (EPIPE) instead of killing the run with its table
+  // half written; kivra-batch stops its lines and says so.
+  std::signal(SIGPIPE, SIG_IGN);
+  allow_more_open_files();
   kivra::batch::BatchEnvironment env;
   env.default_settings = kivra::settings_file_path(executable_dir());
   std::string note;

@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/batch/batch_frontend.h"
 #include "app/batch/history_png.h"
+#include "app/batch/run_definition.h"
 #include "app/batch/run_setup.h"
+#include "app/batch/sweep_folder.h"
 #include "app/batch/text_fields.h"
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
@@ -28,12 +31,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDoneFirstLine = "kivra-batch run done";
+// run.done of version 1.0 has no format line; its second line names the run.
+constexpr const char* kDoneFormat = "format\t2";
 constexpr std::size_t kLargestRecord = std::size_t{1} << 20;
 
 struct Entry {
   std::string name;
   bool regular;    // a regular file
   bool removable;  // a regular file or a symbolic link: removing it touches no other file
+  bool folder;
 };
 
 // The entries of a folder other than "." and "..", sorted by name.
@@ -46,7 +52,7 @@ std::string list_folder(const fs::path& dir, std::vector<Entry>& entries) {
     if (name == "." || name == "..") continue;
     struct stat st {};
     if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-    entries.push_back({name, S_ISREG(st.st_mode), S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)});
+    entries.push_back({name, S_ISREG(st.st_mode), S_ISREG(st.st_mode) || S_ISLNK(st.st_mode), S_ISDIR(st.st_mode)});
   }
   ::closedir(d);
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -123,8 +129,12 @@ std::string empty_run_folder(const fs::path& run_dir, const std::string& image_n
   if (std::string why = list_folder(run_dir, entries); !why.empty()) return why;
   // Nothing is removed unless everything there is the run's own.
   for (const Entry& e : entries)
-    if (!e.removable || !run_writes_name(e.name, image_name))
-      return run_dir.string() + " holds " + e.name + ", which no run writes; it is left as it is";
+    if (!e.removable || !run_writes_name(e.name, image_name)) {
+      const bool special = !e.removable && !e.folder;
+      return run_dir.string() + " holds " + e.name +
+             (special ? ", which is not a regular file" : ", which no run writes") +
+             "; it is left as it is: move it out of the run's folder and start the sweep again";
+    }
   for (const Entry& e : entries) {
     if (e.name == kRunLockFile) continue;
     const fs::path file = run_dir / e.name;
@@ -139,11 +149,14 @@ namespace {
 // and removes what an attempt after the checkpoint may have left that the
 // run would write again differently: its summary (appended at the end), its
 // chart and temporary files. Returns "" when loaded, else why not.
-std::string go_on_from_checkpoint(const fs::path& dir, Simulation& sim, uint32_t seed) {
+std::string go_on_from_checkpoint(const fs::path& dir, Simulation& sim, const ExpectedRun& run,
+                                  TablePrefixSum& detailed_sum) {
   const TSimParams planned = sim.params;
   const CheckpointLoad load = load_checkpoint(sim, (dir / kCheckpointFileName).string(),
-                                              {static_cast<int32_t>(seed), &planned});
+                                              {static_cast<int32_t>(run.seed), &planned, run.definition,
+                                               run.earlier_record});
   if (!load.loaded()) return load.message;
+  detailed_sum = load.detailed_table;
   std::vector<Entry> entries;
   if (std::string why = list_folder(dir, entries); !why.empty()) return why;
   for (const Entry& e : entries)
@@ -157,7 +170,36 @@ std::string go_on_from_checkpoint(const fs::path& dir, Simulation& sim, uint32_t
 
 }  // namespace
 
-RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, bool from_checkpoint) {
+ExpectedRun planned_run(const SweepContext& sweep, const PlannedRun& run, TSimParams* params) {
+  const TSimParams read = planned_params(sweep.options, run.swept, /*force_summary=*/true, sweep.settings);
+  if (params) *params = read;
+  const auto index = static_cast<std::size_t>(run.index);
+  return {index, run.seed,
+          definition_lines(define_run(index, run.seed, sweep.settings_text, sweep.options, run.swept, read)),
+          sweep.planned_by_earlier_version};
+}
+
+std::string PlannedRuns::load(const SweepPlan& plan) {
+  options_ = options_of(plan);
+  earlier_ = plan.from_earlier_version();
+  runs_.emplace(plan.sweeps, plan.replicates, plan.first_seed);
+  combination_.reset();
+  return settings_.hold(plan.settings_text, "the settings the plan records");
+}
+
+ExpectedRun PlannedRuns::run(std::size_t index) {
+  const PlannedRun run = runs_->run(index);
+  const std::size_t combination = index / static_cast<std::size_t>(options_.replicates);
+  if (combination_ != combination) {
+    params_ = planned_params(options_, run.swept, /*force_summary=*/true, settings_.source());
+    combination_ = combination;
+  }
+  return {index, run.seed,
+          definition_lines(define_run(index, run.seed, settings_.text(), options_, run.swept, params_)), earlier_};
+}
+
+RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
+                           bool from_checkpoint) {
   RunAttempt attempt;
   const fs::path dir = sweep.out / run_folder_name(static_cast<std::size_t>(run.index));
   const RunSetup setup{run.swept, run.seed, dir, /*force_summary=*/true};
@@ -169,14 +211,18 @@ RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, boo
   Simulation& sim = *prepared.sim;
   const fs::path checkpoint = dir / kCheckpointFileName;
   bool resumed = false;
-  std::error_code ec;
-  if (from_checkpoint && fs::exists(checkpoint, ec)) {
-    const std::string why = go_on_from_checkpoint(dir, sim, run.seed);
+  TablePrefixSum detailed_sum;
+  struct stat st {};
+  if (from_checkpoint && ::lstat(checkpoint.c_str(), &st) == 0) {
+    const std::string why = go_on_from_checkpoint(dir, sim, expected, detailed_sum);
     resumed = why.empty();
     attempt.note = resumed ? "run " + std::to_string(run.index) + " goes on from its checkpoint after cycle " +
                                  std::to_string(sim.cycle)
                            : "run " + std::to_string(run.index) + ": " + why + "; the run starts again from its first cycle";
-    if (!resumed) prepared = prepare_run(sweep.options, setup, sweep.settings, sweep.env.decimal_separator);
+    if (!resumed) {
+      prepared = prepare_run(sweep.options, setup, sweep.settings, sweep.env.decimal_separator);
+      detailed_sum = {};
+    }
   }
   if (!resumed)
     if (std::string failed = empty_run_folder(dir, image_name_of(sweep.options)); !failed.empty()) {
@@ -187,7 +233,8 @@ RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, boo
   BatchFrontend quiet(nullptr, nullptr);
   to_run.frontend = &quiet;
   if (sweep.options.checkpoint_every)
-    quiet.write_checkpoints({&to_run, checkpoint.string(), *sweep.options.checkpoint_every});
+    quiet.write_checkpoints(
+        {&to_run, checkpoint.string(), *sweep.options.checkpoint_every, expected.definition, detailed_sum});
   const RunOutcome outcome = resumed ? continue_run(to_run) : run_simulation(to_run);
   if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused) {
     attempt.failure = outcome.message;
@@ -201,12 +248,12 @@ RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, boo
   return attempt;
 }
 
-std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run, const std::string& image_name) {
+std::string mark_run_done(const fs::path& run_dir, const ExpectedRun& run, const std::string& image_name) {
   std::vector<Entry> entries;
   if (std::string why = list_folder(run_dir, entries); !why.empty()) return why;
-  std::string record = std::string(kDoneFirstLine) + "\n";
-  record += "run\t" + std::to_string(run.index) + "\n";
-  record += "seed\t" + std::to_string(run.seed) + "\n";
+  std::string record = std::string(kDoneFirstLine) + "\n" + kDoneFormat + "\n";
+  record += "build\t" + batch_build() + "\n";
+  record += run.definition;
   bool has_summary = false;
   for (const Entry& e : entries) {
     if (e.name == kRunLockFile || e.name == kCheckpointFileName) continue;
@@ -233,7 +280,7 @@ std::string mark_run_done(const fs::path& run_dir, const PlannedRun& run, const 
   return "";
 }
 
-RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t seed, std::string* summary_line) {
+RunCheck verify_run(const fs::path& run_dir, const ExpectedRun& expected, std::string* summary_line) {
   const std::string dir = run_dir.string();
   const auto damaged = [](std::string problem) { return RunCheck{RunCheck::damaged, std::move(problem)}; };
   struct stat st {};
@@ -247,21 +294,40 @@ RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t seed, s
     return damaged(done_file + ": " + why);
   }
 
-  // The record: its first line, the run, the seed, the files, "end".
+  // The record: its first line, [its format and build, ]the run's
+  // definition, the files, "end".
   const std::vector<std::string> lines = split_text(record, '\n');
   if (lines.size() < 5 || lines[0] != kDoneFirstLine || lines.back() != "" || lines[lines.size() - 2] != "end")
     return damaged(done_file + " is damaged");
-  if (lines[1] != "run\t" + std::to_string(index))
-    return damaged(done_file + " is that of another run (\"" + lines[1] + "\")");
-  if (lines[2] != "seed\t" + std::to_string(seed))
-    return damaged(done_file + " records another seed (\"" + lines[2] + "\") than runs.tsv gives (" +
-                   std::to_string(seed) + ")");
+  std::size_t first_file = 1;
+  if (lines[1] == kDoneFormat) {
+    if (lines[2].rfind("build\t", 0) != 0) return damaged(done_file + " is damaged");
+    std::string definition;
+    for (first_file = 3; first_file + 2 < lines.size() && is_definition_line(lines[first_file]); ++first_file)
+      definition += lines[first_file] + "\n";
+    if (const std::string difference =
+            first_definition_difference(definition, kRunDoneFile, expected.definition, "the plan");
+        !difference.empty())
+      return damaged(done_file + " records another run than the plan gives run " + std::to_string(expected.index) +
+                     ": " + difference);
+  } else {
+    // Version 1.0 recorded the run's number and seed only.
+    if (!expected.earlier_record)
+      return damaged(done_file + " does not record what its run was (it is of version 1.0), in a folder planned "
+                                 "by a later version");
+    if (lines[1] != "run\t" + std::to_string(expected.index))
+      return damaged(done_file + " is that of another run (\"" + lines[1] + "\")");
+    if (lines[2] != "seed\t" + std::to_string(expected.seed))
+      return damaged(done_file + " records another seed (\"" + lines[2] + "\") than runs.tsv gives (" +
+                     std::to_string(expected.seed) + ")");
+    first_file = 3;
+  }
   struct Listed {
     std::string name;
     FileSum sum;
   };
   std::vector<Listed> listed;
-  for (std::size_t i = 3; i + 2 < lines.size(); ++i) {
+  for (std::size_t i = first_file; i + 2 < lines.size(); ++i) {
     const std::vector<std::string> f = split_text(lines[i], '\t');
     Listed l;
     if (f.size() != 4 || f[0] != "file" || f[1].empty()) return damaged(done_file + " is damaged");
@@ -299,13 +365,42 @@ RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t seed, s
                      std::to_string(l.sum.size));
     if (sum.crc != l.sum.crc) return damaged(file.string() + " is not what its run wrote (its CRC-32 differs)");
     if (l.name == kRunSummaryName) {
-      if (std::string problem = summary_problem(text, seed, summary_line); !problem.empty())
+      if (std::string problem = summary_problem(text, expected.seed, summary_line); !problem.empty())
         return damaged(dir + "/" + problem);
       has_summary = true;
     }
   }
   if (!has_summary) return damaged(done_file + " lists no " + kRunSummaryName);
   return {RunCheck::done, ""};
+}
+
+RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t, std::string* summary_line) {
+  // The plan of the folder a caller goes through run by run is read once
+  // while it stays the same.
+  struct Known {
+    std::string folder, plan_text;
+    PlannedRuns runs;
+  };
+  thread_local std::unique_ptr<Known> known;
+  const fs::path sweep_dir = run_dir.parent_path();
+  std::string text;
+  if (std::string why = read_recorded_plan(sweep_dir, text); !why.empty())
+    return {RunCheck::damaged, (sweep_dir / kPlanFile).string() + ": " + why};
+  if (!known || known->folder != sweep_dir.string() || known->plan_text != text) {
+    std::string why;
+    const std::optional<SweepPlan> plan = parse_plan(text, why);
+    if (!plan) return {RunCheck::damaged, (sweep_dir / kPlanFile).string() + " is damaged: " + why};
+    known = std::make_unique<Known>();
+    known->folder = sweep_dir.string();
+    known->plan_text = text;
+    if (std::string failed = known->runs.load(*plan); !failed.empty()) {
+      known.reset();
+      return {RunCheck::damaged, failed};
+    }
+  }
+  if (index >= known->runs.runs())
+    return {RunCheck::damaged, run_dir.string() + " is not a run of the plan in " + sweep_dir.string()};
+  return verify_run(run_dir, known->runs.run(index), summary_line);
 }
 
 }  // namespace kivra::batch

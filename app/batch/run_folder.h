@@ -2,12 +2,15 @@
 // One run of a sweep in its own folder, in named steps: lock the folder, see
 // whether the run is already done, empty the folder, run, mark it done; and
 // the check of a finished run against its record. A folder is done only once
-// run.done is in it: written last, in one step, it lists every file of the
-// run with its size and CRC-32, so that a file cut short, damaged or put there
-// by anyone else is found.
+// run.done is in it: written last, in one step, it records what the run is
+// (its definition: index, seed, settings, set and swept values, cycles, what
+// it saves) and lists every file of the run with its size and CRC-32, so that
+// a file cut short, damaged or put there by anyone else, or a run folder of
+// another study, is found.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/batch/batch_main.h"
@@ -15,6 +18,8 @@
 #include "app/batch/folder_files.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/settings_snapshot.h"
+#include "app/batch/sweep_plan.h"
+#include "engine/params.h"
 
 namespace kivra::batch {
 
@@ -25,8 +30,42 @@ inline constexpr const char* kRunLockFile = "run.lock";
 struct SweepContext {
   const BatchOptions& options;
   const BatchEnvironment& env;
-  SettingsSource settings;  // the settings as recorded in the plan
+  SettingsSource settings;    // the settings as recorded in the plan
+  std::string settings_text;  // their text
   std::filesystem::path out;
+  // The folder was planned by version 1.0: its runs' records and checkpoints
+  // may be of that version, which recorded no definition of a run.
+  bool planned_by_earlier_version = false;
+};
+
+// What a run's folder must hold to be the run the plan gives.
+struct ExpectedRun {
+  std::size_t index = 0;
+  uint32_t seed = 0;
+  std::string definition;       // definition_lines of the run
+  bool earlier_record = false;  // a run.done of version 1.0 (index and seed only) is taken
+};
+
+// The run the sweep's plan gives run `index`, with the parameters it reads.
+ExpectedRun planned_run(const SweepContext& sweep, const PlannedRun& run, TSimParams* params = nullptr);
+
+// The runs of a recorded plan, as they are expected in its folder, for
+// verifying folders run by run (the settings of a combination are read once
+// for its replicates).
+class PlannedRuns {
+ public:
+  // "" when the plan's runs can be given, else why not.
+  std::string load(const SweepPlan& plan);
+  ExpectedRun run(std::size_t index);
+  std::size_t runs() const { return runs_ ? runs_->runs() : 0; }
+
+ private:
+  BatchOptions options_;
+  bool earlier_ = false;
+  std::optional<RunPlan> runs_;
+  SettingsSnapshot settings_;
+  std::optional<std::size_t> combination_;  // whose parameters are in params_
+  TSimParams params_;
 };
 
 // The base name of the run's pictures.
@@ -52,18 +91,20 @@ struct RunAttempt {
 };
 
 // Runs the simulation into the run's folder, every write checked, writing
-// checkpoints when the sweep asks for them. A run that is not complete goes
-// on from the checkpoint its folder holds when `from_checkpoint` and the
-// checkpoint is this run's; otherwise the folder is emptied and the run
-// starts from its first cycle (a refused checkpoint is named in the note).
-RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, bool from_checkpoint);
+// checkpoints (bound to the run's definition) when the sweep asks for them.
+// A run that is not complete goes on from the checkpoint its folder holds
+// when `from_checkpoint` and the checkpoint is this run's; otherwise the
+// folder is emptied and the run starts from its first cycle (a refused
+// checkpoint is named in the note).
+RunAttempt run_into_folder(const SweepContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
+                           bool from_checkpoint);
 
 // Writes run.done for the files now in the folder, each forced to the disk;
 // a file that no run writes, found there meanwhile, fails the run instead.
 // The run's checkpoint is not listed, and is removed once run.done is there:
 // a done run has nothing to go on with, and thousands of runs would keep
 // megabytes each for nothing.
-std::string mark_run_done(const std::filesystem::path& run_dir, const PlannedRun& run,
+std::string mark_run_done(const std::filesystem::path& run_dir, const ExpectedRun& run,
                           const std::string& image_name);
 
 struct RunCheck {
@@ -71,10 +112,15 @@ struct RunCheck {
   std::string problem;  // what is wrong, naming the folder or the file; "" when done
 };
 
-// Done when the folder holds exactly what run.done lists, unchanged, and its
-// summary is the table's header and one line for this run's seed; not
-// complete without run.done; else damaged. The summary line, with its line
-// end, goes to `summary_line`.
+// Done when run.done defines the expected run and the folder holds exactly
+// what it lists, unchanged, and its summary is the table's header and one
+// line for this run's seed; not complete without run.done; else damaged. The
+// summary line, with its line end, goes to `summary_line`.
+RunCheck verify_run(const std::filesystem::path& run_dir, const ExpectedRun& expected,
+                    std::string* summary_line = nullptr);
+
+// The same for the run `index` of the plan recorded in the run folder's
+// sweep folder (its parent).
 RunCheck verify_run(const std::filesystem::path& run_dir, std::size_t index, uint32_t seed,
                     std::string* summary_line = nullptr);
 

@@ -7,6 +7,7 @@
 #include "settings/options_model.h"
 #include "settings/settings_file.h"
 #include "settings/start_up.h"
+#include "settings/strict_settings.h"
 
 namespace kivra::batch {
 
@@ -23,6 +24,45 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, cons
   return run;
 }
 
+namespace {
+
+// The keys that the command line gives a run, over those of the file.
+void put_run_keys(IniFile& ini, const BatchOptions& options, const std::vector<KeySetting>& swept,
+                  bool force_summary) {
+  for (const KeySetting& k : options.sets) ini.set_value(k.section, k.key, k.value);
+  for (const KeySetting& k : swept) ini.set_value(k.section, k.key, k.value);
+  if (options.cycles) ini.set_value("general", "n_cycles", std::to_string(*options.cycles));
+  if (force_summary) ini.set_value("general", "save_summary", "1");
+}
+
+// The message of the options dialog's cycle check, which kivra-batch can say
+// better: it knows the keys and where the number of cycles came from.
+std::string cycle_to_save_refusal(const TSimParams& p, const BatchOptions& options) {
+  const std::string from = options.cycles ? " (--cycles " + std::to_string(*options.cycles) + ")" : "";
+  if (p.n_cycles < 1)
+    return "general.cycletosave is " + std::to_string(p.cycletosave) + ", and a run of " +
+           std::to_string(p.n_cycles) + " cycles" + from +
+           " has no cycle to save: give the run cycles, or general.save_onecycle=0.";
+  return "general.cycletosave is " + std::to_string(p.cycletosave) + ", after the run's last cycle, " +
+         std::to_string(p.n_cycles) + from + ": the one-cycle table is saved in a cycle from 1 to " +
+         std::to_string(p.n_cycles) + " (or not at all with general.save_onecycle=0).";
+}
+
+// The check of the options dialog that compares the cycle to save with the cycles.
+constexpr int kCycleToSaveCheck = 16;
+
+}  // namespace
+
+TSimParams planned_params(const BatchOptions& options, const std::vector<KeySetting>& swept, bool force_summary,
+                          const SettingsSource& settings) {
+  IniFile ini;
+  ini.load(settings.read_from);
+  put_run_keys(ini, options, swept, force_summary);
+  TSimParams params;
+  read_settings(ini, params);
+  return params;
+}
+
 void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup& setup,
                     const SettingsSource& settings, char decimal_separator, PreparedRun& run) {
   // Every field as a new simulation has it, so that an earlier run's
@@ -32,6 +72,7 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
   sim.output = OutputPlace();
   run.notes.clear();
   run.refusal.reset();
+  run.settings_file_refused = false;
 
   IniFile ini;
   // load refuses what is no settings file (a folder, a device, binary data);
@@ -39,19 +80,28 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
   if (!ini.load(settings.read_from) && settings.required) {
     const std::string why = ini.read_error().empty() ? "there is no such file" : ini.read_error();
     run.refusal = "The settings file " + settings.name + " cannot be read: " + why + ".";
+    run.settings_file_refused = true;
     return;
   }
-  for (const KeySetting& k : options.sets) ini.set_value(k.section, k.key, k.value);
-  for (const KeySetting& k : setup.swept) ini.set_value(k.section, k.key, k.value);
-  if (options.cycles) ini.set_value("general", "n_cycles", std::to_string(*options.cycles));
-  if (setup.force_summary) ini.set_value("general", "save_summary", "1");
+  run.settings_text = ini.text();
+  if (!options.lenient_settings)
+    if (const std::optional<std::string> why = strict_settings_refusal(run.settings_text)) {
+      run.refusal = settings.name + " " + *why +
+                    " (kivra-batch --lenient-settings reads the file as the desktop program does, passing over "
+                    "what it cannot use)";
+      run.settings_file_refused = true;
+      return;
+    }
+  put_run_keys(ini, options, setup.swept, setup.force_summary);
 
   read_settings(ini, sim.params);
   OptionsModel dialog;
   StartUpReport report = apply_settings_at_start_up(sim, dialog, decimal_separator);
   if (report.apply.failure) {
     // The notes say the same; the refusal alone is printed.
-    run.refusal = "The settings cannot be applied: " + report.apply.failure->message;
+    run.refusal = "The settings cannot be applied: " + (report.apply.failure->check == kCycleToSaveCheck
+                                                            ? cycle_to_save_refusal(sim.params, options)
+                                                            : report.apply.failure->message);
     // At start-up only a list left with nothing selected (a trait or the range
     // of vision its list does not offer) fails to convert: name the key.
     const TSimParams& p = sim.params;
@@ -70,6 +120,15 @@ void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup
     return;
   }
   run.notes = std::move(report.notes);
+  // Without --settings the desktop program's file is read, wherever the
+  // user's settings live: say which.
+  if (!settings.required)
+    run.notes.insert(run.notes.begin(),
+                     ini.read_error().empty() && std::filesystem::exists(settings.read_from)
+                         ? "settings read from " + settings.name
+                         : "no settings file at " + settings.name +
+                               (ini.read_error().empty() ? "" : " that can be read (" + ini.read_error() + ")") +
+                               ": the default settings");
 
   TSimParams& p = sim.params;
   if (setup.seed) {

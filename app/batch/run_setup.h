@@ -28,6 +28,8 @@ struct PreparedRun {
   std::unique_ptr<Simulation> sim;
   std::vector<std::string> notes;      // what the start-up apply changed
   std::optional<std::string> refusal;  // why the run may not start (exit 2)
+  bool settings_file_refused = false;  // the refusal is of the settings file itself, whatever the run
+  std::string settings_text;           // the settings file's text as read
 };
 
 // The settings file of the command line: --settings, or else the desktop
@@ -41,5 +43,11 @@ PreparedRun prepare_run(const BatchOptions& options, const RunSetup& setup, cons
 // checking many settings in one simulation spares making one of some 8 MB each.
 void prepare_run_in(Simulation& sim, const BatchOptions& options, const RunSetup& setup,
                     const SettingsSource& settings, char decimal_separator, PreparedRun& run);
+
+// The parameters a run of `options` with the sweep values `swept` reads from
+// the settings, before the start-up apply (which leaves the run's cycles and
+// tables as read): enough to define the run without preparing a simulation.
+TSimParams planned_params(const BatchOptions& options, const std::vector<KeySetting>& swept, bool force_summary,
+                          const SettingsSource& settings);
 
 }  // namespace kivra::batch

@@ -31,6 +31,12 @@ Collection collect_summaries(const fs::path& dir, std::ostream& err, std::ostrea
   }
   const RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
   c.runs = runs.runs();
+  PlannedRuns planned;
+  if (std::string failed = planned.load(*plan); !failed.empty()) {
+    err << "kivra-batch: " << failed << "\n";
+    c.code = 1;
+    return c;
+  }
 
   // One collection at a time, and none while a sweep is making the folder ready.
   FileLock lock;
@@ -40,6 +46,7 @@ Collection collect_summaries(const fs::path& dir, std::ostream& err, std::ostrea
     return c;
   }
   bool failed = false;
+  c.note = left_alone_note(dir, strangers_in_sweep_folder(dir, c.runs));
   if (const std::string difference = runs_table_difference(dir, runs); !difference.empty()) {
     err << "kivra-batch: " << (dir / kRunsTableFile).string() << " does not list the plan's runs: " << difference
         << "\n";
@@ -52,7 +59,7 @@ Collection collect_summaries(const fs::path& dir, std::ostream& err, std::ostrea
   for (std::size_t i = 0; i < c.runs; ++i) {
     const fs::path run_dir = dir / run_folder_name(i);
     std::string line;
-    if (const RunCheck check = verify_run(run_dir, i, runs.run(i).seed, &line); check.state == RunCheck::done) {
+    if (const RunCheck check = verify_run(run_dir, planned.run(i), &line); check.state == RunCheck::done) {
       summary.add(line);
       ++c.verified;
     } else {
@@ -63,7 +70,7 @@ Collection collect_summaries(const fs::path& dir, std::ostream& err, std::ostrea
   }
   bar.finish();
   if (std::string error = summary.commit(); !error.empty()) {
-    err << "kivra-batch: " << error << "\n";
+    c.summary_failure = error;
     failed = true;
   }
   c.code = failed ? 1 : 0;

@@ -14,10 +14,13 @@ struct Collection {
   int code = 0;           // 0 every run verified; 1 a run failed or a file could not be written; 2 no sweep folder
   std::size_t runs = 0;   // runs of the plan
   std::size_t verified = 0;
+  std::string summary_failure;  // why the summary could not be written; "" when it was
+  std::string note;             // what the folder holds besides the sweep, left as it is
 };
 
 // Writes "kivra-batch: FOLDER: WHY" on `err` for every run that fails and
-// for any other fault; shows progress on `progress` (null: quiet).
+// for any other fault; shows progress on `progress` (null: quiet). The
+// failure to write the summary and the note are the caller's to tell.
 Collection collect_summaries(const std::filesystem::path& dir, std::ostream& err, std::ostream* progress);
 
 }  // namespace kivra::batch

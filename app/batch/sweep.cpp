@@ -41,28 +41,29 @@ RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::s
   const fs::path dir = sweep.out / run_folder_name(index);
   const PlannedRun run = plan.run(index);
   try {
+    const ExpectedRun expected = planned_run(sweep, run);
     // A done run is seen without taking its lock; a run that another
     // process holds is never verified half-way through.
-    if (!wait && verify_run(dir, index, run.seed).state == RunCheck::done) return RunResult::done_before;
+    if (!wait && verify_run(dir, expected).state == RunCheck::done) return RunResult::done_before;
     FileLock lock;
     switch (lock_run(dir, wait, lock, why)) {
       case FileLock::Result::busy: return RunResult::busy;
       case FileLock::Result::failed: return RunResult::failed;
       case FileLock::Result::taken: break;
     }
-    const RunCheck check = verify_run(dir, index, run.seed);
+    const RunCheck check = verify_run(dir, expected);
     if (check.state == RunCheck::done) return RunResult::done_before;
     if (check.state == RunCheck::damaged) why = check.problem + "; run " + std::to_string(index) + " is done again";
     // Only a run that never finished goes on from its checkpoint; a damaged one is done again whole.
-    const RunAttempt attempt =
-        run_into_folder(sweep, run, sweep.options.checkpoint_every && check.state == RunCheck::not_complete);
+    const RunAttempt attempt = run_into_folder(sweep, run, expected,
+                                               sweep.options.checkpoint_every && check.state == RunCheck::not_complete);
     if (!attempt.note.empty()) why = attempt.note;
     if (!attempt.failure.empty()) {
       why = "run " + std::to_string(index) + ": " + attempt.failure;
       return RunResult::failed;
     }
     if (attempt.stopped_by_signal) return RunResult::stopped;
-    if (std::string failed = mark_run_done(dir, run, image_name_of(sweep.options)); !failed.empty()) {
+    if (std::string failed = mark_run_done(dir, expected, image_name_of(sweep.options)); !failed.empty()) {
       why = "run " + std::to_string(index) + ": " + failed;
       return RunResult::failed;
     }
@@ -73,13 +74,11 @@ RunResult run_unless_done(const SweepContext& sweep, const RunPlan& plan, std::s
   }
 }
 
-// The first seed that the folder's plan records, if it records one.
-std::optional<uint32_t> recorded_seed(const fs::path& out) {
+// The plan that the folder records, if it records one that can be read.
+std::optional<SweepPlan> recorded_plan(const fs::path& out) {
   std::string text, why;
   if (!read_recorded_plan(out, text).empty()) return std::nullopt;
-  const std::optional<SweepPlan> plan = parse_plan(text, why);
-  if (!plan) return std::nullopt;
-  return plan->first_seed;
+  return parse_plan(text, why);
 }
 
 int jobs_for(const BatchOptions& options) {
@@ -219,10 +218,22 @@ ShardDone run_shard(const SweepContext& sweep, const RunPlan& plan, int jobs, st
 
 }  // namespace
 
-int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
+int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ostream& out, std::ostream& err) {
   std::ostream* progress = env.stderr_is_terminal ? &err : nullptr;
-  const RunPlan combinations(options.sweeps, options.replicates, 0);
+  const RunPlan combinations(command.sweeps, command.replicates, 0);
   const std::size_t total = combinations.runs();
+
+  // A folder planned by version 1.0 goes on as it began: its settings file
+  // read leniently, its runs' records and checkpoints of that version taken.
+  const std::optional<SweepPlan> recorded = recorded_plan(command.out);
+  const bool earlier_version = recorded && recorded->from_earlier_version();
+  BatchOptions options = command;
+  if (earlier_version && !options.lenient_settings) {
+    options.lenient_settings = true;
+    err << "kivra-batch: " << command.out.string()
+        << " was planned by kivra-batch 1.0, which read settings files as the desktop program does; its runs go on "
+           "reading it so\n";
+  }
 
   // The settings file is read once: the plan records it and every run reads
   // that text. It is first read as a single run reads it, for its refusals.
@@ -231,7 +242,7 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
     PreparedRun first = prepare_run(options, {combinations.combination(0), 0u, options.out, true}, source,
                                     env.decimal_separator);
     if (first.refusal) {
-      err << "kivra-batch: run 0: " << *first.refusal << "\n";
+      err << "kivra-batch: " << (first.settings_file_refused ? "" : "run 0: ") << *first.refusal << "\n";
       return 2;
     }
     for (const std::string& note : first.notes) err << "kivra-batch: " << note << "\n";
@@ -245,8 +256,8 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
   uint32_t first_seed;
   if (options.seed) {
     first_seed = *options.seed;
-  } else if (const std::optional<uint32_t> recorded = recorded_seed(options.out)) {
-    first_seed = *recorded;
+  } else if (recorded) {
+    first_seed = recorded->first_seed;
     err << "kivra-batch: no --seed given: the sweep goes on with the seed its folder records, " << first_seed << "\n";
   } else {
     RandomSource clock;
@@ -260,14 +271,14 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
     return 2;
   }
   const RunPlan plan(options.sweeps, options.replicates, first_seed);
-  const SweepContext sweep{options, env, settings.source(), options.out};
+  const SweepContext sweep{options, env, settings.source(), settings.text(), options.out, earlier_version};
   const std::string plan_record = plan_text(
       plan_of(options, first_seed, env.decimal_separator, settings.text(), image_name_of(options)));
   {
     // Another plan is refused before the long checks; the folder says so again under its lock.
-    std::string recorded;
-    if (read_recorded_plan(options.out, recorded).empty())
-      if (const std::string difference = first_plan_difference(recorded, plan_record); !difference.empty()) {
+    std::string recorded_text;
+    if (read_recorded_plan(options.out, recorded_text).empty())
+      if (const std::string difference = first_plan_difference(recorded_text, plan_record); !difference.empty()) {
         err << "kivra-batch: " << options.out.string() << " holds a sweep with another plan (" << kPlanFile
             << "): " << difference << "; nothing was changed\n";
         return 2;
@@ -285,6 +296,9 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
   if (const FolderReady ready = ready_sweep_folder(options.out, plan_record, plan, err); ready.code != 0) {
     err << "kivra-batch: " << ready.message << "\n";
     return ready.code;
+  } else if (!ready.note.empty() && options.shard.count > 1) {
+    // A whole sweep says it once, when it collects.
+    err << "kivra-batch: " << ready.note << "\n";
   }
 
   std::optional<StopSignals> stop_signals;
@@ -302,6 +316,9 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
   // once all have finished.
   if (options.shard.count == 1) {
     const Collection c = collect_summaries(options.out, err, progress);
+    if (!c.note.empty()) err << "kivra-batch: " << c.note << "\n";
+    if (!c.summary_failure.empty())
+      err << "kivra-batch: the runs are done, but their summary could not be written: " << c.summary_failure << "\n";
     if (c.code != 0) return c.code;
   }
   out << "runs " << total << "\tran " << done.ran << "\tskipped " << done.done_before << "\tseeds " << first_seed << ".."

@@ -26,21 +26,38 @@ std::string read_recorded_plan(const std::filesystem::path& dir, std::string& te
 FileLock::Result lock_sweep_folder(const std::filesystem::path& dir, FileLock& lock, std::ostream& err,
                                    std::string& why);
 
-// The entries of `dir` that no sweep with `runs` runs writes, in name order,
-// as "NAME, NAME (a symbolic link), ..."; "" when there is none. A folder
-// that records no plan may hold only the lock and temporary files.
-std::string foreign_entries(const std::filesystem::path& dir, std::size_t runs, bool planned);
+// The entries of a folder that records no plan, other than a lock and
+// temporary files, in name order, as "NAME, NAME, ..."; "" when there is none.
+std::string foreign_entries(const std::filesystem::path& dir);
+
+// What a sweep's folder holds besides the sweep of `runs` runs.
+struct Strangers {
+  // The first entry that stands where the sweep writes, as "NAME, a folder
+  // where the sweep keeps its summary"; "" when none does.
+  std::string in_the_way;
+  // The entries whose names the sweep does not use (a researcher's notes),
+  // as "NAME, NAME, NAME and 2 more", and how many; they are left alone.
+  std::string left_alone;
+  std::size_t left_alone_count = 0;
+};
+Strangers strangers_in_sweep_folder(const std::filesystem::path& dir, std::size_t runs);
+
+// The note that names the entries left alone; "" when there are none.
+std::string left_alone_note(const std::filesystem::path& dir, const Strangers& strangers);
 
 struct FolderReady {
   int code = 0;         // 0 ready; 2 refused (nothing changed); 1 an input/output error
   std::string message;  // why not, naming the file
+  std::string note;     // what the folder holds besides the sweep, left as it is
 };
 
 // Makes `dir` ready for a sweep with the plan `plan_text`: a new folder
-// records it, a folder with a plan must record the same one; the folder may
-// hold nothing else that no sweep wrote. Then the temporary files of killed
-// processes are removed and runs.tsv is written unless it already lists the
-// plan's runs. All of it under the folder's lock.
+// records it, a folder with a plan must record the same one; in a new folder
+// nothing may be found that no sweep wrote, in a planned one nothing where
+// the sweep writes (other entries are left alone and named in the note).
+// Then the temporary files of killed processes are removed and runs.tsv is
+// written unless it already lists the plan's runs. All of it under the
+// folder's lock.
 FolderReady ready_sweep_folder(const std::filesystem::path& dir, const std::string& plan_text, const RunPlan& runs,
                                std::ostream& err);
 

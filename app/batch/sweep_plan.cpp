@@ -1,11 +1,10 @@
 #include "app/batch/sweep_plan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
+#include "app/batch/run_definition.h"
 
 namespace kivra::batch {
 
@@ -13,6 +12,8 @@ namespace {
 
 constexpr const char* kFirstLine = "kivra-batch sweep plan";
 constexpr const char* kDefault = "(from the settings)";
+constexpr const char* kChecked = "checked";
+constexpr const char* kLenient = "read leniently";
 
 std::string join_values(const std::vector<std::string>& values) {
   std::string text;
@@ -54,7 +55,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal_separator,
                   const std::string& settings_text, const std::string& image_name) {
   SweepPlan plan;
-  plan.program = std::string("kivra-batch ") + KIVRA_VERSION;
+  plan.program = plan.build = batch_build();
   plan.decimal_separator = decimal_separator;
   plan.first_seed = first_seed;
   plan.replicates = options.replicates;
@@ -66,13 +67,37 @@ SweepPlan plan_of(const BatchOptions& options, uint32_t first_seed, char decimal
   plan.checkpoint_every = options.checkpoint_every;
   plan.sets = options.sets;
   plan.sweeps = options.sweeps;
+  plan.lenient_settings = options.lenient_settings;
   plan.settings_text = settings_text;
   return plan;
+}
+
+BatchOptions options_of(const SweepPlan& plan) {
+  BatchOptions options;
+  options.sets = plan.sets;
+  options.sweeps = plan.sweeps;
+  options.replicates = plan.replicates;
+  options.seed = plan.first_seed;
+  options.cycles = plan.cycles;
+  options.shard.count = plan.shards;
+  options.chart = plan.chart;
+  options.images = plan.images;
+  options.image_name = plan.image_name;
+  options.checkpoint_every = plan.checkpoint_every;
+  options.lenient_settings = plan.lenient_settings.value_or(true);
+  return options;
+}
+
+std::string recorded_settings_text(const std::string& text) {
+  std::string recorded;
+  for (const std::string& line : lines_of(text)) recorded += line + "\n";
+  return recorded;
 }
 
 std::string plan_text(const SweepPlan& plan) {
   std::string t = std::string(kFirstLine) + "\n";
   t += "program: " + plan.program + "\n";
+  if (!plan.build.empty()) t += "build: " + plan.build + "\n";
   t += std::string("decimal separator: ") + plan.decimal_separator + "\n";
   t += "first seed: " + std::to_string(plan.first_seed) + "\n";
   t += "replicates: " + std::to_string(plan.replicates) + "\n";
@@ -85,6 +110,8 @@ std::string plan_text(const SweepPlan& plan) {
   if (plan.checkpoint_every) t += "checkpoint every: " + std::to_string(*plan.checkpoint_every) + "\n";
   for (const KeySetting& k : plan.sets) t += "set: " + k.section + "." + k.key + "=" + k.value + "\n";
   for (const Sweep& s : plan.sweeps) t += "sweep: " + s.section + "." + s.key + "=" + join_values(s.values) + "\n";
+  if (plan.lenient_settings)
+    t += std::string("settings file: ") + (*plan.lenient_settings ? kLenient : kChecked) + "\n";
   for (const std::string& line : lines_of(plan.settings_text)) t += "settings: " + line + "\n";
   return t;
 }
@@ -106,6 +133,11 @@ std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why) {
     if (!ok) {
     } else if (name == "program") {
       plan.program = value;
+    } else if (name == "build") {
+      plan.build = value;
+    } else if (name == "settings file") {
+      ok = value == kChecked || value == kLenient;
+      plan.lenient_settings = value == kLenient;
     } else if (name == "decimal separator") {
       ok = value.size() == 1;
       if (ok) plan.decimal_separator = value[0];
@@ -169,12 +201,47 @@ std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why) {
   return plan;
 }
 
+namespace {
+
+// A plan's lines as fields: each name with its values in order ("set" and
+// "settings" have many), the names in the order they first appear.
+std::vector<std::pair<std::string, std::vector<std::string>>> fields_of(const std::string& text) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> fields;
+  for (const std::string& line : lines_of(text)) {
+    const auto colon = line.find(": ");
+    const std::string name = line.substr(0, colon);
+    const std::string value = colon == std::string::npos ? "" : line.substr(colon + 2);
+    auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
+    if (field == fields.end()) field = fields.insert(fields.end(), {name, {}});
+    field->second.push_back(value);
+  }
+  return fields;
+}
+
+std::string shown_field(const std::string& name, const std::vector<std::string>& values, std::size_t i) {
+  if (i >= values.size()) return "nothing";
+  return "\"" + name + (values[i].empty() && name == kFirstLine ? "" : ": " + values[i]) + "\"";
+}
+
+}  // namespace
+
 std::string first_plan_difference(const std::string& recorded, const std::string& now) {
-  const std::vector<std::string> a = lines_of(recorded), b = lines_of(now);
-  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    const std::string there = i < a.size() ? "\"" + a[i] + "\"" : "nothing";
-    const std::string here = i < b.size() ? "\"" + b[i] + "\"" : "nothing";
-    if (there != here) return there + " there and " + here + " here (line " + std::to_string(i + 1) + ")";
+  const auto there = fields_of(recorded), here = fields_of(now);
+  const auto values = [](const auto& fields, const std::string& name) {
+    const auto f = std::find_if(fields.begin(), fields.end(), [&](const auto& x) { return x.first == name; });
+    return f == fields.end() ? std::vector<std::string>() : f->second;
+  };
+  const bool recorded_by_earlier_version = values(there, "settings file").empty();
+  std::vector<std::string> names;
+  for (const auto& fields : {here, there})
+    for (const auto& f : fields)
+      if (std::find(names.begin(), names.end(), f.first) == names.end()) names.push_back(f.first);
+  for (const std::string& name : names) {
+    if (name == "build" || (name == "settings file" && recorded_by_earlier_version)) continue;
+    const std::vector<std::string> a = values(there, name), b = values(here, name);
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+      if (i >= a.size() || i >= b.size() || a[i] != b[i])
+        return shown_field(name, a, i) + " there and " + shown_field(name, b, i) + " here";
   }
   return "";
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The plan of a sweep, recorded in its folder when the folder is first made:
-// every argument that changes a file of the sweep, the settings file's text,
-// the decimal separator and the program's version. A process that joins the
-// folder later (a restart, another shard) must bring the same plan, so that
-// one folder never mixes the results of two studies.
+// every argument that changes a file of the sweep, the settings file's text
+// and how it is read, the decimal separator, the program's version and the
+// build that made it. A process that joins the folder later (a restart,
+// another shard) must bring the same plan, so that one folder never mixes the
+// results of two studies.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ inline constexpr const char* kPlanFile = "sweep_plan.txt";
 
 struct SweepPlan {
   std::string program;  // "kivra-batch 1.0"
+  std::string build;    // the build that planned the folder (today the program's version); not compared
   char decimal_separator = '.';
   uint32_t first_seed = 0;
   int replicates = 1;
@@ -29,7 +31,13 @@ struct SweepPlan {
   std::optional<int32_t> checkpoint_every;
   std::vector<KeySetting> sets;
   std::vector<Sweep> sweeps;
+  // Whether the settings file is read leniently, as the desktop reads it.
+  // Nothing in a plan of version 1.0, which read every file so and whose runs
+  // recorded neither their definition nor, in their checkpoints, their run.
+  std::optional<bool> lenient_settings;
   std::string settings_text;  // the settings file as the runs read it
+
+  bool from_earlier_version() const { return !lenient_settings.has_value(); }
 };
 
 // The plan of a command line, with the given first seed, settings text and
@@ -44,8 +52,18 @@ std::string plan_text(const SweepPlan& plan);
 // Reads a recorded plan; nothing when the text is no plan (`why` says where).
 std::optional<SweepPlan> parse_plan(const std::string& text, std::string& why);
 
-// The first line where two plan texts part, as
-// `"first seed: 7" there and "first seed: 8" here`; "" when they are equal.
+// The command line that the plan records (what a run of the sweep is made of).
+BatchOptions options_of(const SweepPlan& plan);
+
+// The first difference between two plan texts, field by field, as
+// `"first seed: 7" there and "first seed: 8" here` (or `nothing there`, when
+// the recorded plan lacks a field); "" when they are equal. The build is not
+// compared, nor the reading of the settings file when the recorded plan is
+// of version 1.0, which does not record it.
 std::string first_plan_difference(const std::string& recorded, const std::string& now);
+
+// The settings text as a plan records it and gives it back: each line ended
+// with "\n".
+std::string recorded_settings_text(const std::string& text);
 
 }  // namespace kivra::batch

@@ -7,7 +7,9 @@
 //
 //   KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh kivra-screenshots DIR
 //
-// writes DIR/screenshot.png and DIR/options_pages.png.
+// writes DIR/screenshot.png and DIR/options_pages.png; with QT_SCALE_FACTOR=2
+// set, DIR/screenshot_scale2.png alone, the windows as a user of a desktop
+// scaled twice sees them on the same screen.
 
 #include <QApplication>
 #include <QDialog>
@@ -35,7 +37,7 @@ namespace {
 // Nothing waits on a box; the options dialog is shown without a modal loop.
 class ShowingServices : public kivra::ui::DesktopServices {
  public:
-  void show_message(QWidget*, const QString& text) override {
+  void show_message(QWidget*, const QString& text, const QWidget*) override {
     std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
   }
   int exec_modal(QDialog& dialog) override {
@@ -97,6 +99,14 @@ int main(int argc, char** argv) {
   sim.params.choose_seed = true;
   sim.params.seed = 3;
   desktop.main_window().run_button_click();
+
+  // On a desktop scaled twice: the windows as the program lays them out.
+  const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+  if (!scale.isEmpty() && scale != "1") {
+    settle();
+    const QImage scaled = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return save(scaled, out / ("screenshot_scale" + scale.toStdString() + ".png")) ? 0 : 1;
+  }
 
   int x = 0, y = 0;
   if (agent_near_the_middle(sim, x, y) == 0) {

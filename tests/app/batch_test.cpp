@@ -8,6 +8,8 @@
 
 #include "app/batch/batch_main.h"
 #include "app/batch/run_plan.h"
+#include "settings/options_model.h"
+#include "settings/settings_file.h"
 #include "temp_folder.h"
 
 namespace kivra::batch {
@@ -113,7 +115,7 @@ TEST_F(Batch, TheSameSeedWritesTheSameTablesByteForByte) {
   EXPECT_NE(first.out.find("seed 7"), std::string::npos);
   const auto a = files_under(out("a")), b = files_under(out("b"));
   EXPECT_EQ(a, b);
-  EXPECT_EQ(a.size(), 3u);  // detailed table, summary, one-cycle table
+  EXPECT_EQ(a.size(), 5u);  // detailed table, summary, one-cycle table, the run's record and its lock
   EXPECT_EQ(std::count(a.at("kivradet.dat").begin(), a.at("kivradet.dat").end(), '\n'), 31);
 }
 
@@ -135,6 +137,53 @@ TEST_F(Batch, ARefusedSettingExitsWithItsMessageAndWritesNothing) {
   const Result crowded = batch({"--set", "general.ini_n_agents=60", "--out", out("y").string()});
   EXPECT_EQ(crowded.code, 0) << crowded.err;
   EXPECT_NE(crowded.err.find("ini_n_agents"), std::string::npos) << "the limited count is reported: " << crowded.err;
+}
+
+TEST_F(Batch, ASettingsFileWithAMistakeIsRefusedNamingTheFileTheLineAndTheKeyUnlessTheLenientReadIsAsked) {
+  const struct {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {"[general]\nw_widht=10\n", "line 2: w_widht is not a key of the section [general]"},
+      {"[general]\nw_width=10x\n", "line 2: general.w_width=10x: '10x' is not a valid integer value"},
+      {"[general]\nsave_details=1\n\nn_cycles=abc\n", "line 4: general.n_cycles=abc: 'abc' is not a valid integer value"},
+      {"; a comment\n[generl]\nsave_summary=1\n", "line 2: [generl] is not a section of the settings file"},
+      {"[general]\nflat=2\n", "line 2: general.flat is a switch, 0 or 1, not 2"},
+      {"[general]\nw_width 10\n", "line 2: 'w_width 10' is no KEY=VALUE line"},
+      {"w_width=10\n[general]\n", "line 1: w_width=10 stands before the first [section]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(settings_) << c.text;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--seed", "1", "--out", out("single").string()},
+          std::vector<std::string>{"--sweep", "pd.DC=5,6", "--seed", "1", "--out", out("sweep").string()}}) {
+      const Result r = batch(args);
+      EXPECT_EQ(r.code, 2) << args[0] << r.err;
+      EXPECT_NE(r.err.find("kivra-batch: " + settings_.string() + " " + c.says), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--lenient-settings"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out("single")));
+    EXPECT_FALSE(fs::exists(out("sweep")));
+  }
+
+  // Read as the desktop program reads it, when asked; a sweep's plan records it.
+  const Result single = batch({"--lenient-settings", "--cycles", "5", "--seed", "1", "--out", out("single").string()});
+  EXPECT_EQ(single.code, 0) << single.err;
+  const std::vector<std::string> lenient_sweep = {"--lenient-settings", "--cycles", "5", "--sweep", "pd.DC=5,6",
+                                                  "--seed", "1", "--out", out("sweep").string()};
+  ASSERT_EQ(batch(lenient_sweep).code, 0);
+  EXPECT_NE(read(out("sweep") / "sweep_plan.txt").find("\nsettings file: read leniently\n"), std::string::npos)
+      << read(out("sweep") / "sweep_plan.txt");
+  const Result strict_restart = batch({"--cycles", "5", "--sweep", "pd.DC=5,6", "--seed", "1", "--out",
+                                       out("sweep").string()});
+  EXPECT_EQ(strict_restart.code, 2) << strict_restart.err;
+
+  // Every key the desktop program writes is known.
+  fs::remove(settings_);
+  kivra::save_settings(settings_, TSimParams(), OptionsModel(), {5, 5, 5, 5});
+  const Result desktop = batch({"--cycles", "5", "--seed", "1", "--out", out("desktop").string()});
+  EXPECT_EQ(desktop.code, 0) << desktop.err << read(settings_);
 }
 
 TEST_F(Batch, AnOutputFailureExitsWithOneNamingTheFileAndTheReason) {

@@ -3,10 +3,8 @@
 // SIGKILL, resumed again to the end. Their tables must be byte for byte
 // those of the same run never interrupted.
 //
-// A run's cycle lines go to a pipe of one page that the test reads: once the
-// test stops reading, the run can get at most a page of lines ahead before
-// it waits, so the signals fall where the test wants them, whatever the
-// speed of the machine.
+// A run's cycle lines go to a pipe of one page that the test reads
+// (PipedProgram), so the signals fall where the test wants them.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -32,82 +30,7 @@ namespace {
 constexpr int kEvery = 10;     // cycles between checkpoints
 constexpr int kCycles = 260;   // far enough past a page of cycle lines after each signal
 
-class Batch {
- public:
-  // Starts kivra-batch with its cycle lines in a one-page pipe and its
-  // standard error in `err_file`.
-  Batch(const Args& args, const fs::path& err_file) {
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    EXPECT_GE(::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096), 4096);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(pipe_fds[1], 1);
-      const int e = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>("kivra-batch")};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(KIVRA_BATCH_PROGRAM, argv.data());
-      ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    lines_ = pipe_fds[0];
-  }
-  ~Batch() {
-    if (lines_ >= 0) ::close(lines_);
-    if (pid_ > 0 && !waited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // Reads cycle lines until that of `cycle` or a later one; the cycle read,
-  // or 0 when the run ended first.
-  int read_until_cycle(int cycle) {
-    for (;;) {
-      const std::size_t end = pending_.find('\n');
-      if (end != std::string::npos) {
-        const std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        if (line.rfind("cycle ", 0) == 0) {
-          const int seen = std::atoi(line.c_str() + 6);
-          if (first_cycle_ == 0) first_cycle_ = seen;
-          if (seen >= cycle) return seen;
-        }
-        continue;
-      }
-      char buffer[512];
-      const ssize_t n = ::read(lines_, buffer, sizeof buffer);
-      if (n <= 0) return 0;
-      pending_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  // The first cycle line read: the first cycle this process played.
-  int first_cycle() {
-    if (first_cycle_ == 0) read_until_cycle(0);
-    return first_cycle_;
-  }
-  void signal(int sig) { ::kill(pid_, sig); }
-  // Reads the rest of the lines and waits for the end: the exit code, or 128
-  // + the signal that ended it.
-  int finish() {
-    char buffer[4096];
-    while (::read(lines_, buffer, sizeof buffer) > 0) {
-    }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int lines_ = -1;
-  bool waited_ = false;
-  std::string pending_;
-  int first_cycle_ = 0;
-};
+using Batch = PipedProgram;
 
 struct Study {
   const char* name;
@@ -178,7 +101,7 @@ TEST_P(ResumedRun, StoppedKilledAndResumedTwiceWritesTheTablesOfTheRunNeverInter
   // A finished run leaves no checkpoint behind, and exactly the same tables.
   EXPECT_FALSE(fs::exists(parts / kCheckpointFileName));
   EXPECT_EQ(tree_of(parts), tree_of(whole));
-  EXPECT_EQ(tree_of(whole).size(), 3u);  // the detailed, summary and one-cycle tables
+  EXPECT_EQ(tree_of(whole).size(), 5u);  // the detailed, summary and one-cycle tables, the run's record and lock
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,6 +172,12 @@ TEST(SweepCheckpoints, ASweepKilledAndStartedAgainGoesOnFromItsRunsCheckpoints) 
   EXPECT_NE(read_file(parts / "sweep_plan.txt").find("checkpoint every: 50\n"), std::string::npos);
   ASSERT_TRUE(fs::exists(parts / "run_0000" / kCheckpointFileName));
   ASSERT_FALSE(fs::exists(parts / "run_0000" / "run.done"));
+  // Started again without its checkpoints: another plan.
+  Batch without(sweep(parts), folder / "err-without");
+  ASSERT_EQ(without.finish(), 2);
+  EXPECT_NE(read_file(folder / "err-without").find("\"checkpoint every: 50\" there and nothing here"),
+            std::string::npos)
+      << read_file(folder / "err-without");
   Batch again(with(sweep(parts), every), folder / "err-again");
   ASSERT_EQ(again.finish(), 0) << read_file(folder / "err-again");
   EXPECT_NE(read_file(folder / "err-again").find("run 0 goes on from its checkpoint"), std::string::npos)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/batch/report/outcome_charts.h"
@@ -61,24 +62,29 @@ TEST(ReplicateStatistics, TheFactorOfTheIntervalIsStudentsTQuantileOfAPrintedTab
   for (const auto& row : table) EXPECT_NEAR(t_quantile_975(row.df), row.t, kTable) << row.df;
 }
 
+RunOutcomes outcome(std::size_t measure, double value) {
+  RunOutcomes o;
+  o.fill(kNoNumber);
+  o[measure] = value;
+  return o;
+}
+
+constexpr std::size_t kCooperation = 0;  // a share
+constexpr std::size_t kWealth = 11;      // without bounds
+
 // A hand-made sweep of keys A (numbers) and B (text), a few runs each, and the
-// charts of its cooperation against each key.
+// charts of its mean wealth against each key.
 TEST(OutcomeCharts, PointsAreTheMeansAndIntervalsOfTheRunsAtEachValueOneLinePerValueOfTheOtherKey) {
   FolderResults r;
   r.keys = {{"a.A", {"1", "2"}}, {"b.B", {"x", "y"}}};
-  auto run = [](double cooperation) {
-    RunOutcomes o;
-    o.fill(kNoNumber);
-    o[0] = cooperation;  // cooperation in the Collective Action game
-    return o;
-  };
+  auto run = [](double wealth) { return outcome(kWealth, wealth); };
   r.combinations = {{{0, 0}, 2, {run(0.2), run(0.4)}, 0, {}},
                     {{0, 1}, 2, {run(0.5)}, 0, {}},
                     {{1, 0}, 3, {run(0.6), run(0.8), run(1.0)}, 0, {}},
                     {{1, 1}, 1, {}, 0, {}}};
-  r.in_summary[0] = true;
-  ASSERT_EQ(reported_outcomes(r), std::vector<std::size_t>{0});
-  const std::vector<ChartModel> charts = outcome_charts(r, 0);
+  r.in_summary[kWealth] = true;
+  ASSERT_EQ(reported_outcomes(r), std::vector<std::size_t>{kWealth});
+  const std::vector<ChartModel> charts = outcome_charts(r, kWealth);
   ASSERT_EQ(charts.size(), 2u);
 
   // Against A, a line for B = x and one for B = y.
@@ -113,10 +119,41 @@ TEST(OutcomeCharts, PointsAreTheMeansAndIntervalsOfTheRunsAtEachValueOneLinePerV
   EXPECT_NEAR(by_b.lines[1].points[0].spread.mean, 0.8, 1e-12);
 
   // The table keeps every combination, the one without runs too.
-  const OutcomeTable t = outcome_table(r, 0);
+  const OutcomeTable t = outcome_table(r, kWealth);
   ASSERT_EQ(t.rows.size(), 4u);
   EXPECT_EQ(t.rows[3].key_values, (std::vector<std::string>{"2", "y"}));
   EXPECT_EQ(t.rows[3].spread.n, 0u);
+}
+
+// The same runs' cooperation, a share: every interval of the charts and the
+// table within 0 to 1 (Student's t gave -0.971 to 1.571 at A = 1, B = x), and
+// a point of one combination's runs has the interval of its table row.
+TEST(OutcomeCharts, IntervalsOfSharesStayWithinZeroAndOneAndAgreeBetweenChartAndTable) {
+  FolderResults r;
+  r.seed = 100;
+  r.keys = {{"a.A", {"1", "2"}}, {"b.B", {"x", "y"}}};
+  auto run = [](double share) { return outcome(kCooperation, share); };
+  r.combinations = {{{0, 0}, 2, {run(0.2), run(0.4)}, 0, {}},
+                    {{0, 1}, 2, {run(0.5), run(0.9)}, 0, {}},
+                    {{1, 0}, 3, {run(0.6), run(0.8), run(1.0)}, 0, {}},
+                    {{1, 1}, 3, {run(0.0), run(0.05), run(0.0)}, 0, {}}};
+  r.in_summary[kCooperation] = true;
+  const OutcomeTable t = outcome_table(r, kCooperation);
+  for (const ChartModel& chart : outcome_charts(r, kCooperation))
+    for (const ChartLine& line : chart.lines)
+      for (const ChartPoint& p : line.points) {
+        SCOPED_TRACE(chart.x_column + "=" + std::to_string(p.x) + ", " + line.label);
+        EXPECT_GE(band_low(p, chart.band), 0);
+        EXPECT_LE(band_high(p, chart.band), 1);
+        // This point's combination, and its row in the table.
+        std::vector<std::string> values = {chart.x_column == "a.A" ? (p.x == 1 ? "1" : "2") : line.key_values[0],
+                                           chart.x_column == "b.B" ? (p.x == 0 ? "x" : "y") : line.key_values[0]};
+        const auto row = std::find_if(t.rows.begin(), t.rows.end(), [&](const auto& row) { return row.key_values == values; });
+        ASSERT_NE(row, t.rows.end());
+        EXPECT_EQ(band_low(p, chart.band), row->spread.ci_low);
+        EXPECT_EQ(band_high(p, chart.band), row->spread.ci_high);
+      }
+  for (const OutcomeTable::Row& row : t.rows) EXPECT_TRUE(row.spread.ci_low >= 0 && row.spread.ci_high <= 1);
 }
 
 // More combinations of the other keys than a chart can show as lines: one
@@ -125,13 +162,9 @@ TEST(OutcomeCharts, TooManyCombinationsOfTheOtherKeysGiveOneLineOverAllRuns) {
   FolderResults r;
   r.keys = {{"a.K", {"0", "1"}}, {"a.L", {"0", "1", "2", "3", "4", "5", "6"}}};
   for (std::size_t k = 0; k < 2; ++k)
-    for (std::size_t l = 0; l < 7; ++l) {
-      RunOutcomes o;
-      o.fill(kNoNumber);
-      o[0] = static_cast<double>(10 * k + l);
-      r.combinations.push_back({{k, l}, 1, {o}, 0, {}});
-    }
-  const std::vector<ChartModel> charts = outcome_charts(r, 0);
+    for (std::size_t l = 0; l < 7; ++l)
+      r.combinations.push_back({{k, l}, 1, {outcome(kWealth, static_cast<double>(10 * k + l))}, 0, {}});
+  const std::vector<ChartModel> charts = outcome_charts(r, kWealth);
   // Against K the other key has 7 values: one line. At K = 0 the runs give
   // 0..6: mean 3, SD sqrt(28 / 6) = 2.16025, t(0.975, 6) = 2.44691,
   // half-width 2.44691 * 2.16025 / sqrt(7) = 1.99790; at K = 1, 10..16.

@@ -83,6 +83,15 @@ TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
       {{"--settings", s, "--set", "general.N_CYCLES=10", "--cycles", "5"}, "both set the number of cycles"},
       {{"--settings", s, "--sweep", "pd.DC=5,6", "--sweep", "PD.dc=7"}, "--sweep PD.dc is given twice"},
       {{"--settings", s, "--set", "pd.DC=6", "--sweep", "pd.DC=5,7"}, "--set pd.DC is also swept"},
+      {{"--settings", s, "--set", "pd.DC=6", "--set", "PD.dc=7"}, "--set PD.dc is given twice"},
+      // Values that make the same model twice, or a model that a switch's 1 makes.
+      {{"--settings", s, "--sweep", "pd.DC=12,12"}, "--sweep pd.DC=12,12: 12 and 12 are the same value"},
+      {{"--settings", s, "--sweep", "pd.DC=12,6,012"}, "--sweep pd.DC=12,6,012: 12 and 012 are the same value"},
+      {{"--settings", s, "--sweep", "ca.metanorms=0,1,2"}, "ca.metanorms is a switch, 0 or 1, not 2"},
+      {{"--settings", s, "--set", "general.flat=-1"}, "general.flat is a switch, 0 or 1, not -1"},
+      // A cycle to save that a run of no cycles never reaches.
+      {{"--settings", s, "--cycles", "0", "--set", "general.save_onecycle=1", "--set", "general.cycletosave=5"},
+       "general.cycletosave is 5, and a run of 0 cycles (--cycles 0) has no cycle to save"},
       {{"--settings", s, "--sweep", "general.mutation=0.02,0.0\t5"}, "a value cannot hold tabs or line ends"},
       // Numbers are decimal, and seeds fit the summary's signed 32-bit r_seed column.
       {{"--settings", s, "--seed", "0x10"}, "--seed: '0x10' is not a decimal number"},

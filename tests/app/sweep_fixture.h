@@ -10,12 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -92,17 +95,45 @@ class Program {
   }
   ~Program() {
     if (pid_ > 0 && !waited_) {
-      ::kill(pid_, SIGKILL);
+      if (!ended_) ::kill(pid_, SIGKILL);
       finish();
     }
   }
   pid_t pid() const { return pid_; }
+  // Whether the program has ended (it is then waited for by finish()).
+  bool has_ended() {
+    if (ended_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    ended_ = true;
+    status_ = status;
+    return true;
+  }
   std::string err_so_far() const { return read_file(err_); }
   void kill(int signal = SIGKILL) { ::kill(pid_, signal); }
 
   Outcome finish() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    int status = status_;
+    if (!ended_) ::waitpid(pid_, &status, 0);
+    return ended(status);
+  }
+  // The outcome if the program ends within `seconds`; else it is killed and
+  // nothing comes back.
+  std::optional<Outcome> finish_within(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      if (has_ended()) return finish();
+      if (std::chrono::steady_clock::now() > end) {
+        kill(SIGKILL);
+        finish();
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+ private:
+  Outcome ended(int status) {
     waited_ = true;
     Outcome o;
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -111,10 +142,99 @@ class Program {
     return o;
   }
 
- private:
   pid_t pid_ = -1;
   bool waited_ = false;
+  bool ended_ = false;
+  int status_ = 0;
   fs::path out_, err_;
+};
+
+// The built kivra-batch with its standard output (its cycle lines) in a pipe
+// of one page that the test reads, and its standard error in `err_file`:
+// once the test stops reading, the run gets at most a page of lines ahead
+// before it waits, so that a signal falls where the test wants it, whatever
+// the speed of the machine.
+class PipedProgram {
+ public:
+  PipedProgram(const Args& args, const fs::path& err_file) {
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    EXPECT_GE(::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096), 4096);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(pipe_fds[1], 1);
+      const int e = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(e, 2);
+      std::vector<char*> argv{const_cast<char*>("kivra-batch")};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(KIVRA_BATCH_PROGRAM, argv.data());
+      ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    lines_ = pipe_fds[0];
+  }
+  ~PipedProgram() {
+    close_lines();
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  PipedProgram(const PipedProgram&) = delete;
+  PipedProgram& operator=(const PipedProgram&) = delete;
+
+  // Reads cycle lines until that of `cycle` or a later one; the cycle read,
+  // or 0 when the run ended first.
+  int read_until_cycle(int cycle) {
+    for (;;) {
+      const std::size_t end = pending_.find('\n');
+      if (end != std::string::npos) {
+        const std::string line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        if (line.rfind("cycle ", 0) == 0) {
+          const int seen = std::atoi(line.c_str() + 6);
+          if (first_cycle_ == 0) first_cycle_ = seen;
+          if (seen >= cycle) return seen;
+        }
+        continue;
+      }
+      char buffer[512];
+      const ssize_t n = lines_ < 0 ? 0 : ::read(lines_, buffer, sizeof buffer);
+      if (n <= 0) return 0;
+      pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // The first cycle line read: the first cycle this process played.
+  int first_cycle() {
+    if (first_cycle_ == 0) read_until_cycle(0);
+    return first_cycle_;
+  }
+  // The reader goes away, as `head` does once it has its lines.
+  void close_lines() {
+    if (lines_ >= 0) ::close(lines_);
+    lines_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+  void signal(int sig) { ::kill(pid_, sig); }
+  // Reads the rest of the lines and waits for the end: the exit code, or 128
+  // + the signal that ended it.
+  int finish() {
+    char buffer[4096];
+    while (lines_ >= 0 && ::read(lines_, buffer, sizeof buffer) > 0) {
+    }
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int lines_ = -1;
+  bool waited_ = false;
+  std::string pending_;
+  int first_cycle_ = 0;
 };
 
 // Waits up to `seconds` for `done` to hold.
@@ -143,6 +263,10 @@ class SweepTest : public ::testing::Test {
   // kivra-batch with the settings file first, in this process.
   Outcome batch(std::vector<std::string> args, char decimal_separator = '.', bool terminal = false) {
     args.insert(args.begin(), {"--settings", settings_.string()});
+    return batch_as_given(args, decimal_separator, terminal);
+  }
+  // The same without the settings file (--resume takes none).
+  Outcome batch_as_given(const std::vector<std::string>& args, char decimal_separator = '.', bool terminal = false) {
     std::ostringstream out, err;
     batch::BatchEnvironment env;
     env.default_settings = dir_ / "absent.ini";
@@ -156,6 +280,11 @@ class SweepTest : public ::testing::Test {
   std::unique_ptr<Program> start(std::vector<std::string> args, const std::vector<std::string>& env = {},
                                  const fs::path& stdout_file = {}, rlim_t address_space = 0) {
     args.insert(args.begin(), {"--settings", settings_.string()});
+    return start_as_given(args, env, stdout_file, address_space);
+  }
+  std::unique_ptr<Program> start_as_given(const std::vector<std::string>& args,
+                                          const std::vector<std::string>& env = {}, const fs::path& stdout_file = {},
+                                          rlim_t address_space = 0) {
     return std::make_unique<Program>(args, dir_.path(), env, stdout_file, address_space);
   }
 

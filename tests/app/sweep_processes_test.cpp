@@ -228,6 +228,83 @@ TEST_F(SweepProcesses, StandardOutputThatCannotBeWrittenEndsWithExitOneAndTheRea
   }
 }
 
+TEST_F(SweepProcesses, AClosedReaderOfTheCycleLinesStopsTheLinesAndNotTheRun) {
+  const Args run = {"--seed", "5", "--cycles", "600", "--set", "general.save_summary=1", "--set",
+                    "general.cycletosave=300"};
+  ASSERT_EQ(batch(with(run, {"--out", path("whole").string()})).code, 0);
+  PipedProgram lines(with({"--settings", settings_.string(), "--cycle-lines", "--out", path("read").string()}, run),
+                     path("err-read"));
+  ASSERT_GT(lines.read_until_cycle(3), 0);
+  lines.close_lines();  // as `head` does
+  EXPECT_EQ(lines.finish(), 0) << read_file(path("err-read"));
+  const std::string err = read_file(path("err-read"));
+  EXPECT_NE(err.find("standard output was closed (its reader went away): the cycle lines end before that of cycle"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("standard output was closed", err.find("standard output was closed") + 1), std::string::npos)
+      << "said once: " << err;
+  for (const char* table : {"kivradet.dat", "kivramr.dat", "kivracyc.dat"})
+    EXPECT_TRUE(read_file(path("read") / table) == read_file(path("whole") / table)) << table;
+}
+
+TEST_F(SweepProcesses, AResumeOfARunThatASweepIsDoingWaitsForItAndFindsItDone) {
+  // Runs long enough for the resume to come while the restart does one.
+  const Args sweep = {"--sweep", "pd.DC=5,6", "--seed", "500", "--cycles", "8000", "--checkpoint-every", "500",
+                      "--jobs", "1"};
+  const std::string out = path("study").string();
+  ASSERT_EQ(batch(with(sweep, {"--out", out})).code, 0);
+  const auto whole = tree_of(out);
+  for (int trial = 0; trial < 2; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    fs::remove(path("study/run_0001/run.done"));
+    // The restart takes run 1 once it has found run 0 done.
+    auto restart = start(with(sweep, {"--out", out}));
+    batch::FileLock probe;
+    std::string why;
+    ASSERT_TRUE(eventually([&] {
+      const bool held = probe.take(path("study/run_0001/run.lock"), false, why) == batch::FileLock::Result::busy;
+      probe.release();
+      return held;
+    }));
+    const Outcome resumed = start_as_given({"--resume", path("study/run_0001").string()})->finish();
+    EXPECT_EQ(resumed.code, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("run_0001 is run 1 of the sweep in " + out + ", and it is done"), std::string::npos)
+        << resumed.err;
+    EXPECT_EQ(restart->finish().code, 0);
+    EXPECT_TRUE(tree_of(out) == whole);
+  }
+}
+
+TEST_F(SweepProcesses, ARestartNeverWaitsOnAFifoAndAStopSignalEndsAWaitForALock) {
+  const Args sweep = {"--sweep", "pd.DC=5,6", "--replicates", "2", "--seed", "500", "--cycles", "800",
+                      "--checkpoint-every", "50", "--jobs", "1"};
+  const std::string out = path("study").string();
+  ASSERT_EQ(batch(with(sweep, {"--out", out})).code, 0);
+
+  // A FIFO where a run's checkpoint goes: named, and left as it is.
+  fs::remove(path("study/run_0003/run.done"));
+  ASSERT_EQ(::mkfifo(path("study/run_0003/kivra.checkpoint").c_str(), 0600), 0);
+  const std::optional<Outcome> fifo = start(with(sweep, {"--out", out}))->finish_within(20);
+  ASSERT_TRUE(fifo) << "the restart waits on the FIFO";
+  EXPECT_EQ(fifo->code, 1) << fifo->err;
+  EXPECT_NE(fifo->err.find("run_0003 holds kivra.checkpoint, which is not a regular file; it is left as it is"),
+            std::string::npos)
+      << fifo->err;
+  fs::remove(path("study/run_0003/kivra.checkpoint"));
+
+  // SIGTERM while a restart waits for a run that another process holds.
+  batch::FileLock held;
+  std::string why;
+  ASSERT_EQ(held.take(path("study/run_0003/run.lock"), false, why), batch::FileLock::Result::taken) << why;
+  auto waiting = start(with(sweep, {"--out", out}));
+  ASSERT_TRUE(eventually([&] { return waiting->err_so_far().find("waiting for it") != std::string::npos; }))
+      << waiting->err_so_far();
+  waiting->kill(SIGTERM);
+  const std::optional<Outcome> stopped = waiting->finish_within(10);
+  ASSERT_TRUE(stopped) << "SIGTERM does not end the wait";
+  EXPECT_EQ(stopped->code, 128 + SIGTERM) << stopped->err;
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kAddressSpaceIsOurs = false;  // the sanitizers reserve terabytes of it
 #else

@@ -25,10 +25,12 @@ std::vector<std::string> data_lines(const std::string& summary) {
   return lines;
 }
 
-// What a hand edit that keeps run.done consistent leaves: the record written
-// anew for the files now in the folder.
-void record_again(const fs::path& run_dir, int index, uint32_t seed) {
-  std::string record = "kivra-batch run done\nrun\t" + std::to_string(index) + "\nseed\t" + std::to_string(seed) + "\n";
+// What a hand edit that keeps run.done consistent leaves: the record's lines
+// about the run as they were, and its files listed anew as they are now.
+void record_again(const fs::path& run_dir) {
+  std::string record;
+  std::istringstream was(read_file(run_dir / "run.done"));
+  for (std::string line; std::getline(was, line) && line.rfind("file\t", 0) != 0;) record += line + "\n";
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(run_dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -66,7 +68,8 @@ TEST_F(SweepRecord, ARestartWithAnotherPlanIsRefusedNamingTheFirstDifferenceAndC
       {{"--sweep", "pd.DC=5,6", "--replicates", "2", "--seed", "41"}, '.', "",
        "\"first seed: 40\" there and \"first seed: 41\" here"},
       {with(sweep_, {"--cycles", "20"}), '.', "", "\"cycles: (from the settings)\" there and \"cycles: 20\" here"},
-      {with(sweep_, {"--set", "pd.CC=2"}), '.', "", "\"sweep: pd.DC=5,6\" there and \"set: pd.CC=2\" here"},
+      {with(sweep_, {"--set", "pd.CC=2"}), '.', "", "nothing there and \"set: pd.CC=2\" here"},
+      {with(sweep_, {"--checkpoint-every", "10"}), '.', "", "nothing there and \"checkpoint every: 10\" here"},
       {with(sweep_, {"--chart"}), '.', "", "\"chart: no\" there and \"chart: yes\" here"},
       {with(sweep_, {"--images", "2"}), '.', "", "\"images: none\" there and \"images: 2\" here"},
       {with(sweep_, {"--image-name", "pic"}), '.', "", "\"image name: world\" there and \"image name: pic\" here"},
@@ -125,7 +128,6 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
   const std::vector<std::string> lines = data_lines(read_file(out / "kivramr.dat"));
   ASSERT_EQ(lines.size(), 16u);
   auto run = [&](int i) { return out / batch::run_folder_name(i); };
-  auto seed = [](int i) { return uint32_t(100 + i); };
   const std::string summary = "kivramr.dat";
 
   struct Damage {
@@ -140,13 +142,13 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
       {4,
        [&](const fs::path& d) {
          write_file(d / summary, read_file(d / summary) + lines[4]);
-         record_again(d, 4, seed(4));
+         record_again(d);
        },
        "run_0004/kivramr.dat holds 2 lines for one run"},
       {5,
        [&](const fs::path& d) {
          fs::copy_file(run(6) / summary, d / summary, fs::copy_options::overwrite_existing);
-         record_again(d, 5, seed(5));
+         record_again(d);
        },
        "run_0005/kivramr.dat is that of seed 106, not of this run's seed 105"},
       {7,
@@ -154,7 +156,7 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
          std::string text = read_file(d / summary);
          text.replace(0, 6, "R_SEED");
          write_file(d / summary, text);
-         record_again(d, 7, seed(7));
+         record_again(d);
        },
        "run_0007/kivramr.dat does not begin with the summary table's header"},
       {8, [&](const fs::path& d) { write_file(d / "run.done", ""); }, "run_0008/run.done is damaged"},
@@ -180,7 +182,8 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
        },
        "run_0012 is a symbolic link, not a run's folder"},
       {13, [&](const fs::path& d) { fs::copy_file(run(6) / "run.done", d / "run.done", fs::copy_options::overwrite_existing); },
-       "run_0013/run.done is that of another run (\"run\t6\")"},
+       "run_0013/run.done records another run than the plan gives run 13: \"run: 6\" in run.done, \"run: 13\" in "
+       "the plan"},
   };
   for (const Damage& d : damages) d.apply(run(d.run));
 
@@ -197,12 +200,15 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
   // file or folder that no run writes fails its run, until moved away.
   const Outcome linked = batch(with(sweep, {"--out", out.string()}));
   EXPECT_EQ(linked.code, 2);
-  EXPECT_NE(linked.err.find("holds run_0012 (a symbolic link), which this sweep does not write"), std::string::npos)
+  EXPECT_NE(linked.err.find("holds run_0012, a symbolic link where the sweep keeps run 12; move it away"),
+            std::string::npos)
       << linked.err;
   fs::remove(run(12));
   const Outcome restart = batch(with(sweep, {"--out", out.string()}));
   EXPECT_EQ(restart.code, 1);
-  EXPECT_NE(restart.err.find("run_0011 holds notes.txt, which no run writes; it is left as it is"), std::string::npos)
+  EXPECT_NE(restart.err.find("run_0011 holds notes.txt, which no run writes; it is left as it is: move it out of "
+                             "the run's folder and start the sweep again"),
+            std::string::npos)
       << restart.err;
   EXPECT_NE(restart.err.find("run_0009 holds run.done, which no run writes"), std::string::npos) << restart.err;
   EXPECT_NE(restart.err.find("run_0010/kivradet.dat is not what its run wrote (its CRC-32 differs); run 10 is done again"),
@@ -227,32 +233,175 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
       << table.err;
 }
 
-TEST_F(SweepRecord, AFolderHoldingFilesThatNoSweepWroteIsRefusedAndLeftAsItWas) {
-  // Single runs appended their lines to a summary here.
+TEST_F(SweepRecord, FilesThatNoSweepWroteAreLeftAloneAndNamedAndOnlyThoseInItsWayStopIt) {
+  // Single runs appended their lines to a summary here: no place to start a sweep.
   for (const char* seed : {"1", "2"})
     ASSERT_EQ(batch({"--seed", seed, "--set", "general.save_summary=1", "--out", path("singles").string()}).code, 0);
   const auto singles = tree_of(path("singles"));
   const Outcome into_singles = batch(with(sweep_, {"--out", path("singles").string()}));
   EXPECT_EQ(into_singles.code, 2);
-  EXPECT_NE(into_singles.err.find("singles holds kivracyc.dat, kivradet.dat, kivramr.dat, which no sweep wrote; "
-                                  "a sweep starts in an empty folder"),
+  EXPECT_NE(into_singles.err.find("singles holds kivracyc.dat, kivradet.dat, kivramr.dat and 2 more, which no sweep "
+                                  "wrote; a sweep starts in an empty folder"),
             std::string::npos)
       << into_singles.err;
   EXPECT_TRUE(tree_of(path("singles")) == singles) << "not even a lock file is made there";
 
-  ASSERT_EQ(batch(with(sweep_, {"--out", path("study").string()})).code, 0);
-  for (const std::string stranger : {"notes.txt", "run_0004", "run_12"}) {
-    SCOPED_TRACE(stranger);
-    write_file(path("study") / stranger, "mine");
-    const auto before = tree_of(path("study"));
-    const Outcome r = batch(with(sweep_, {"--out", path("study").string()}));
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("holds " + stranger + ", which this sweep does not write; nothing was changed"),
+  // A sweep's own folder: the researcher's notes beside the runs are named
+  // and left alone, by the restart and by --collect alike.
+  const fs::path study = path("study");
+  ASSERT_EQ(batch(with(sweep_, {"--out", study.string()})).code, 0);
+  const auto whole = tree_of(study);
+  write_file(study / "notes.txt", "mine");
+  fs::create_directory(study / "drafts");
+  write_file(study / "run_0004", "a run this sweep does not have");
+  fs::remove(study / "run_0002/run.done");
+  const Outcome restart = batch(with(sweep_, {"--out", study.string()}));
+  EXPECT_EQ(restart.code, 0) << restart.err;
+  EXPECT_NE(restart.out.find("ran 1\tskipped 3"), std::string::npos) << restart.out;
+  const Outcome collected = batch({"--collect", study.string()});
+  EXPECT_EQ(collected.code, 0) << collected.err;
+  for (const Outcome& o : {restart, collected})
+    EXPECT_NE(o.err.find(study.string() + " also holds drafts, notes.txt, run_0004, which the sweep did not write; "
+                                          "they are left as they are"),
               std::string::npos)
-        << r.err;
-    EXPECT_TRUE(tree_of(path("study")) == before);
-    fs::remove(path("study") / stranger);
+        << o.err;
+  EXPECT_EQ(read_file(study / "notes.txt"), "mine");
+  for (const char* mine : {"notes.txt", "drafts", "run_0004"}) fs::remove(study / mine);
+  EXPECT_TRUE(tree_of(study) == whole);
+
+  // What stands where the sweep writes stops it, saying what to move.
+  fs::remove(study / "kivramr.dat");
+  fs::create_directory(study / "kivramr.dat");
+  const auto before = tree_of(study);
+  const Outcome blocked = batch(with(sweep_, {"--out", study.string()}));
+  EXPECT_EQ(blocked.code, 2);
+  EXPECT_NE(blocked.err.find("holds kivramr.dat, a folder where the sweep keeps its summary; move it away"),
+            std::string::npos)
+      << blocked.err;
+  const Outcome not_collected = batch({"--collect", study.string()});
+  EXPECT_EQ(not_collected.code, 1);
+  EXPECT_EQ(not_collected.out.find("collected"), std::string::npos) << not_collected.out;
+  EXPECT_NE(not_collected.err.find("verified 4 of 4 runs, but their summary could not be written"),
+            std::string::npos)
+      << not_collected.err;
+  EXPECT_TRUE(tree_of(study) == before);
+}
+
+TEST_F(SweepRecord, ASweepOfOneRunIsASweepAndItsRestartAddsNothing) {
+  const Args one = {"--seed", "1", "--cycles", "20"};
+  const struct {
+    const char* name;
+    Args args;
+    std::string runs_header;
+  } cases[] = {
+      {"one value", {"--sweep", "pd.DC=9"}, "index\tseed\tpd.DC\n"},
+      {"two keys of one value", {"--sweep", "pd.DC=9", "--sweep", "ca.v_vr=3"}, "index\tseed\tpd.DC\tca.v_vr\n"},
+      {"one shard of one", {"--set", "pd.DC=9", "--shard", "0/1"}, "index\tseed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = path(c.name);
+    const Args args = with(with(one, c.args), {"--out", out.string()});
+    const Outcome first = batch(args);
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_TRUE(fs::exists(out / "sweep_plan.txt"));
+    EXPECT_EQ(read_file(out / "runs.tsv").substr(0, c.runs_header.size()), c.runs_header);
+    const std::vector<std::string> lines = data_lines(read_file(out / "kivramr.dat"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 2), "1\t") << "seed 1";
+    // The 26th column is DC.
+    std::string dc = lines[0];
+    for (int column = 1; column < 26; ++column) dc = dc.substr(dc.find('\t') + 1);
+    EXPECT_EQ(dc.substr(0, dc.find('\t')), "9");
+    const auto done = tree_of(out);
+    const Outcome again = batch(args);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.out.find("ran 0\tskipped 1"), std::string::npos) << again.out;
+    EXPECT_TRUE(tree_of(out) == done) << "no second summary line";
   }
+}
+
+TEST_F(SweepRecord, ARunFolderOfAnotherStudyWithTheSameSeedsIsNotCountedAsThisStudysRun) {
+  const Args x = {"--sweep", "pd.DC=4,6", "--seed", "100"};
+  ASSERT_EQ(batch(with(x, {"--out", path("reference").string()})).code, 0);
+  const struct {
+    const char* name;
+    Args args;            // the other study
+    std::string settings;  // its settings file, when another
+    std::string says;
+  } others[] = {
+      {"other swept values", {"--sweep", "pd.DC=5,7", "--seed", "100"}, "",
+       "\"sweep: pd.DC=7\" in run.done, \"sweep: pd.DC=6\" in the plan"},
+      {"another set key", with(x, {"--set", "pd.CC=2"}), "", "\"set: pd.CC=2\" in run.done"},
+      {"another settings file", x, "[general]\nw_width=10\nw_height=10\nini_n_agents=21\nn_cycles=30\n"
+                                   "save_details=1\nsave_onecycle=1\ncycletosave=12\n",
+       "\"settings: "},
+  };
+  const std::string settings_before = read_file(settings_);
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.name);
+    const fs::path study = path(std::string("x-") + other.name), stranger = path(std::string("y-") + other.name);
+    ASSERT_EQ(batch(with(x, {"--out", study.string()})).code, 0);
+    if (!other.settings.empty()) write_file(settings_, other.settings);
+    ASSERT_EQ(batch(with(other.args, {"--out", stranger.string()})).code, 0);
+    write_file(settings_, settings_before);
+    fs::remove_all(study / "run_0001");
+    fs::copy(stranger / "run_0001", study / "run_0001");
+
+    const Outcome collected = batch({"--collect", study.string()});
+    EXPECT_EQ(collected.code, 1);
+    EXPECT_NE(collected.err.find("run_0001/run.done records another run than the plan gives run 1"),
+              std::string::npos)
+        << collected.err;
+    EXPECT_NE(collected.err.find(other.says), std::string::npos) << collected.err;
+    EXPECT_NE(collected.out.find("collected 1 of 2 runs"), std::string::npos) << collected.out;
+    const Outcome reported = batch_as_given({"--report", study.string()});
+    EXPECT_EQ(reported.code, 0) << reported.err;
+    EXPECT_NE(reported.err.find("run_0001/run.done records another run"), std::string::npos) << reported.err;
+    fs::remove(study / "report.html");
+    fs::remove_all(study / "report");
+
+    const Outcome restart = batch(with(x, {"--out", study.string()}));
+    EXPECT_EQ(restart.code, 0) << restart.err;
+    EXPECT_NE(restart.err.find("run 1 is done again"), std::string::npos) << restart.err;
+    EXPECT_TRUE(tree_of(study) == tree_of(path("reference"))) << "the folder is this study's alone";
+  }
+}
+
+TEST_F(SweepRecord, AFolderMadeByVersionOneGoesOnFromItsRunsCheckpointAndItsDoneRunStaysDone) {
+  const fs::path made = fs::path(__FILE__).parent_path() / "made_by_version_1.0";
+  const fs::path study = path("study");
+  fs::copy(made / "sweep", study, fs::copy_options::recursive);
+  const fs::path settings = settings_ = path("settings.ini");
+  fs::copy_file(made / "settings.ini", settings);
+  // A key the file's reader does not know: the folder was planned when such
+  // keys were passed over, and its runs go on as they began.
+  write_file(settings, read_file(settings) + "colour=3\n");
+  write_file(study / "sweep_plan.txt", read_file(study / "sweep_plan.txt") + "settings: colour=3\n");
+  const auto done_run = tree_of(study / "run_0000");
+  const Args sweep = {"--cycles", "120", "--checkpoint-every", "10", "--sweep", "pd.DC=5,6", "--seed", "40"};
+
+  const Outcome collected = batch({"--collect", study.string()});
+  EXPECT_NE(collected.out.find("collected 1 of 2 runs"), std::string::npos) << collected.out << collected.err;
+
+  const Outcome restart = batch(with(sweep, {"--out", study.string()}));
+  ASSERT_EQ(restart.code, 0) << restart.err;
+  EXPECT_NE(restart.out.find("ran 1\tskipped 1"), std::string::npos) << restart.out;
+  EXPECT_NE(restart.err.find("run 1 goes on from its checkpoint after cycle"), std::string::npos) << restart.err;
+  EXPECT_TRUE(tree_of(study / "run_0000") == done_run) << "the run done by version 1.0 is not done again";
+
+  // The run that went on has the tables of the same run made whole today.
+  write_file(settings, read_file(made / "settings.ini"));
+  ASSERT_EQ(batch(with(sweep, {"--out", path("today").string()})).code, 0);
+  for (const char* table : {"kivradet.dat", "kivramr.dat"})
+    EXPECT_EQ(read_file(study / "run_0001" / table), read_file(path("today/run_0001") / table)) << table;
+  EXPECT_EQ(read_file(study / "kivramr.dat"), read_file(path("today/kivramr.dat")));
+
+  // A new folder with the file of unknown keys is refused.
+  write_file(settings, read_file(settings) + "colour=3\n");
+  const Outcome fresh = batch(with(sweep, {"--out", path("fresh").string()}));
+  EXPECT_EQ(fresh.code, 2) << fresh.err;
+  EXPECT_FALSE(fs::exists(path("fresh")));
 }
 
 TEST_F(SweepRecord, PlantedLinksAreNeverFollowedAndTemporaryFilesOfKilledProcessesAreRemoved) {
@@ -278,7 +427,9 @@ TEST_F(SweepRecord, PlantedLinksAreNeverFollowedAndTemporaryFilesOfKilledProcess
   fs::create_symlink(path("precious"), out / "runs.tsv");
   const Outcome refused = batch(with(sweep_, {"--out", out.string()}));
   EXPECT_EQ(refused.code, 2);
-  EXPECT_NE(refused.err.find("holds runs.tsv (a symbolic link), which this sweep does not write"), std::string::npos)
+  EXPECT_NE(refused.err.find("holds runs.tsv, a symbolic link where the sweep keeps the table of its runs; move it "
+                             "away"),
+            std::string::npos)
       << refused.err;
   EXPECT_EQ(read_file(path("precious")), "not to be touched");
 

@@ -135,15 +135,22 @@ TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
     const std::size_t keys = chart->line_keys.size();
     const std::size_t x = column(rows, chart->x_column), mean = column(rows, "mean");
     ASSERT_EQ(x, keys);
-    const std::size_t low = rows[0].size() - 2, high = rows[0].size() - 1;
+    // The band drawn: the confidence interval's edges (an outcome's), or the
+    // smoothed mean -/+ the smoothed SD (a trajectory's).
+    const std::size_t smoothed = column(rows, "smoothed_mean");
+    const std::size_t low = chart->smoothed ? column(rows, "smoothed_minus_sd") : column(rows, "ci95_low");
+    const std::size_t high = chart->smoothed ? column(rows, "smoothed_plus_sd") : column(rows, "ci95_high");
+    ASSERT_LT(high, rows[0].size());
+    const std::size_t per_line = chart->smoothed ? 3 : 2;  // band, (mean at each cycle,) mean drawn thick
     const std::unique_ptr<QChart> drawn = batch::qt_chart_of(*chart);
     const QList<QAbstractSeries*> series = drawn->series();
-    ASSERT_EQ(static_cast<std::size_t>(series.size()), 2 * chart->lines.size());
+    ASSERT_EQ(static_cast<std::size_t>(series.size()), per_line * chart->lines.size());
     std::size_t r = 1;
-    for (qsizetype s = 0; s < series.size(); s += 2) {
+    for (qsizetype s = 0; s < series.size(); s += static_cast<qsizetype>(per_line)) {
       const auto* band = qobject_cast<QAreaSeries*>(series[s]);
-      const auto* line = qobject_cast<QLineSeries*>(series[s + 1]);
-      ASSERT_TRUE(band && line);
+      const auto* thin = chart->smoothed ? qobject_cast<QLineSeries*>(series[s + 1]) : nullptr;
+      const auto* line = qobject_cast<QLineSeries*>(series[s + static_cast<qsizetype>(per_line) - 1]);
+      ASSERT_TRUE(band && line && (thin || !chart->smoothed));
       for (qsizetype p = 0; p < line->count(); ++p, ++r) {
         ASSERT_LT(r, rows.size());
         const Row& row = rows[r];
@@ -152,10 +159,14 @@ TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
           EXPECT_NE(line->name().toStdString().find(chart->line_keys[k] + "=" + row[k]), std::string::npos)
               << line->name().toStdString() << " / " << row[k];
         EXPECT_EQ(number(row[x]), line->at(p).x());
-        EXPECT_EQ(number(row[mean]), line->at(p).y());
-        // A band without edges (a single run) is drawn at the mean.
-        EXPECT_EQ(row[low].empty() ? line->at(p).y() : number(row[low]), band->lowerSeries()->at(p).y());
-        EXPECT_EQ(row[high].empty() ? line->at(p).y() : number(row[high]), band->upperSeries()->at(p).y());
+        const double thick = number(row[chart->smoothed ? smoothed : mean]);
+        EXPECT_EQ(thick, line->at(p).y());
+        if (thin) {
+          EXPECT_EQ(number(row[mean]), thin->at(p).y());
+        }
+        // A band without edges (a single run) is drawn at the line.
+        EXPECT_EQ(row[low].empty() ? thick : number(row[low]), band->lowerSeries()->at(p).y());
+        EXPECT_EQ(row[high].empty() ? thick : number(row[high]), band->upperSeries()->at(p).y());
       }
     }
     EXPECT_EQ(r, rows.size()) << "rows that no chart draws";

@@ -168,7 +168,8 @@ def sweep_and_check(batch, screenshot, keep):
         print(f"FAIL: {len(facts['images'])} pictures on the page for {len(charts)} charts")
         code = 1
     for wanted in ["12 of 12 runs complete and verified", "pd.DC", "ca.metanorms",
-                   "Cooperation in the Collective Action game", "Trajectories"]:
+                   "Cooperation in the Collective Action game", "Trajectories",
+                   "expanded percentile bootstrap", "centred moving average"]:
         if wanted not in facts["text"]:
             print(f"FAIL: the page does not say \"{wanted}\"")
             code = 1

@@ -1,8 +1,10 @@
 #include "engine/checkpoint.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -47,8 +49,8 @@ enum class SaveAt { between_cycles, paused_in_a_cycle };
 // lives, which no run reaches.
 class SaveAndStop : public Frontend {
  public:
-  SaveAndStop(Simulation& sim, SaveAt where, int at, std::string path)
-      : sim_(sim), where_(where), at_(at), path_(std::move(path)) {}
+  SaveAndStop(Simulation& sim, SaveAt where, int at, std::string path, std::string record = "")
+      : sim_(sim), where_(where), at_(at), path_(std::move(path)), record_(std::move(record)) {}
   void cycle_ended(const Simulation& s) override {
     if (s.cycle != at_) return;
     if (where_ == SaveAt::paused_in_a_cycle) {
@@ -65,9 +67,9 @@ class SaveAndStop : public Frontend {
  private:
   void save_here() {
     EXPECT_TRUE(can_save_run(sim_));
-    EXPECT_EQ(save_checkpoint(sim_, path_), "");
+    EXPECT_EQ(save_checkpoint(sim_, path_, record_), "");
     sim_.run.n_agents += 1;
-    EXPECT_EQ(save_checkpoint(sim_, path_ + ".impossible"), "");
+    EXPECT_EQ(save_checkpoint(sim_, path_ + ".impossible", record_), "");
     sim_.run.n_agents -= 1;
     turn_saved = sim_.turn;
     request_stop(sim_);
@@ -75,7 +77,7 @@ class SaveAndStop : public Frontend {
   Simulation& sim_;
   SaveAt where_;
   int at_;
-  std::string path_;
+  std::string path_, record_;
 };
 
 const char* const kTables[] = {kDetailedTableName, kRunSummaryName, kOneCycleTableName};
@@ -129,7 +131,7 @@ TEST(Checkpoint, ACheckpointThatCannotBeContinuedIsRefusedWithItsReasonAndChange
   TempFolder folder;
   const std::string checkpoint = (folder / kCheckpointFileName).string();
   auto saved = table_run(folder.dir());
-  SaveAndStop saver(*saved, SaveAt::between_cycles, 20, checkpoint);
+  SaveAndStop saver(*saved, SaveAt::between_cycles, 20, checkpoint, "seed\t11\ncycles\t60\n");
   saved->frontend = &saver;
   ASSERT_EQ(run_simulation(*saved).end, RunEnd::stopped);
   const std::string good = folder.read(kCheckpointFileName);
@@ -152,18 +154,28 @@ TEST(Checkpoint, ACheckpointThatCannotBeContinuedIsRefusedWithItsReasonAndChange
   std::string flipped = good;
   flipped[flipped.size() / 2] ^= 0x20;
   std::string other_format = good;
-  other_format[16] = 2;
+  other_format[16] = 3;
   const Case cases[] = {
       {"a byte changed", checkpoint_is(flipped), {}, R::damaged, "checksum"},
       {"cut short", checkpoint_is(good.substr(0, good.size() - 100)), {}, R::damaged, "cut short"},
       {"no checkpoint at all", checkpoint_is("[general]\nw_width=10\n"), {}, R::damaged, "not a Kivra checkpoint"},
       {"a state no run reaches", checkpoint_is(impossible), {}, R::damaged, "number of agents"},
-      {"another format version", checkpoint_is(other_format), {}, R::other_format, "format version 2"},
+      {"another format version", checkpoint_is(other_format), {}, R::other_format, "format version 3"},
+      {"a FIFO in its place",
+       [](const TempFolder& f) {
+         fs::remove(f / kCheckpointFileName);
+         ::mkfifo((f / kCheckpointFileName).c_str(), 0600);
+       },
+       {}, R::damaged, "is not a regular file"},
       {"no file", [](const TempFolder& f) { fs::remove(f / kCheckpointFileName); }, {}, R::unreadable,
        kCheckpointFileName},
-      {"the folder's run has another seed", [](const TempFolder&) {}, {12, nullptr}, R::other_run, "seed 11"},
-      {"the folder's run has other settings", [](const TempFolder&) {}, {std::nullopt, &other_settings},
-       R::other_run, "DC is 5 in the checkpoint and 6"},
+      {"the folder's run has another seed", [](const TempFolder&) {}, {12, nullptr, std::nullopt, true},
+       R::other_run, "seed 11"},
+      {"the folder's run has other settings", [](const TempFolder&) {},
+       {std::nullopt, &other_settings, std::nullopt, true}, R::other_run, "DC is 5 in the checkpoint and 6"},
+      {"the folder records another run", [](const TempFolder&) {},
+       {std::nullopt, nullptr, "seed\t11\ncycles\t80\n", true}, R::other_run,
+       "its run is \"cycles: 60\" where the folder's run is \"cycles: 80\""},
       {"the detailed table is shorter",
        [&](const TempFolder& f) { f.write(kDetailedTableName, table.substr(0, 10)); }, {}, R::other_run,
        "fewer than"},
@@ -177,7 +189,8 @@ TEST(Checkpoint, ACheckpointThatCannotBeContinuedIsRefusedWithItsReasonAndChange
     folder.write(kCheckpointFileName, good);
     folder.write(kDetailedTableName, table);
     c.spoil(folder);
-    const std::string checkpoint_before = folder.exists(kCheckpointFileName) ? folder.read(kCheckpointFileName) : "";
+    const bool regular = fs::is_regular_file(folder / kCheckpointFileName);
+    const std::string checkpoint_before = regular ? folder.read(kCheckpointFileName) : "";
     const std::string table_before = folder.exists(kDetailedTableName) ? folder.read(kDetailedTableName) : "";
 
     auto sim = table_run(folder.dir());
@@ -189,9 +202,113 @@ TEST(Checkpoint, ACheckpointThatCannotBeContinuedIsRefusedWithItsReasonAndChange
     EXPECT_EQ(sim->detailed_file, nullptr);
     EXPECT_FALSE(can_save_run(*sim));
     EXPECT_EQ(continue_run(*sim).end, RunEnd::refused);
-    EXPECT_EQ(folder.exists(kCheckpointFileName) ? folder.read(kCheckpointFileName) : "", checkpoint_before);
+    EXPECT_EQ(regular ? folder.read(kCheckpointFileName) : "", checkpoint_before);
+    if (!regular) fs::remove(folder / kCheckpointFileName);
     EXPECT_EQ(folder.exists(kDetailedTableName) ? folder.read(kDetailedTableName) : "", table_before);
   }
+}
+
+// Saves the run with a record and one running sum of its detailed table at
+// each cycle of `at`, and stops it at the last.
+class SaveOften : public Frontend {
+ public:
+  SaveOften(Simulation& sim, std::vector<int> at, std::string path) : sim_(sim), at_(std::move(at)), path_(path) {}
+  void cycle_ended(const Simulation& s) override {
+    if (std::find(at_.begin(), at_.end(), s.cycle) == at_.end()) return;
+    EXPECT_EQ(save_checkpoint(sim_, path_, "seed\t11\n", &sum), "");
+    if (s.cycle == at_.back()) request_stop(sim_);
+  }
+  TablePrefixSum sum;
+
+ private:
+  Simulation& sim_;
+  std::vector<int> at_;
+  std::string path_;
+};
+
+TEST(Checkpoint, ACheckpointGoesOnOnlyWithTheTablesItsRunWroteBeforeIt) {
+  TempFolder folder;
+  const std::string checkpoint = (folder / kCheckpointFileName).string();
+  auto first = table_run(folder.dir());
+  first->params.n_cycles = 1100;
+  // Saved past the first thousand rows, which are then on disk; the sum
+  // kept from the save before covers the rows added since.
+  SaveOften saver(*first, {1003, 1010}, checkpoint);
+  first->frontend = &saver;
+  ASSERT_EQ(run_simulation(*first).end, RunEnd::stopped);
+  const std::string detailed = folder.read(kDetailedTableName), one_cycle = folder.read(kOneCycleTableName);
+  ASSERT_GT(saver.sum.bytes, 100000u);
+  EXPECT_EQ(saver.sum.crc, ::crc32(0, reinterpret_cast<const Bytef*>(detailed.data()), saver.sum.bytes));
+
+  const std::size_t row_500 = [&] {
+    std::size_t at = 0;
+    for (int line = 0; line < 500; ++line) at = detailed.find('\n', at) + 1;
+    return at;
+  }();
+  std::string other_row = detailed;
+  other_row[row_500] = other_row[row_500] == '5' ? '6' : '5';  // the cycle's number: 500 becomes 600
+  std::string other_agent = one_cycle;
+  other_agent[one_cycle.find('\n') + 1] = '9';
+
+  using R = CheckpointRefusal;
+  const struct {
+    const char* name;
+    std::string detailed, one_cycle;
+    bool one_cycle_there;
+    R refusal;
+    const char* says;
+  } cases[] = {
+      {"the tables as the run left them", detailed, one_cycle, true, R::none, ""},
+      {"a row of the detailed table changed", other_row, one_cycle, true, R::other_run,
+       "kivradet.dat is not the table the checkpoint's run wrote"},
+      {"another one-cycle table", detailed, other_agent, true, R::other_run,
+       "kivracyc.dat is not the one-cycle table the checkpoint's run wrote"},
+      {"no one-cycle table", detailed, "", false, R::other_run, "the checkpoint's run wrote it in cycle 45"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write(kDetailedTableName, c.detailed);
+    fs::remove(folder / kOneCycleTableName);
+    if (c.one_cycle_there) folder.write(kOneCycleTableName, c.one_cycle);
+    auto sim = table_run(folder.dir());
+    const CheckpointLoad load = load_checkpoint(*sim, checkpoint, {std::nullopt, nullptr, "seed\t11\n", true});
+    EXPECT_EQ(load.refusal, c.refusal) << load.message;
+    EXPECT_NE(load.message.find(c.says), std::string::npos) << load.message;
+    if (load.loaded()) {
+      EXPECT_EQ(load.detailed_table.bytes, saver.sum.bytes);
+      EXPECT_EQ(load.detailed_table.crc, saver.sum.crc);
+      EXPECT_EQ(continue_run(*sim).end, RunEnd::completed);
+    } else {
+      EXPECT_EQ(folder.read(kDetailedTableName), c.detailed) << "nothing was changed";
+    }
+  }
+}
+
+TEST(Checkpoint, ARunSavedByVersionOneGoesOnUnlessTheCallerAsksForItsRecord) {
+  const fs::path made = fs::path(__FILE__).parent_path().parent_path() / "app" / "made_by_version_1.0" / "single";
+  TempFolder folder;
+  const std::string checkpoint = (folder / kCheckpointFileName).string();
+  fs::copy_file(made / kCheckpointFileName, checkpoint);
+  fs::copy_file(made / kDetailedTableName, folder / kDetailedTableName);
+
+  auto strict = make_simulation();
+  strict->output.dir = folder.dir();
+  CheckpointMatch bound;
+  bound.run_record = "seed\t7\n";
+  bound.earlier_format = false;
+  const CheckpointLoad refused = load_checkpoint(*strict, checkpoint, bound);
+  EXPECT_EQ(refused.refusal, CheckpointRefusal::other_run);
+  EXPECT_NE(refused.message.find("it was written by kivra 1.0, which did not record the run"), std::string::npos)
+      << refused.message;
+
+  auto sim = make_simulation();
+  sim->output.dir = folder.dir();
+  const CheckpointLoad load = load_checkpoint(*sim, checkpoint);
+  ASSERT_TRUE(load.loaded()) << load.message;
+  EXPECT_TRUE(load.earlier_format);
+  EXPECT_EQ(sim->run.seed, 7);
+  EXPECT_EQ(continue_run(*sim).end, RunEnd::completed);
+  EXPECT_EQ(sim->cycle, 120);
 }
 
 TEST(Checkpoint, ARunIsSavedOnlyWhereItCanGoOnAndAFailedSaveLeavesTheOldFile) {

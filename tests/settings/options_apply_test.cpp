@@ -112,7 +112,9 @@ TEST_F(OkAction, TheDeathAgeIsNotComparedWhileAgentsDieAfterReproducing) {
   ASSERT_TRUE(out.failure);
   // The apply still reads the death-age fields, whether enabled or not.
   EXPECT_TRUE(out.failure->conversion_error);
-  EXPECT_EQ(out.failure->message, "'' is not a valid integer value");
+  EXPECT_EQ(out.failure->message, "'' is not a valid integer value for \"Death Age (Aver.)\".");
+  EXPECT_EQ(out.failure->field, F::age);
+  EXPECT_EQ(out.failure->page, OptionsPage::general_2);
 
   dialog_.set_text(F::age, "1");
   dialog_.set_text(F::age_std, "0");
@@ -185,7 +187,7 @@ TEST_F(OkAction, AFieldThatIsNotAnIntegerStopsTheApplyWhereItIsRead) {
   const OkOutcome out = ok();
   ASSERT_TRUE(out.failure);
   EXPECT_TRUE(out.failure->conversion_error);
-  EXPECT_EQ(out.failure->message, "'1e3' is not a valid integer value");
+  EXPECT_EQ(out.failure->message, "'1e3' is not a valid integer value for \"How many cycles must be executed?\".");
   EXPECT_EQ(params_.w_height, 30);  // before the cycles
   EXPECT_EQ(params_.age, 60);       // after them
 }

@@ -74,17 +74,6 @@ TEST(OptionsCoupling, DraggingTheWorldSmallerAndBackRestoresTheChosenCount) {
   EXPECT_EQ(dialog.agents_slider(), 100);
 }
 
-TEST(OptionsCoupling, ClickingASizeFieldMakesTheShownCountTheOneToComeBackTo) {
-  OptionsModel dialog = confirmed(22, 22, 100);
-  dialog.move_height_slider(10);
-  dialog.move_width_slider(10);
-  dialog.click_size_field();
-  EXPECT_EQ(dialog.agents_memo(), 45);
-  dialog.move_height_slider(22);
-  dialog.move_width_slider(22);
-  EXPECT_EQ(dialog.text(F::ini_n_agents), "45");
-}
-
 TEST(OptionsCoupling, TypingIntoTheAgentsFieldIsTheUsersChoice) {
   OptionsModel dialog = confirmed(22, 22, 100);
   dialog.set_focus(AgentsFocus::agents_field);
@@ -102,7 +91,7 @@ TEST(OptionsCoupling, TypingIntoTheAgentsFieldIsTheUsersChoice) {
   dialog.set_text(F::ini_n_agents, "");
   EXPECT_EQ(dialog.text(F::ini_n_agents), "");
   EXPECT_EQ(dialog.agents_slider(), 0);
-  EXPECT_EQ(dialog.set_text(F::ini_n_agents, "-"), "'-' is not a valid integer value");
+  EXPECT_EQ(dialog.set_text(F::ini_n_agents, "-"), "'-' is not a valid integer value for \"Number of Agents\".");
 
   dialog.set_focus(AgentsFocus::agents_slider);
   dialog.move_agents_slider(300);
@@ -134,12 +123,18 @@ TEST(OptionsCoupling, SizeFieldsAreLimitedAsTyped) {
 
 TEST(OptionsCoupling, ASizeChangeReportsAFieldThatIsNotANumber) {
   OptionsModel dialog;
-  EXPECT_EQ(dialog.set_text(F::w_width, "-"), "'-' is not a valid integer value");
+  // Each message names the field that holds the text, which need not be
+  // the one edited.
+  EXPECT_EQ(dialog.set_text(F::w_width, "-"), "'-' is not a valid integer value for \"Width\".");
+  EXPECT_EQ(dialog.error_field(), F::w_width);
   EXPECT_EQ(dialog.width_slider(), 22);  // nothing else moved
-  EXPECT_EQ(dialog.set_text(F::w_height, "30"), "'-' is not a valid integer value");
+  EXPECT_EQ(dialog.set_text(F::w_height, "30"), "'-' is not a valid integer value for \"Width\".");
+  EXPECT_EQ(dialog.error_field(), F::w_width);
   dialog.set_text(F::w_width, "20");
   dialog.set_text(F::malthus_max, "x");
-  EXPECT_EQ(dialog.set_text(F::w_height, "31"), "'x' is not a valid integer value");
+  EXPECT_EQ(dialog.set_text(F::w_height, "31"),
+            "'x' is not a valid integer value for \"% of the available space is occupied\".");
+  EXPECT_EQ(dialog.error_field(), F::malthus_max);
   // An emptied size field waits for the user's next key.
   EXPECT_FALSE(dialog.set_text(F::w_height, ""));
 }
@@ -292,7 +287,7 @@ TEST(OptionsParamsToControls, CancelRestoresTheParametersOverTheEdits) {
   dialog.select(OptionsList::grat, 9);
   dialog.select_games(GameChoice::pd_only);
   dialog.set_text(F::malthus_max, "zz");  // a coupling handler will meet it
-  EXPECT_EQ(dialog.params_to_controls(p), "'zz' is not a valid integer value");
+  EXPECT_EQ(dialog.params_to_controls(p), "'zz' is not a valid integer value for \"% of the available space is occupied\".");
   EXPECT_EQ(dialog.text(F::w_width), "22");
   EXPECT_EQ(dialog.width_slider(), 22);
   EXPECT_EQ(dialog.agents_slider_max(), 220);

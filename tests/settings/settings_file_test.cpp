@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/options_model.h"
+#include "fault_injection.h"
 #include "temp_folder.h"
 
 namespace kivra {
@@ -250,11 +253,12 @@ TEST_F(SettingsFile, SaveCreatesTheConfigurationFolder) {
   EXPECT_TRUE(std::filesystem::exists(deep));
 }
 
-class SettingsPlace : public ::testing::Test {
+class SettingsLocation : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_xdg_ = v;
     if (const char* v = std::getenv("HOME")) saved_home_ = v;
+    setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
   }
   void TearDown() override {
     restore("XDG_CONFIG_HOME", saved_xdg_);
@@ -264,33 +268,83 @@ class SettingsPlace : public ::testing::Test {
     if (v) setenv(name, v->c_str(), 1);
     else unsetenv(name);
   }
+  // Where a program in `exe` keeps its settings, as the text
+  // "file|starting values|file read".
+  static std::string place_of(const std::filesystem::path& exe) {
+    const SettingsPlace place = settings_place(exe);
+    return place.file.string() + "|" + (place.starting_values ? place.starting_values->string() : "") + "|" +
+           place.read_from().string();
+  }
   std::optional<std::string> saved_xdg_, saved_home_;
   TempFolder folder_;
 };
 
-TEST_F(SettingsPlace, BesideTheExecutableWhenItsFolderIsWritable) {
-  EXPECT_EQ(settings_file_path(folder_.path()), folder_ / "kivraopt.ini");
+// The settings live where they can be saved: beside the program only when
+// they can be written there and the program is not installed in a system
+// folder; else in the user's configuration folder, where a first start takes
+// the values of a settings file beside the program that it cannot write.
+// Read-only folders and the system folder /opt are made in a child process
+// with mounts of its own, which root's permissions cannot make read-only.
+TEST_F(SettingsLocation, BesideTheProgramOnlyWhereTheSettingsCanBeSaved) {
+  const std::filesystem::path exe = folder_ / "bin", beside = exe / "kivraopt.ini",
+                              mine = folder_ / "xdg" / "kivra" / "kivraopt.ini";
+  std::filesystem::create_directory(exe);
+  const std::string in_config = mine.string() + "||" + mine.string();
+  const std::string from_beside = mine.string() + "|" + beside.string() + "|" + beside.string();
+  struct Case {
+    const char* what;
+    bool file_beside;
+    std::function<std::string()> fault;  // nothing: a writable folder
+    std::string expected;
+  } cases[] = {
+      {"a writable folder", false, nullptr, beside.string() + "||" + beside.string()},
+      {"a writable folder with the file", true, nullptr, beside.string() + "||" + beside.string()},
+      {"a read-only folder", false, [&] { return testing::make_read_only(exe); }, in_config},
+      {"a read-only folder with the file", true, [&] { return testing::make_read_only(exe); }, from_beside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(beside);
+    if (c.file_beside) write_file(beside, "[general]\nn_cycles=77\n");
+    if (!c.fault) {
+      EXPECT_EQ(place_of(exe), c.expected);
+      continue;
+    }
+    const testing::ChildOutcome child = testing::in_child(c.fault, [&] { return place_of(exe); });
+    if (!child.ran) GTEST_SKIP() << child.text;
+    EXPECT_EQ(child.text, c.expected);
+  }
+
+  // Once the user's own file is there, it is read, not the one beside the program.
+  std::filesystem::create_directories(mine.parent_path());
+  write_file(mine, "[general]\nn_cycles=88\n");
+  const testing::ChildOutcome child =
+      testing::in_child([&] { return testing::make_read_only(exe); }, [&] { return place_of(exe); });
+  if (!child.ran) GTEST_SKIP() << child.text;
+  EXPECT_EQ(child.text, mine.string() + "|" + beside.string() + "|" + mine.string());
 }
 
-TEST_F(SettingsPlace, InTheConfigurationFolderWhenTheExecutablesFolderIsNotWritable) {
+TEST_F(SettingsLocation, NeverBesideAProgramInstalledUnderOpt) {
+  // /opt of the child's own: a memory file system over it.
+  const testing::ChildOutcome child = testing::in_child(
+      [] { return testing::mount_small_disk("/opt", 1 << 20); },
+      [&] {
+        std::filesystem::create_directories("/opt/kivra/bin");
+        return place_of("/opt/kivra/bin");
+      });
+  if (!child.ran) GTEST_SKIP() << child.text;
+  const std::string mine = (folder_ / "xdg" / "kivra" / "kivraopt.ini").string();
+  EXPECT_EQ(child.text, mine + "||" + mine);
+}
+
+TEST_F(SettingsLocation, TheConfigurationFolderFollowsXdgConfigHomeOrHome) {
   const std::filesystem::path missing = folder_ / "no-such-folder";  // not writable: it does not exist
-  setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
-  EXPECT_EQ(settings_file_path(missing), folder_ / "xdg" / "kivra" / "kivraopt.ini");
+  EXPECT_EQ(settings_place(missing).file, folder_ / "xdg" / "kivra" / "kivraopt.ini");
   setenv("XDG_CONFIG_HOME", "relative/path", 1);  // ignored: not absolute
   setenv("HOME", (folder_ / "home").c_str(), 1);
-  EXPECT_EQ(settings_file_path(missing), folder_ / "home" / ".config" / "kivra" / "kivraopt.ini");
+  EXPECT_EQ(settings_place(missing).file, folder_ / "home" / ".config" / "kivra" / "kivraopt.ini");
   unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(settings_file_path(missing), folder_ / "home" / ".config" / "kivra" / "kivraopt.ini");
-}
-
-TEST_F(SettingsPlace, BesideTheExecutableWhenTheFileIsAlreadyThere) {
-  if (geteuid() == 0) GTEST_SKIP() << "root can write into any folder";
-  const std::filesystem::path exe = folder_ / "bin";
-  std::filesystem::create_directory(exe);
-  write_file(exe / "kivraopt.ini", "");
-  std::filesystem::permissions(exe, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  setenv("XDG_CONFIG_HOME", (folder_ / "xdg").c_str(), 1);
-  EXPECT_EQ(settings_file_path(exe), exe / "kivraopt.ini");
+  EXPECT_EQ(settings_place(missing).file, folder_ / "home" / ".config" / "kivra" / "kivraopt.ini");
 }
 
 }  // namespace

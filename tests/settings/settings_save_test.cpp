@@ -121,9 +121,13 @@ TEST_F(SettingsSave, WhatCannotBeReadIsNeitherTakenForSettingsNorReplaced) {
   }
 }
 
-TEST_F(SettingsSave, AFileOfBinaryDataIsNoSettingsAndASaveMakesItOneAgain) {
-  // As a crash can leave a file: zero bytes where the text was.
-  write_file(ini(), std::string(600, '\0'));
+// A file that is not text (zero bytes where a crash left them, or the user's
+// own file damaged by one byte) holds what the user may want back: a save
+// never writes over it. The program sets it aside first.
+TEST_F(SettingsSave, AFileOfBinaryDataIsNoSettingsAndASaveLeavesItAsItIs) {
+  std::string damaged = kOldFile;
+  damaged[3] = '\0';
+  write_file(ini(), damaged);
   TSimParams read;
   read.w_width = 5;
   EXPECT_TRUE(read_settings(ini(), read).first_time);
@@ -133,10 +137,25 @@ TEST_F(SettingsSave, AFileOfBinaryDataIsNoSettingsAndASaveMakesItOneAgain) {
   EXPECT_EQ(file.read_error(), "not a text file");
 
   params_.w_width = 40;
-  ASSERT_TRUE(save(ini()));
-  TSimParams again;
-  EXPECT_FALSE(read_settings(ini(), again).first_time);
-  EXPECT_EQ(again.w_width, 40);
+  const SettingsSaved saved = save(ini());
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(saved.error, ini().string() + ": not a text file");
+  EXPECT_EQ(read_file(ini()), damaged);
+}
+
+// Set aside as FILE.bad, then FILE.bad2, ...: never over an earlier copy.
+TEST_F(SettingsSave, AnUnreadableFileIsSetAsideNeverOverAnEarlierOne) {
+  for (const char* kept : {"kivraopt.ini.bad", "kivraopt.ini.bad2", "kivraopt.ini.bad3"}) {
+    const std::string damaged = std::string("damaged") + '\0' + kept;
+    write_file(ini(), damaged);
+    const SetAside aside = set_aside_unreadable_settings(ini());
+    EXPECT_EQ(aside.error, "");
+    EXPECT_EQ(aside.kept_as, folder_ / kept);
+    EXPECT_EQ(read_file(folder_ / kept), damaged);
+    EXPECT_FALSE(fs::exists(ini()));
+  }
+  EXPECT_EQ(read_file(folder_ / "kivraopt.ini.bad"), std::string("damaged") + '\0' + "kivraopt.ini.bad");
+  EXPECT_NE(set_aside_unreadable_settings(ini()).error, "") << "nothing there to set aside";
 }
 
 TEST_F(SettingsSave, ALinkedSettingsFileIsSavedThroughTheLinkWithItsPermissions) {

@@ -43,7 +43,17 @@ using kivra::testing::TempFolder;
 
 class RecordingServices : public DesktopServices {
  public:
-  void show_message(QWidget*, const QString& text) override { messages << text; }
+  void show_message(QWidget*, const QString& text, const QWidget* about) override {
+    messages << text;
+    message_fields << about;
+  }
+  // A question is answered with the next of `answers` (-1 when none is left:
+  // the box closed).
+  int ask(QWidget*, const QString& text, const QStringList& choices) override {
+    questions << text;
+    question_choices << choices;
+    return answers.isEmpty() ? -1 : answers.takeFirst();
+  }
   // A dialog is shown without a modal loop, so the test can go on and use it.
   int exec_modal(QDialog& dialog) override {
     dialogs << dialog.objectName();
@@ -79,6 +89,10 @@ class RecordingServices : public DesktopServices {
     QString suggested_name;
   };
   QStringList messages;
+  QList<const QWidget*> message_fields;  // the field each message was about, if any
+  QStringList questions;
+  QList<QStringList> question_choices;
+  QList<int> answers;
   QStringList dialogs;
   QList<SaveDialog> save_dialogs;
   QString save_answer;

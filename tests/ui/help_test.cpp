@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -172,6 +173,43 @@ TEST_F(HelpTest, AboutBoxCreditLineOpensTheDocumentation) {
   EXPECT_TRUE(help().isVisible());
   EXPECT_EQ(help().current_page(), help_contents_url());
   EXPECT_TRUE(services_.urls.isEmpty());
+}
+
+
+// The help knows every command of the menus that save and load, and the
+// main window's title as the user reads it.
+TEST(HelpPages, TellOfEveryCommandThatSavesOrLoadsAndOfTheMainWindowsTitle) {
+  load_help_pages();
+  QString all;
+  for (const QString& file : QDir(":/help").entryList({"*.html"})) {
+    QTextDocument doc;
+    doc.setHtml(page_text(":/help/" + file));
+    all += doc.toPlainText().simplified() + " ";
+  }
+  for (const char* command : {"Save Run…", "Continue Saved Run…", "Save Chart as PNG...", "Save Data as CSV...",
+                              "Save Picture as PNG..."})
+    EXPECT_TRUE(all.contains(QString::fromUtf8(command))) << command;
+  EXPECT_TRUE(all.contains(QString::fromUtf8("Kivra — Collective Action and Prisoner's Dilemma")));
+  EXPECT_FALSE(all.contains("\"Kivra\" for both"));
+}
+
+class SeedOffered : public DesktopTest {};
+
+// The README and the help say: the seed beside the menus can be chosen in
+// the options to run the same run again. The Choose field offers it.
+TEST_F(SeedOffered, TheChooseFieldOffersTheLastRunsSeed) {
+  write_settings("[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=3\ndelay=0\nplay_sound=0\n");
+  start();
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+  ASSERT_TRUE(main_window().run_seed());
+  QTest::mouseClick(main_window().options_button(), Qt::LeftButton);
+  options().pages()->setCurrentWidget(options().page(OptionsPage::general_2));
+  auto* choose = options().findChild<QRadioButton*>("RadioButton4");
+  QTest::mouseClick(choose, Qt::LeftButton, {}, QPoint(4, choose->height() / 2));
+  QLineEdit* seed = options().field(OptionsField::seed);
+  EXPECT_TRUE(seed->isVisible());
+  EXPECT_EQ(seed->text(), QString::number(*main_window().run_seed()));
+  EXPECT_EQ(main_window().seed_label()->text(), "Seed " + seed->text());
 }
 
 }  // namespace

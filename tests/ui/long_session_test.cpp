@@ -289,7 +289,7 @@ class SessionUser : public ForwardingFrontend {
     if (sim_.paused) return;
     QTest::mouseClick(main().run_button(), Qt::LeftButton);
     EXPECT_TRUE(sim_.paused);
-    EXPECT_EQ(main().run_button()->text(), "Resume");
+    EXPECT_EQ(main().run_button()->text().remove(QChar('&')), "Resume");
     paused_by_run_button_ = true;
     resume_in_ = between(1, 6);
     did("pause");
@@ -298,7 +298,7 @@ class SessionUser : public ForwardingFrontend {
   void resume() {
     QTest::mouseClick(main().run_button(), Qt::LeftButton);
     EXPECT_FALSE(sim_.paused);
-    EXPECT_EQ(main().run_button()->text(), "Pause");
+    EXPECT_EQ(main().run_button()->text().remove(QChar('&')), "Pause");
     paused_by_run_button_ = false;
     did("resume");
   }

@@ -28,13 +28,13 @@ class MainFormTest : public DesktopTest {
   }
 
   void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
-  QString run_caption() { return main_window().run_button()->text(); }
-  QString options_caption() { return main_window().options_button()->text(); }
+  QString run_caption() { return main_window().run_button()->text().remove(QChar('&')); }
+  QString options_caption() { return main_window().options_button()->text().remove(QChar('&')); }
 };
 
 TEST_F(MainFormTest, StartsAsAFixedBlackStripThatStaysOnTop) {
   MainWindow& m = main_window();
-  EXPECT_EQ(m.windowTitle(), "Kivra");
+  EXPECT_EQ(m.windowTitle(), QString::fromUtf8("Kivra — Collective Action and Prisoner's Dilemma"));
   EXPECT_EQ(m.size(), QSize(279, 94));
   EXPECT_EQ(m.minimumSize(), m.maximumSize());
   EXPECT_TRUE(m.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -76,7 +76,7 @@ TEST_F(MainFormTest, RunIsPausedResumedAndStoppedWithTheCaptionsOfEachState) {
   EXPECT_EQ(seen, QStringList({"Pause/Stop", "Resume/Stop", "Pause/Stop"}));
   EXPECT_EQ(run_caption(), "Run");
   EXPECT_EQ(options_caption(), "Options");
-  EXPECT_EQ(main_window().new_agent_button()->text(), "Clear");
+  EXPECT_EQ(main_window().new_agent_button()->text().remove(QChar('&')), "Clear");
   EXPECT_FALSE(sim().running);
   EXPECT_FALSE(sim().stop_requested);
   EXPECT_TRUE(services_.messages.isEmpty());
@@ -149,28 +149,32 @@ TEST_F(MainFormTest, TheStripsButtonsKeepTheirSizesAndPlacesThroughARun) {
   user.arm();
   click(main_window().run_button());
   EXPECT_EQ(places(), before) << "after the run, with Clear";
-  EXPECT_EQ(main_window().new_agent_button()->text(), "Clear");
+  EXPECT_EQ(main_window().new_agent_button()->text().remove(QChar('&')), "Clear");
   EXPECT_TRUE(cut_texts(main_window()).isEmpty()) << cut_texts(main_window()).join(", ").toStdString();
 }
 
+// Quitting is asked first (quitting_test.cpp); once the user says Quit, the
+// run stops, the settings are saved and the program ends once the run has
+// unwound, not inside the close.
 TEST_F(MainFormTest, ClosingDuringARunStopsItSavesTheSettingsAndEndsOnceTheRunHasUnwound) {
   QSignalSpy ends(&main_window(), &MainWindow::program_ends);
+  services_.answers = {1};  // Quit
   DuringRun user(sim());
   user.then([&] {
     main_window().close();
-    EXPECT_TRUE(sim().stop_requested);
     EXPECT_TRUE(sim().running) << "the run ends after its current turn, not inside the close";
     EXPECT_EQ(ends.count(), 0);
-    EXPECT_NE(settings_text().find("trust_game=1"), std::string::npos) << "every key is written";
-    EXPECT_NE(settings_text().find("delay=300"), std::string::npos) << "the listed delay, not the switched-off one";
   });
   user.arm();
   click(main_window().run_button());
 
   EXPECT_EQ(user.steps_done(), 1);
+  EXPECT_EQ(services_.questions.size(), 1);
   EXPECT_FALSE(sim().running);
   EXPECT_EQ(ends.count(), 1);
   EXPECT_FALSE(main_window().isVisible());
+  EXPECT_NE(settings_text().find("trust_game=1"), std::string::npos) << "every key is written";
+  EXPECT_NE(settings_text().find("delay=300"), std::string::npos) << "the listed delay, not the switched-off one";
 }
 
 // A run reads the settings and writes none: one of only the Collective Action

@@ -124,7 +124,7 @@ TEST_F(OptionsDialogTest, AgentsSliderMaximumFollowsTheWorldsSize) {
   EXPECT_EQ(field(F::w_height)->text(), "100");
   services_.messages.clear();
   type_into(F::w_width, "-");
-  EXPECT_EQ(services_.messages, QStringList({"'-' is not a valid integer value"}));
+  EXPECT_EQ(services_.messages, QStringList({"'-' is not a valid integer value for \"Width\"."}));
 }
 
 TEST_F(OptionsDialogTest, AgentsCountComesBackWhenTheWorldGrowsAgain) {
@@ -137,14 +137,14 @@ TEST_F(OptionsDialogTest, AgentsCountComesBackWhenTheWorldGrowsAgain) {
   press_on_slider(d.width_slider(), Qt::Key_Right, 12);
   EXPECT_EQ(field(F::ini_n_agents)->text(), "100");
 
-  // A click into a size field while it shows 45 makes 45 the count to come back to.
+  // A click into a size field on the way does not lose the count chosen.
   press_on_slider(d.width_slider(), Qt::Key_Left, 12);
   press_on_slider(d.height_slider(), Qt::Key_Left, 12);
   ASSERT_EQ(field(F::ini_n_agents)->text(), "45");
   click(field(F::w_height));
   press_on_slider(d.height_slider(), Qt::Key_Right, 12);
   press_on_slider(d.width_slider(), Qt::Key_Right, 12);
-  EXPECT_EQ(field(F::ini_n_agents)->text(), "45");
+  EXPECT_EQ(field(F::ini_n_agents)->text(), "100");
 }
 
 TEST_F(OptionsDialogTest, NormsOffClearsAndDisablesMetanormsAndThePunishmentControls) {
@@ -242,8 +242,7 @@ TEST_F(OptionsDialogTest, OkAppliesTheGameChoiceToTheCaptionsAndANewSizeClearsTh
   click(options().findChild<QRadioButton*>("RadioButton10"));  // Prisoner's Dilemma Only
   ok();
   EXPECT_TRUE(sim().params.pd_only);
-  EXPECT_EQ(main_window().windowTitle(), "Evolutionary PD");
-  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Prisoner's Dilemma Game");
+  EXPECT_EQ(main_window().windowTitle(), QString::fromUtf8("Evolutionary PD — Prisoner's Dilemma Game"));
   EXPECT_EQ(sim().world[3][3], 1) << "the same size keeps the obstacles";
 
   open();

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <string>
+#include <vector>
+
+#include "ui/about_box.h"
+#include "ui/desktop_command_line.h"
 
 namespace {
 
@@ -20,3 +26,100 @@ TEST(ProgramStart, WithoutADisplaySaysHowToRunItInOneLineAndFails) {
 }
 
 }  // namespace
+
+namespace kivra::ui {
+namespace {
+
+// What the program prints and how it ends, started with `args` and the
+// environment without `unset` and with `set`.
+struct Finished {
+  int code = -1;
+  QString out, err;
+};
+Finished run_program(const QString& program, const QStringList& args, const QStringList& unset = {},
+                     const QStringList& set = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : unset) env.remove(name);
+  for (const QString& pair : set) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  Finished f;
+  if (!p.waitForFinished(30000)) return f;
+  f.code = p.exitCode();
+  f.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  f.err = QString::fromLocal8Bit(p.readAllStandardError());
+  return f;
+}
+
+TEST(DesktopCommandLine, ReadsAFileHelpVersionAndRefusesTheRest) {
+  using A = DesktopCommandLine::Action;
+  struct Case {
+    std::vector<std::string> args;
+    A action;
+    std::string file;
+    std::string said;  // a part of the text
+  } const cases[] = {
+      {{}, A::open_windows, "", ""},
+      {{"run.checkpoint"}, A::open_windows, "run.checkpoint", ""},
+      {{"--", "-odd name"}, A::open_windows, "-odd name", ""},
+      {{"-"}, A::open_windows, "-", ""},
+      {{"--help"}, A::print_help, "", "Usage: kivra [FILE]"},
+      {{"run.checkpoint", "-h"}, A::print_help, "", "--version"},
+      {{"--bogus", "--version"}, A::print_version, "", "kivra 1.0\nresults version"},
+      {{"--", "--help"}, A::open_windows, "--help", ""},
+      {{"--bogus"}, A::refuse, "", "unknown option '--bogus'; kivra --help"},
+      {{"a.checkpoint", "b.checkpoint"}, A::refuse, "", "one file at a time"},
+      {{""}, A::refuse, "", "empty file name"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    const DesktopCommandLine got = read_desktop_command_line(c.args);
+    EXPECT_EQ(got.action, c.action);
+    EXPECT_EQ(got.file, c.file);
+    EXPECT_NE(got.text.find(c.said), std::string::npos) << got.text;
+  }
+}
+
+// --help and --version answer without a display; a refused argument ends the
+// program with exit code 2 before any window opens.
+TEST(ProgramStart, HelpAndVersionNeedNoDisplayAndAnUnknownOptionIsRefused) {
+  const QStringList no_display = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  const Finished help = run_program(KIVRA_PROGRAM, {"--help"}, no_display);
+  EXPECT_EQ(help.code, 0) << help.err.toStdString();
+  EXPECT_TRUE(help.out.startsWith("Usage: kivra [FILE]")) << help.out.toStdString();
+  const Finished version = run_program(KIVRA_PROGRAM, {"--version"}, no_display);
+  EXPECT_EQ(version.code, 0) << version.err.toStdString();
+  EXPECT_TRUE(version.out.startsWith("kivra 1.0\n")) << version.out.toStdString();
+  const Finished refused = run_program(KIVRA_PROGRAM, {"--bogus"}, {}, {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_EQ(refused.code, 2);
+  // (Qt may have its own notes before.)
+  EXPECT_TRUE(refused.err.endsWith("\nkivra: unknown option '--bogus'; kivra --help lists the options\n") ||
+              refused.err == "kivra: unknown option '--bogus'; kivra --help lists the options\n")
+      << refused.err.toStdString();
+  EXPECT_EQ(refused.out, "");
+}
+
+// Both programs and the About box name the same build, line for line.
+TEST(ProgramStart, BothProgramsAndTheAboutBoxNameOneBuild) {
+  const Finished desktop = run_program(KIVRA_PROGRAM, {"--version"});
+  const Finished batch = run_program(KIVRA_BATCH_PROGRAM, {"--version"});
+  ASSERT_EQ(desktop.code, 0);
+  ASSERT_EQ(batch.code, 0);
+  const QString desktop_first = desktop.out.section('\n', 0, 0), batch_first = batch.out.section('\n', 0, 0);
+  const QString desktop_build = desktop.out.section('\n', 1).trimmed(), batch_build = batch.out.section('\n', 1).trimmed();
+  EXPECT_EQ(desktop_first, "kivra 1.0");
+  EXPECT_EQ(batch_first, "kivra-batch 1.0");
+  EXPECT_EQ(desktop_build, batch_build);
+  for (const char* line : {"results version ", "commit ", "compiler ", "build ", "flags "})
+    EXPECT_TRUE(desktop_build.contains(QString("\n") + line) || desktop_build.startsWith(line)) << line;
+
+  AboutBox about;
+  EXPECT_EQ(about.findChild<QLabel*>("Version")->text(), "Version 1.0");
+  EXPECT_EQ(about.findChild<QLabel*>("BuildIdentity")->text(), desktop_build);
+}
+
+}  // namespace
+}  // namespace kivra::ui

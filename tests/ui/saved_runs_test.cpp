@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop_fixture.h"
+#include "ui/history_csv.h"
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
 #include "engine/detailed_table.h"
@@ -130,7 +131,7 @@ TEST_P(SavedRunGoesOn, InAProgramStartedAfreshToTheTablesOfTheRunNeverStopped) {
   EXPECT_EQ(options().field(OptionsField::DC)->text(), QString::number(params_of_run.DC));
   EXPECT_FALSE(options().field(OptionsField::w_width)->isEnabled()) << "the saved run keeps its world's size";
   EXPECT_EQ(main_window().seed_label()->text(), QString("Seed %1").arg(c.seed));
-  EXPECT_EQ(main_window().progress_bar()->value(), sim().history_len);
+  EXPECT_EQ(main_window().progress_bar()->value(), 500 * cycles_completed(sim()) / sim().params.n_cycles);
   NewsWindow& news = *desktop().windows().news;
   EXPECT_EQ(news.cycle_field()->text(), QString::number(sim().cycle_stats.cycle));
   EXPECT_EQ(news.agents_field()->text(), QString::number(sim().run.n_agents));
@@ -165,6 +166,13 @@ TEST_P(SavedRunGoesOn, InAProgramStartedAfreshToTheTablesOfTheRunNeverStopped) {
   EXPECT_FALSE(saved_run_waiting(sim()));
   EXPECT_EQ(sim().cycle, params_of_run.n_cycles);
   expect_tables_equal(expected);
+
+  // The history's data, saved after the run, holds every sample whole, also
+  // those taken before the run was saved: the games did not change, so every
+  // series they offer has its value in every line.
+  const int samples = sim().history_len;
+  const std::vector<SeriesLayout> offered(samples, series_layout(sim().params));
+  EXPECT_EQ(history.samples_csv(), history_csv(std::span(sim().history + 1, samples), offered));
 }
 
 INSTANTIATE_TEST_SUITE_P(

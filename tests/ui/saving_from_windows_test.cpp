@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A run longer than 500 cycles samples about every other cycle.
         RunCase{"long_run_without_relatives", "n_cycles=1100\nrecognize_rel=0\n", 3,
                 {"b_rel", "v_rel", "g_rel", "r_rel"}},
-        RunCase{"collective_action_alone_without_norms", "n_cycles=40\nca_only=1\nrecognize_rel=1\n[ca]\nnorms=0\n", 11,
+        RunCase{"collective_action_alone_without_norms", "n_cycles=40\nca_only=1\nrecognize_rel=1\n[ca]\nnorms=0\nmetanorms=0\n", 11,
                 {"CC", "DD", "v_str", "g_str", "r_str", "b_rel", "v_rel", "g_rel", "r_rel"}},
         RunCase{"prisoners_dilemma_alone_on_a_german_desktop", "n_cycles=40\npd_only=1\nrecognize_rel=1\n", 5,
                 {"c_in_CA"}, true}),
@@ -267,39 +267,49 @@ TEST_F(SavingFromWindows, SamplesKeepTheGamesOfTheirMomentWhenTheGamesChangeDuri
   }
 }
 
-// The saved chart is the window as the user sees it, without its button;
-// the saved world is the world view's picture, every cell at its place.
+// The saved chart is kivra-batch's picture of the same run: the plot as the
+// window shows it, with the captions of the series drawn, in the pictures'
+// own font rather than in the check boxes' (the user's); the saved world is
+// the world view's picture, every cell at its place.
 TEST_F(SavingFromWindows, ThePicturesEqualWhatTheWindowsShowPixelForPixel) {
   start_with("n_cycles=30\nshow_world=1\nrecognize_rel=1\n", 4711);
   run();
+  const fs::path every_series = answer_with("every_series.png");
+  history().save_chart_item()->trigger();
+  ASSERT_EQ(services_.messages, QStringList());
+  const QImage batch_chart = history_chart_of_run(sim().params, sim().history, sim().history_len);
+  const auto from_batch = first_difference(read_png(every_series), batch_chart, batch_chart.rect());
+  EXPECT_FALSE(from_batch) << "differs from kivra-batch's chart at " << from_batch->x() << "," << from_batch->y();
+
   // A box unchecked and the history plotted again, as a user prepares a figure.
   history().series_box(HistorySeries::DD)->setChecked(false);
   history().see_history_button_click();
-
   const fs::path chart = answer_with("chart.png");
   history().save_chart_item()->trigger();
   ASSERT_EQ(services_.messages, QStringList());
   const QImage saved_chart = read_png(chart);
   ASSERT_EQ(saved_chart.size(), QSize(559, 272));
   const QImage shown = history().grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(shown.size(), saved_chart.size());
-  const QRect button = history().see_history_button()->geometry();
-  QImage shown_without_button = shown;
-  for (int y = button.top(); y <= button.bottom(); ++y)
-    for (int x = button.left(); x <= button.right(); ++x) shown_without_button.setPixel(x, y, saved_chart.pixel(x, y));
-  const auto outside = first_difference(saved_chart, shown_without_button, saved_chart.rect());
-  EXPECT_FALSE(outside) << "differs from the window at " << outside->x() << "," << outside->y();
-  const auto under = first_difference(saved_chart, history().chart().image(), button);
-  EXPECT_FALSE(under) << "the button's place shows the chart, differs at " << under->x() << "," << under->y();
-  EXPECT_TRUE(first_difference(saved_chart, history().chart().image(), saved_chart.rect()))
-      << "the series' captions are in the picture";
+  const QRect frame_and_plot(24, 95, 504, 154);
+  const auto plot = first_difference(saved_chart, shown, frame_and_plot);
+  EXPECT_FALSE(plot) << "the plot differs from the window at " << plot->x() << "," << plot->y();
+  // The caption of the series left out is not in the picture; the others are.
+  const auto caption_pixels = [&](HistorySeries s) {
+    const QCheckBox* box = history().series_box(s);
+    int lit = 0;
+    for (int y = box->y(); y < box->y() + 14; ++y)
+      for (int x = box->x(); x < box->x() + 60; ++x) lit += saved_chart.pixelColor(x, y) != QColor(Qt::black);
+    return lit;
+  };
+  EXPECT_EQ(caption_pixels(HistorySeries::DD), 0);
+  EXPECT_GT(caption_pixels(HistorySeries::CC), 20);
 
   const fs::path world_png = answer_with("world.png");
   interaction().save_picture_item()->trigger();
   ASSERT_EQ(services_.messages, QStringList());
-  ASSERT_EQ(services_.save_dialogs.size(), 2);
-  EXPECT_EQ(services_.save_dialogs[1].parent, &world()) << "the dialog belongs to the World window";
-  EXPECT_EQ(services_.save_dialogs[1].suggested_name, QString("world_seed4711_cycle%1.png").arg(sim().cycle));
+  ASSERT_EQ(services_.save_dialogs.size(), 3);
+  EXPECT_EQ(services_.save_dialogs[2].parent, &world()) << "the dialog belongs to the World window";
+  EXPECT_EQ(services_.save_dialogs[2].suggested_name, QString("world_seed4711_cycle%1.png").arg(sim().cycle));
   const QImage saved_world = read_png(world_png);
   const QImage& picture = world().picture().image();
   ASSERT_EQ(saved_world.size(), picture.size());

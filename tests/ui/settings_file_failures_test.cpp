@@ -42,20 +42,21 @@ class SettingsFileFailuresTest : public DesktopTest {
   }
 };
 
-TEST_F(SettingsFileFailuresTest, AFolderInItsPlaceIsReportedOnceTheDefaultsApplyAndTheCloseSaysItCannotSave) {
+TEST_F(SettingsFileFailuresTest, AFolderInItsPlaceIsSetAsideAndTheCloseSavesTheSettings) {
   fs::create_directory(settings_path());
   start();
   const std::string why = std::strerror(EISDIR);
   ASSERT_EQ(services_.messages.size(), 2) << services_.messages.join(" | ").toStdString();
   EXPECT_TRUE(names(services_.messages[0], settings_path(), why)) << services_.messages[0].toStdString();
-  EXPECT_EQ(services_.messages[1], first_start_message()) << "the defaults: a first start";
+  EXPECT_TRUE(services_.messages[0].contains(QString::fromStdString(settings_path().string() + ".bad")));
+  EXPECT_EQ(services_.messages[1], first_start_message(settings_path())) << "the defaults: a first start";
   expect_defaults();
 
   services_.messages.clear();
   EXPECT_TRUE(close_program());
-  ASSERT_EQ(services_.messages.size(), 1);
-  EXPECT_TRUE(names(services_.messages[0], settings_path(), why)) << services_.messages[0].toStdString();
-  EXPECT_TRUE(fs::is_directory(settings_path()));
+  EXPECT_TRUE(services_.messages.isEmpty()) << services_.messages.join(" | ").toStdString();
+  EXPECT_TRUE(fs::is_regular_file(settings_path()));
+  EXPECT_TRUE(fs::is_directory(settings_path().string() + ".bad"));
 }
 
 TEST_F(SettingsFileFailuresTest, BinaryDataIsReportedOnceAndTheSaveMakesItASettingsFileAgain) {
@@ -87,7 +88,7 @@ TEST_F(SettingsFileFailuresTest, AFolderThatCannotBeMadeIsReportedAtTheCloseAndT
 
   start_with(settings);
   // Nothing is there to read: a first start, with no word about the file.
-  EXPECT_EQ(services_.messages, QStringList({first_start_message()}));
+  EXPECT_EQ(services_.messages, QStringList({first_start_message(settings)}));
   expect_defaults();
 
   services_.messages.clear();

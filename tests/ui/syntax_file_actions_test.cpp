@@ -100,7 +100,7 @@ TEST_F(OpenOutputTable, WhenNoApplicationOpensEitherFileTheUserIsToldWhichFileWa
 // opener has answered, not never.
 class OpenerThatFinds : public DesktopServices {
  public:
-  void show_message(QWidget*, const QString& text) override { messages << text; }
+  void show_message(QWidget*, const QString& text, const QWidget*) override { messages << text; }
   bool start_program(const QString&, const QStringList&) override { return false; }
   QStringList messages;
 };

@@ -160,7 +160,7 @@ TEST_F(WorldInteractionTest, APressHoldsTheRunUntilTheReleaseAndARunPausedBefore
       click_cell(6, 6);
       EXPECT_TRUE(interaction().paused_before_press());
       EXPECT_TRUE(sim().paused) << "a run paused before the press stays paused";
-      EXPECT_EQ(main_window().run_button()->text(), "Resume");
+      EXPECT_EQ(main_window().run_button()->text().remove(QChar('&')), "Resume");
       click(main_window().options_button());  // stop
     });
   };
@@ -169,7 +169,7 @@ TEST_F(WorldInteractionTest, APressHoldsTheRunUntilTheReleaseAndARunPausedBefore
         press(5, 5);
         EXPECT_TRUE(sim().paused);
         EXPECT_FALSE(interaction().paused_before_press());
-        EXPECT_EQ(main_window().run_button()->text(), "Pause") << "a held press is no pause of the user's";
+        EXPECT_EQ(main_window().run_button()->text().remove(QChar('&')), "Pause") << "a held press is no pause of the user's";
       })
       .then([&] { first = {sim().cycle, sim().turn}; })  // in the pause loop
       .then([&] {

@@ -84,7 +84,7 @@ TEST_F(WorldPicturesTest, APictureThatCannotBeWrittenStopsTheRunNamingTheFileAnd
   EXPECT_TRUE(services_.messages[0].contains("No space left on device")) << services_.messages[0].toStdString();
   EXPECT_FALSE(sim().running);
   EXPECT_EQ(sim().cycle, 0) << "the run stopped at its first picture";
-  EXPECT_EQ(main_window().run_button()->text(), "Run");
+  EXPECT_EQ(main_window().run_button()->text().remove(QChar('&')), "Run");
 }
 
 }  // namespace

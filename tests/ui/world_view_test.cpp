@@ -422,7 +422,10 @@ TEST(WorldWindowPlacement, GoesRightOfTheMainWindowWhenThereIsRoom) {
     const int beside_left = layout.frame_of(main_window).right() + 1;
     QTest::qWait(50);
     EXPECT_EQ(form.frameGeometry().left() == beside_left, c.beside) << c.width_pixels;
-    EXPECT_EQ(form.frameGeometry().top(), screen.top()) << c.width_pixels;
+    // Without room beside it, the World keeps its place but never lies under
+    // the main window, which stays on top: it goes below it.
+    EXPECT_EQ(form.frameGeometry().top(), c.beside ? screen.top() : layout.frame_of(main_window).bottom() + 1)
+        << c.width_pixels;
   }
 }
 

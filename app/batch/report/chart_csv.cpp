@@ -16,7 +16,7 @@ std::string csv_text(const std::string& text) {
 }
 
 // One line of fields: texts first, then numbers.
-std::string csv_line(const std::vector<std::string>& texts, std::initializer_list<double> numbers = {}) {
+std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers = {}) {
   std::vector<std::string> fields;
   for (const std::string& t : texts) fields.push_back(csv_text(t));
   for (double v : numbers) fields.push_back(csv_number(v));
@@ -47,11 +47,16 @@ std::string csv_of_chart(const ChartModel& chart) {
   header.push_back(chart.x_column);
   for (const char* c : {"n", "mean", "sd"}) header.push_back(c);
   for (const std::string& c : band_columns(chart.band)) header.push_back(c);
+  if (chart.smoothed)
+    for (const char* c : {"smoothed_mean", "smoothed_minus_sd", "smoothed_plus_sd"}) header.push_back(c);
   std::string csv = csv_line(header);
   for (const ChartLine& l : chart.lines)
-    for (const ChartPoint& p : l.points)
-      csv += csv_line(l.key_values, {p.x, static_cast<double>(p.spread.n), p.spread.mean, p.spread.sd,
-                                     band_low(p, chart.band), band_high(p, chart.band)});
+    for (const ChartPoint& p : l.points) {
+      std::vector<double> numbers = {p.x,         static_cast<double>(p.spread.n), p.spread.mean,
+                                     p.spread.sd, band_low(p, chart.band),         band_high(p, chart.band)};
+      if (chart.smoothed) numbers.insert(numbers.end(), {p.smoothed_mean, smoothed_low(p), smoothed_high(p)});
+      csv += csv_line(l.key_values, numbers);
+    }
   return csv;
 }
 

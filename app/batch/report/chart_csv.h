@@ -11,7 +11,8 @@
 namespace kivra::batch {
 
 // Columns: the line's keys, x, n, mean, sd, then the band's edges
-// (ci95_low, ci95_high or mean_minus_sd, mean_plus_sd).
+// (ci95_low, ci95_high or mean_minus_sd, mean_plus_sd), and of a smoothed
+// chart smoothed_mean, smoothed_minus_sd, smoothed_plus_sd.
 std::string csv_of_chart(const ChartModel& chart);
 
 // Columns: the keys, n, mean, sd, ci95_low, ci95_high.

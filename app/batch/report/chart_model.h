@@ -1,9 +1,11 @@
 #pragma once
 // A chart of a report as numbers: lines of points, each point the mean of
 // some runs with a band around it (a 95 % confidence interval, or one
-// standard deviation). The picture, the page's table and the CSV file beside
-// the chart are all made from this, so that they show the same numbers.
+// standard deviation), and for trajectories the same smoothed. The picture,
+// the page's table and the CSV file beside the chart are all made from this,
+// so that they show the same numbers.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,22 +16,30 @@
 namespace kivra::batch {
 
 enum class Band {
-  ci95,  // mean -/+ the 95 % confidence interval's half-width
+  ci95,  // the 95 % confidence interval of the mean
   sd,    // mean -/+ one standard deviation
 };
 
 struct ChartPoint {
   double x;
   ReplicateSpread spread;
+  // Of a smoothed chart: the moving averages of the means and of the SDs
+  // around this point.
+  double smoothed_mean = kNoNumber;
+  double smoothed_sd = kNoNumber;
 };
 
 // The band's edges at a point; no number where the band is not defined (fewer than two runs).
 double band_low(const ChartPoint& p, Band band);
 double band_high(const ChartPoint& p, Band band);
+// The smoothed band's edges: the smoothed mean -/+ the smoothed SD.
+double smoothed_low(const ChartPoint& p);
+double smoothed_high(const ChartPoint& p);
 
 struct ChartLine {
   std::vector<std::string> key_values;  // the line's value of each of ChartModel::line_keys
   std::string label;                    // for the legend
+  std::size_t colour = 0;               // its colour's place in the palette: one per combination across a split chart's parts
   std::vector<ChartPoint> points;       // in the order of x
 };
 
@@ -43,7 +53,13 @@ struct ChartModel {
   std::vector<std::string> line_keys;                    // the keys that tell the lines apart
   Scale scale = Scale::free;
   Band band = Band::ci95;
+  bool smoothed = false;  // the points carry smoothed means and SDs (trajectories)
   std::vector<ChartLine> lines;
+  // Of a chart split in parts ("1 of 2"): the y axis's range over every part,
+  // and every part's legend, so that all parts are drawn to one scale and
+  // laid out alike.
+  std::optional<std::pair<double, double>> y_range;
+  std::vector<std::vector<std::string>> part_legends;
 };
 
 // The numbers of one measure for every combination, as the page's table and

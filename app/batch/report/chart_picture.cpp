@@ -17,9 +17,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/batch/offscreen_drawing.h"
+#include "ui/picture_resolution.h"
+
 namespace kivra::batch {
 
 namespace {
+
+// Every text of a chart in the pictures' own font, at sizes of its own.
+QFont title_font() { return drawing_font(14, true); }
+QFont text_font() { return drawing_font(12); }
+QFont axis_title_font() { return drawing_font(12, true); }
+
+void set_axis_fonts(QAbstractAxis& axis) {
+  axis.setLabelsFont(text_font());
+  axis.setTitleFont(axis_title_font());
+}
 
 // Colours that readers with any common form of colour blindness tell apart
 // (Okabe and Ito's), black last.
@@ -27,7 +40,14 @@ const QColor kLineColours[] = {QColor(0, 114, 178),  QColor(213, 94, 0),   QColo
                                QColor(204, 121, 167), QColor(230, 159, 0), QColor(86, 180, 233),
                                QColor(0, 0, 0)};
 
-QColor colour_of_line(std::size_t i) { return kLineColours[i % std::size(kLineColours)]; }
+// The colour of a line's place in the palette: those above first, then as
+// many more as a split chart's combinations need, each its own hue (the
+// golden angle apart, so neighbours differ most) at one of three lightnesses.
+QColor colour_of_line(std::size_t i) {
+  if (i < std::size(kLineColours)) return kLineColours[i];
+  const std::size_t k = i - std::size(kLineColours);
+  return QColor::fromHsl(static_cast<int>((k * 137 + 20) % 360), 170, 70 + 35 * static_cast<int>(k % 3));
+}
 
 // Where the band is not defined (a single run) it has no width.
 double or_mean(double edge, const ChartPoint& p) { return std::isnan(edge) ? p.spread.mean : edge; }
@@ -65,6 +85,7 @@ QAbstractAxis* x_axis_of(const ChartModel& model, QChart& chart) {
     axis->setTickCount(static_cast<int>(std::lround(end / step)) + 1);
     axis->setLabelFormat("%.0f");
     axis->setTitleText(QString::fromStdString(model.x_title));
+    set_axis_fonts(*axis);
     return axis;
   }
   // The labels stand at the key's values; a little room on either side keeps
@@ -78,12 +99,14 @@ QAbstractAxis* x_axis_of(const ChartModel& model, QChart& chart) {
   for (const auto& [x, label] : labels) axis->append(QString::fromStdString(label), x);
   axis->setRange(r.low - pad, r.high + pad);
   axis->setTitleText(QString::fromStdString(model.x_title));
+  set_axis_fonts(*axis);
   return axis;
 }
 
 QValueAxis* y_axis_of(const ChartModel& model, QChart& chart) {
   auto* axis = new QValueAxis(&chart);
   axis->setTitleText(QString::fromStdString(model.y_title));
+  set_axis_fonts(*axis);
   if (model.scale == Scale::share) {
     axis->setRange(0, 1);
     axis->setTickCount(6);
@@ -94,11 +117,16 @@ QValueAxis* y_axis_of(const ChartModel& model, QChart& chart) {
     axis->setLabelFormat("%.0f");
   } else {
     Range r;
+    if (model.y_range) {
+      r.add(model.y_range->first);
+      r.add(model.y_range->second);
+    }
     for (const ChartLine& l : model.lines)
       for (const ChartPoint& p : l.points) {
+        if (model.y_range) break;
         r.add(p.spread.mean);
-        r.add(band_low(p, model.band));
-        r.add(band_high(p, model.band));
+        r.add(model.smoothed ? smoothed_low(p) : band_low(p, model.band));
+        r.add(model.smoothed ? smoothed_high(p) : band_high(p, model.band));
       }
     if (r.low > r.high) r = {0, 1};
     const double pad = r.high > r.low ? (r.high - r.low) * 0.05 : 1;
@@ -108,20 +136,45 @@ QValueAxis* y_axis_of(const ChartModel& model, QChart& chart) {
   return axis;
 }
 
-// The width the legend's names take in a row: each with its marker and spacing.
+// The legends to lay out alike: every part's of a split chart, else the chart's own.
+std::vector<std::vector<std::string>> legends_of(const ChartModel& model) {
+  if (!model.part_legends.empty()) return model.part_legends;
+  std::vector<std::string> labels;
+  for (const ChartLine& line : model.lines) labels.push_back(line.label);
+  return {labels};
+}
+
+// The width a legend's name takes with its marker and spacing.
+int legend_entry_width(const std::string& label, const QFontMetrics& metrics) {
+  return metrics.horizontalAdvance(QString::fromStdString(label)) + 3 * metrics.height();
+}
+
+// The width the widest of the legends takes in a row.
 int legend_row_width(const ChartModel& model, const QFont& font) {
   const QFontMetrics metrics(font);
-  int width = 0;
-  for (const ChartLine& line : model.lines)
-    width += metrics.horizontalAdvance(QString::fromStdString(line.label)) + 3 * metrics.height();
-  return width;
+  int widest = 0;
+  for (const std::vector<std::string>& legend : legends_of(model)) {
+    int width = 0;
+    for (const std::string& label : legend) width += legend_entry_width(label, metrics);
+    widest = std::max(widest, width);
+  }
+  return widest;
+}
+
+// The width the widest name of the legends takes in a column.
+int legend_column_width(const ChartModel& model, const QFont& font) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const std::vector<std::string>& legend : legends_of(model))
+    for (const std::string& label : legend) widest = std::max(widest, legend_entry_width(label, metrics));
+  return widest;
 }
 
 }  // namespace
 
 int chart_width(const ChartModel& model) {
   if (model.x_labels.empty()) return kWideChartWidth;
-  return legend_row_width(model, QChart().legend()->font()) > kChartWidth - 40 ? kWideChartWidth : kChartWidth;
+  return legend_row_width(model, text_font()) > kChartWidth - 40 ? kWideChartWidth : kChartWidth;
 }
 
 std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
@@ -129,54 +182,76 @@ std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->setBackgroundRoundness(0);
   chart->setMargins(QMargins(6, 6, 6, 6));
-  QFont title_font = chart->titleFont();
-  title_font.setPointSizeF(title_font.pointSizeF() * 1.15);
-  title_font.setBold(true);
-  chart->setTitleFont(title_font);
+  chart->setTitleFont(title_font());
   chart->setTitle(QString::fromStdString(model.title).toHtmlEscaped());
+  chart->legend()->setFont(text_font());
   chart->legend()->setAlignment(Qt::AlignBottom);
 
   QAbstractAxis* x = x_axis_of(model, *chart);
   QValueAxis* y = y_axis_of(model, *chart);
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
-  const bool few_points = model.band == Band::ci95;
-  for (std::size_t i = 0; i < model.lines.size(); ++i) {
-    const ChartLine& line = model.lines[i];
-    const QColor colour = colour_of_line(i);
+  // Outcomes: few points, drawn large, in their confidence band. Trajectories:
+  // the mean at each cycle thin, and smoothed thick in its smoothed band.
+  for (const ChartLine& line : model.lines) {
+    const QColor colour = colour_of_line(line.colour);
     auto* upper = new QLineSeries(chart.get());
     auto* lower = new QLineSeries(chart.get());
     auto* mean = new QLineSeries(chart.get());
+    QLineSeries* raw = model.smoothed ? new QLineSeries(chart.get()) : nullptr;
     for (const ChartPoint& p : line.points) {
-      upper->append(p.x, or_mean(band_high(p, model.band), p));
-      lower->append(p.x, or_mean(band_low(p, model.band), p));
-      mean->append(p.x, p.spread.mean);
+      if (model.smoothed) {
+        upper->append(p.x, std::isnan(p.smoothed_sd) ? p.smoothed_mean : smoothed_high(p));
+        lower->append(p.x, std::isnan(p.smoothed_sd) ? p.smoothed_mean : smoothed_low(p));
+        mean->append(p.x, p.smoothed_mean);
+        raw->append(p.x, p.spread.mean);
+      } else {
+        upper->append(p.x, or_mean(band_high(p, model.band), p));
+        lower->append(p.x, or_mean(band_low(p, model.band), p));
+        mean->append(p.x, p.spread.mean);
+      }
     }
     auto* band = new QAreaSeries(upper, lower);
     QColor fill = colour;
-    fill.setAlpha(few_points ? 50 : 40);
+    fill.setAlpha(model.smoothed ? 36 : 50);
     band->setBrush(fill);
     band->setPen(Qt::NoPen);
     band->setName(QString::fromStdString(line.label) + " band");
-    chart->addSeries(band);
+    std::vector<QAbstractSeries*> series = {band};
+    if (raw) {
+      QColor thin = colour;
+      thin.setAlpha(70);
+      QPen pen(thin);
+      pen.setWidthF(0.7);
+      raw->setPen(pen);
+      raw->setName(QString::fromStdString(line.label) + " at each cycle");
+      series.push_back(raw);
+    }
     mean->setName(QString::fromStdString(line.label));
     QPen pen(colour);
-    pen.setWidthF(few_points ? 2.5 : 1.6);
+    pen.setWidthF(model.smoothed ? 2.6 : 2.5);
     mean->setPen(pen);
-    mean->setPointsVisible(few_points);
+    mean->setPointsVisible(!model.smoothed);
     mean->setMarkerSize(7);
-    chart->addSeries(mean);
-    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(band), static_cast<QAbstractSeries*>(mean)}) {
+    series.push_back(mean);
+    for (QAbstractSeries* s : series) {
+      chart->addSeries(s);
       s->attachAxis(x);
       s->attachAxis(y);
+      if (s != mean)
+        for (QLegendMarker* marker : chart->legend()->markers(s)) marker->setVisible(false);
     }
-    for (QLegendMarker* marker : chart->legend()->markers(band)) marker->setVisible(false);
   }
   // A single line named after the chart says nothing a legend should.
   chart->legend()->setVisible(!model.line_keys.empty() || model.lines.size() > 1);
-  // Names too long for a row even under a wide chart go in a column on the right.
-  if (legend_row_width(model, chart->legend()->font()) > kWideChartWidth - 40)
+  // Names too long for a row even under a wide chart go in a column on the
+  // right, as wide for every part of a split chart.
+  if (legend_row_width(model, text_font()) > kWideChartWidth - 40) {
     chart->legend()->setAlignment(Qt::AlignRight);
+    const int width = legend_column_width(model, text_font());
+    chart->legend()->setMinimumWidth(width);
+    chart->legend()->setMaximumWidth(width);
+  }
   return chart;
 }
 
@@ -189,6 +264,7 @@ std::string png_of_chart(const ChartModel& model) {
   // The chart lays itself out in posted events.
   QCoreApplication::sendPostedEvents();
   QImage image(width, kChartHeight, QImage::Format_ARGB32_Premultiplied);
+  ui::set_picture_resolution(image);
   image.fill(Qt::white);
   {
     QPainter painter(&image);

@@ -16,7 +16,9 @@ inline constexpr int kWideChartWidth = 1280;
 inline constexpr int kChartHeight = 400;
 
 // The chart as Qt Charts holds it: for each line a QAreaSeries (its band)
-// and then a QLineSeries (its mean), in the lines' order.
+// and then a QLineSeries (its mean), in the lines' order; a smoothed chart's
+// band is the smoothed one, and a thin QLineSeries of the mean at each cycle
+// comes between band and smoothed mean.
 std::unique_ptr<QChart> qt_chart_of(const ChartModel& chart);
 
 // The width of the chart's picture: trajectories over the cycles, and

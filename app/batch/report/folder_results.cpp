@@ -1,21 +1,19 @@
 #include "app/batch/report/folder_results.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "app/batch/folder_files.h"
 #include "app/batch/progress_bar.h"
+#include "app/batch/report/detailed_tables.h"
+#include "app/batch/report/trajectory_charts.h"
 #include "app/batch/run_folder.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_setup.h"
@@ -33,17 +31,6 @@ namespace {
 
 constexpr std::size_t kLargestSummary = std::size_t{1} << 30;
 
-// A field of a table as a number: no number when it is empty (the run's games
-// leave it so) or holds anything else.
-double number_of(std::string field, char decimal_separator) {
-  if (!field.empty() && field.back() == '\r') field.pop_back();
-  if (field.empty()) return kNoNumber;
-  std::replace(field.begin(), field.end(), decimal_separator, '.');
-  double v = 0;
-  const auto r = std::from_chars(field.data(), field.data() + field.size(), v);
-  return r.ec == std::errc() && r.ptr == field.data() + field.size() ? v : kNoNumber;
-}
-
 std::vector<std::string> summary_columns() {
   const std::string header = run_summary_header();
   return split_text(header.substr(0, header.size() - 1), '\t');
@@ -59,61 +46,33 @@ RunOutcomes outcomes_of(const std::vector<std::string>& fields, char decimal_sep
   RunOutcomes o;
   for (std::size_t m = 0; m < kMeasureCount; ++m) {
     const std::size_t at = column_index(columns, measures()[m].summary_column);
-    o[m] = at < fields.size() ? number_of(fields[at], decimal_separator) : kNoNumber;
+    o[m] = at < fields.size() ? table_number(fields[at], decimal_separator) : kNoNumber;
   }
   return o;
 }
 
 std::size_t cycles_run(const std::vector<std::string>& fields) {
   static const std::size_t at = column_index(summary_columns(), "n_cycles");
-  return at < fields.size() ? static_cast<std::size_t>(std::max(0.0, number_of(fields[at], '.'))) : 0;
+  return at < fields.size() ? static_cast<std::size_t>(std::max(0.0, table_number(fields[at], '.'))) : 0;
 }
 
-// Adds a run's detailed table to its combination, cycle by cycle, and takes
-// the number of agents of its last row as the run's outcome. False when the
-// run has no readable table.
-bool add_detailed_table(const fs::path& file, char decimal_separator, ReportCombination& c, RunOutcomes& run,
-                        std::array<bool, kMeasureCount>& filled) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  std::FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
-  if (!f) {
-    ::close(fd);
-    return false;
+// Reads the detailed tables of a combination's verified runs in step: the
+// trajectories (kept only while fewer combinations than the page draws have
+// theirs) and each run's number of agents at its end. "" or why the tables
+// could not be read.
+std::string add_detailed_tables(const std::vector<fs::path>& files, char decimal_separator, ReportCombination& c,
+                                std::vector<RunOutcomes>& runs, FolderResults& r, std::size_t& with_trajectories) {
+  const TablesRead tables =
+      read_tables_in_step(files, decimal_separator, with_trajectories < kMostTrajectories ? &c.trajectory : nullptr);
+  if (!tables.failure.empty()) return tables.failure;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!tables.read[i]) continue;
+    runs[i][kAgentsMeasure] = tables.agents_at_end[i];
+    ++c.with_details;
   }
-  char* line = nullptr;
-  std::size_t capacity = 0;
-  std::array<std::size_t, kMeasureCount> at{};
-  bool has_header = false;
-  std::size_t row = 0;
-  std::vector<std::string> last;
-  for (ssize_t n; (n = ::getline(&line, &capacity, f)) >= 0;) {
-    std::string text(line, static_cast<std::size_t>(n));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    std::vector<std::string> fields = split_text(text, '\t');
-    if (!has_header) {
-      for (std::size_t m = 0; m < kMeasureCount; ++m) at[m] = column_index(fields, measures()[m].detail_column);
-      has_header = true;
-      continue;
-    }
-    for (std::size_t m = 0; m < kMeasureCount; ++m) {
-      std::vector<RunningSpread>& series = c.by_cycle[m];
-      if (series.size() <= row) series.resize(row + 1);
-      const double v = at[m] < fields.size() ? number_of(fields[at[m]], decimal_separator) : kNoNumber;
-      series[row].add(v);
-      if (!std::isnan(v)) filled[m] = true;
-    }
-    last = std::move(fields);
-    ++row;
-  }
-  std::free(line);
-  std::fclose(f);
-  if (row == 0) return false;
-  const std::size_t agents = at[kAgentsMeasure];
-  run[kAgentsMeasure] = agents < last.size() ? number_of(last[agents], decimal_separator) : kNoNumber;
-  ++c.with_details;
-  return true;
+  for (std::size_t m = 0; m < kMeasureCount; ++m) r.in_details[m] = r.in_details[m] || tables.filled[m];
+  with_trajectories += c.with_details > 0;
+  return "";
 }
 
 void note_outcomes(FolderResults& r, const RunOutcomes& o) {
@@ -170,6 +129,7 @@ int64_t cycles_of(const std::vector<KeySetting>& swept, int32_t planned) {
 FolderRead read_sweep(const fs::path& dir, const SweepPlan& plan, std::ostream* progress) {
   FolderResults r;
   r.plan = plan;
+  r.seed = plan.first_seed;
   const RunPlan runs(plan.sweeps, plan.replicates, plan.first_seed);
   for (const Sweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values});
   r.combinations.resize(runs.combinations());
@@ -189,25 +149,36 @@ FolderRead read_sweep(const fs::path& dir, const SweepPlan& plan, std::ostream* 
   if (const std::string difference = runs_table_difference(dir, runs); !difference.empty())
     r.notes.push_back((dir / kRunsTableFile).string() + " does not list the plan's runs: " + difference);
 
+  // Combination by combination: its runs verified, then their detailed
+  // tables read together.
   ProgressBar bar(progress, runs.runs(), "runs read");
-  for (std::size_t i = 0; i < runs.runs(); ++i) {
-    const PlannedRun run = runs.run(i);
-    const fs::path run_dir = dir / run_folder_name(i);
-    std::string line;
-    const RunCheck check = verify_run(run_dir, i, run.seed, &line);
-    bar.step_done();
-    if (check.state != RunCheck::done) {
-      r.not_used.push_back(check.problem);
-      continue;
+  std::size_t with_trajectories = 0;
+  const std::size_t replicates = static_cast<std::size_t>(plan.replicates);
+  for (std::size_t combination = 0; combination < runs.combinations(); ++combination) {
+    ReportCombination& c = r.combinations[combination];
+    std::vector<RunOutcomes> outcomes;
+    std::vector<fs::path> tables;
+    for (std::size_t i = combination * replicates; i < (combination + 1) * replicates; ++i) {
+      const PlannedRun run = runs.run(i);
+      const fs::path run_dir = dir / run_folder_name(i);
+      std::string line;
+      const RunCheck check = verify_run(run_dir, i, run.seed, &line);
+      bar.step_done();
+      if (check.state != RunCheck::done) {
+        r.not_used.push_back(check.problem);
+        continue;
+      }
+      const std::vector<std::string> fields = split_text(line.substr(0, line.size() - 1), '\t');
+      outcomes.push_back(outcomes_of(fields, plan.decimal_separator));
+      tables.push_back(run_dir / kDetailedTableName);
+      ++r.verified_runs;
+      if (r.cycles > 0 && static_cast<int64_t>(cycles_run(fields)) < cycles_of(run.swept, r.cycles)) ++r.ended_early;
     }
-    const std::vector<std::string> fields = split_text(line.substr(0, line.size() - 1), '\t');
-    ReportCombination& c = r.combinations[i / static_cast<std::size_t>(plan.replicates)];
-    RunOutcomes o = outcomes_of(fields, plan.decimal_separator);
-    add_detailed_table(run_dir / kDetailedTableName, plan.decimal_separator, c, o, r.in_details);
-    note_outcomes(r, o);
-    c.runs.push_back(o);
-    ++r.verified_runs;
-    if (r.cycles > 0 && static_cast<int64_t>(cycles_run(fields)) < cycles_of(run.swept, r.cycles)) ++r.ended_early;
+    if (std::string why = add_detailed_tables(tables, plan.decimal_separator, c, outcomes, r, with_trajectories);
+        !why.empty())
+      return {1, why, std::nullopt};
+    for (const RunOutcomes& o : outcomes) note_outcomes(r, o);
+    c.runs = std::move(outcomes);
   }
   bar.finish();
   return {0, "", std::move(r)};
@@ -303,13 +274,21 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
   }
   // The folder's detailed table is that of the last run that saved one: of
   // the run when there is only one; else of a run the summary cannot name.
+  std::size_t with_trajectories = 0;
   if (lines.size() == 1) {
     ReportCombination& c = r.combinations[0];
-    add_detailed_table(dir / kDetailedTableName, decimal_separator, c, c.runs.back(), r.in_details);
+    if (std::string why = add_detailed_tables({dir / kDetailedTableName}, decimal_separator, c, c.runs, r,
+                                              with_trajectories);
+        !why.empty())
+      return {1, why, std::nullopt};
   } else if (!lines.empty()) {
     ReportCombination table;
-    RunOutcomes unused;
-    if (add_detailed_table(dir / kDetailedTableName, decimal_separator, table, unused, r.in_details)) {
+    std::vector<RunOutcomes> unused(1);
+    if (std::string why = add_detailed_tables({dir / kDetailedTableName}, decimal_separator, table, unused, r,
+                                              with_trajectories);
+        !why.empty())
+      return {1, why, std::nullopt};
+    if (table.with_details > 0) {
       r.folder_table = std::move(table);
       r.notes.push_back("The trajectories are those of the folder's " + std::string(kDetailedTableName) +
                         ", written by the last of these runs that saved a detailed table; the summary does not "
@@ -326,7 +305,7 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator) {
 
 std::vector<double> key_positions(const ReportKey& key) {
   std::vector<double> at;
-  for (const std::string& v : key.values) at.push_back(number_of(v, '.'));
+  for (const std::string& v : key.values) at.push_back(table_number(v, '.'));
   if (std::any_of(at.begin(), at.end(), [](double v) { return std::isnan(v); }))
     for (std::size_t i = 0; i < at.size(); ++i) at[i] = static_cast<double>(i);
   return at;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/report/detailed_tables.h"
 #include "app/batch/report/measures.h"
 #include "app/batch/report/replicate_statistics.h"
 #include "app/batch/sweep_plan.h"
@@ -36,9 +37,10 @@ struct ReportCombination {
   std::size_t planned = 0;         // runs the plan gives it
   std::vector<RunOutcomes> runs;   // one per verified run, in run order
   std::size_t with_details = 0;    // runs whose detailed table was read
-  // For each measure, cycle by cycle (cycle 1 first), over the runs with a
-  // detailed table that reached the cycle.
-  std::array<std::vector<RunningSpread>, kMeasureCount> by_cycle;
+  // For each measure, cycle by cycle over the runs with a detailed table that
+  // reached the cycle; kept for the combinations whose trajectories the page
+  // draws (trajectory_charts.h), empty for the others.
+  Trajectories trajectory;
 };
 
 struct FolderResults {
@@ -53,6 +55,7 @@ struct FolderResults {
   std::vector<SettingValue> changed;       // settings that differ from the defaults (a sweep)
   std::vector<SettingValue> parameters;    // the summary's parameter columns that all runs share (single runs)
   int32_t cycles = 0;               // the cycles the plan gives a run (0: unknown)
+  uint32_t seed = 0;                // the sweep's first seed (0 for single runs): the bootstrap intervals' source
   std::size_t ended_early = 0;      // runs whose population fell to two agents before the last cycle
   // Of a folder of several single runs: its detailed table, written by the
   // last run that saved one, which the summary cannot tell.

@@ -1,5 +1,9 @@
 #include "app/batch/report/measures.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
 namespace kivra::batch {
 
 namespace {
@@ -28,6 +32,16 @@ const std::array<Measure, kMeasureCount>& measures() {
       {"", "n_agents", "Number of agents", kLastCycle, "agents", Scale::free, 1},
   }};
   return table;
+}
+
+double table_number(std::string_view field, char decimal_separator) {
+  if (!field.empty() && field.back() == '\r') field.remove_suffix(1);
+  if (field.empty() || field.size() > 64) return std::numeric_limits<double>::quiet_NaN();
+  char text[64];
+  std::replace_copy(field.begin(), field.end(), text, decimal_separator, '.');
+  double v = 0;
+  const auto r = std::from_chars(text, text + field.size(), v);
+  return r.ec == std::errc() && r.ptr == text + field.size() ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace kivra::batch

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace kivra::batch {
 
@@ -33,5 +34,9 @@ const std::array<Measure, kMeasureCount>& measures();
 
 // The measure whose outcome is the number of agents at the end.
 inline constexpr std::size_t kAgentsMeasure = kMeasureCount - 1;
+
+// A field of a table as a number: no number when it is empty (the run's games
+// leave it so) or holds anything else.
+double table_number(std::string_view field, char decimal_separator);
 
 }  // namespace kivra::batch

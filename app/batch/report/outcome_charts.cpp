@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "report/bootstrap_interval.h"
+
 namespace kivra::batch {
 
 std::string file_name_part(const std::string& text) {
@@ -28,6 +30,24 @@ std::vector<double> values_of(const ReportCombination& c, std::size_t measure) {
   std::vector<double> v;
   for (const RunOutcomes& o : c.runs) v.push_back(o[measure]);
   return v;
+}
+
+// The spread of a measure's outcome over some runs, described by the values
+// of the keys they share ("pd.DC=5;ca.metanorms=*"): a measure with bounds
+// (a share, a trait) has a bootstrap interval, seeded from the study's seed
+// and that description, so that a table's row and a chart's point of the
+// same runs agree; the others Student's t.
+ReplicateSpread outcome_spread(const FolderResults& r, std::size_t measure, const std::vector<double>& values,
+                               const std::string& runs) {
+  const Measure& m = measures()[measure];
+  if (m.scale == Scale::free) return spread_of(values);
+  return report::bootstrap_spread_of(values, report::interval_seed(r.seed, std::string(m.detail_column) + "|" + runs));
+}
+
+std::string runs_described(const FolderResults& r, const std::vector<std::string>& values) {
+  std::string text;
+  for (std::size_t k = 0; k < r.keys.size(); ++k) text += (k ? ";" : "") + r.keys[k].name + "=" + values[k];
+  return text;
 }
 
 }  // namespace
@@ -76,6 +96,10 @@ std::vector<ChartModel> outcome_charts(const FolderResults& r, std::size_t measu
       if (line.label.empty()) line.label = pooled ? "all runs" : m.title;
       if (pooled) line.label = "mean over the other keys";
       for (std::size_t v = 0; v < key.values.size(); ++v) {
+        std::vector<std::string> described(r.keys.size(), "*");
+        described[k] = key.values[v];
+        for (std::size_t o = 0, i = 0; o < r.keys.size() && !pooled; ++o)
+          if (o != k) described[o] = r.keys[o].values[g[i++]];
         std::vector<double> values;
         for (const ReportCombination& c : r.combinations) {
           if (c.value[k] != v) continue;
@@ -85,11 +109,12 @@ std::vector<ChartModel> outcome_charts(const FolderResults& r, std::size_t measu
           const std::vector<double> more = values_of(c, measure);
           values.insert(values.end(), more.begin(), more.end());
         }
-        const ReplicateSpread s = spread_of(values);
+        const ReplicateSpread s = outcome_spread(r, measure, values, runs_described(r, described));
         if (s.n > 0) line.points.push_back({at[v], s});
       }
       std::stable_sort(line.points.begin(), line.points.end(),
                        [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
+      line.colour = chart.lines.size();
       chart.lines.push_back(std::move(line));
     }
     charts.push_back(std::move(chart));
@@ -106,7 +131,7 @@ OutcomeTable outcome_table(const FolderResults& r, std::size_t measure) {
   for (const ReportCombination& c : r.combinations) {
     OutcomeTable::Row row;
     for (std::size_t k = 0; k < r.keys.size(); ++k) row.key_values.push_back(r.keys[k].values[c.value[k]]);
-    row.spread = spread_of(values_of(c, measure));
+    row.spread = outcome_spread(r, measure, values_of(c, measure), runs_described(r, row.key_values));
     t.rows.push_back(std::move(row));
   }
   return t;

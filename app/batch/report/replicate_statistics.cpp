@@ -1,5 +1,6 @@
 #include "app/batch/report/replicate_statistics.h"
 
+#include <algorithm>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <vector>
@@ -28,14 +29,18 @@ void RunningSpread::add(double value) {
   squares_ += (value - before) * (value - mean_);
 }
 
+double RunningSpread::variance() const {
+  // Rounding can leave a sum of squares of equal values a hair below zero.
+  return n_ < 2 ? kNoNumber : std::max(0.0, squares_) / static_cast<double>(n_ - 1);
+}
+
 ReplicateSpread RunningSpread::spread() const {
   ReplicateSpread s;
   s.n = n_;
   if (n_ == 0) return s;
   s.mean = mean_;
   if (n_ < 2) return s;
-  // Rounding can leave a sum of squares of equal values a hair below zero.
-  s.sd = std::sqrt(std::max(0.0, squares_) / static_cast<double>(n_ - 1));
+  s.sd = std::sqrt(variance());
   const double half = t_quantile_975(n_ - 1) * s.sd / std::sqrt(static_cast<double>(n_));
   s.ci_low = s.mean - half;
   s.ci_high = s.mean + half;

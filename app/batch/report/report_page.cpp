@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "app/batch/report/chart_csv.h"
+#include "app/batch/report/cycle_bins.h"
+#include "report/bootstrap_interval.h"
 #include "app/batch/report/outcome_charts.h"
 #include "app/batch/report/trajectory_charts.h"
 
@@ -185,6 +187,16 @@ std::string outcome_table_html(const OutcomeTable& t) {
   return html + "Data: " + csv_link(t.name) + "</p>\n";
 }
 
+// How the 95 % intervals are made, for the page.
+std::string intervals_text(const FolderResults& r) {
+  return "For the shares and the traits, which have bounds, it is an expanded percentile bootstrap interval: the "
+         "means of " + std::to_string(report::kMeanResamples) + " resamples of the runs (seeded from " +
+         (r.sweep ? "the sweep's seed, " + std::to_string(r.seed) : std::string("a fixed seed")) +
+         ", so that the report repeats), between quantiles set wide enough for few runs, so that it stays within "
+         "the runs' own range and never passes 0 or the top of the scale. For the wealth and the number of agents it "
+         "is Student's t with n &minus; 1 degrees of freedom. There is none for a single run.";
+}
+
 std::string outcomes_section(const ReportModel& model, const std::map<std::string, std::string>& pictures) {
   const FolderResults& r = model.results;
   std::string html = "<h2>Outcomes</h2>\n";
@@ -194,10 +206,9 @@ std::string outcomes_section(const ReportModel& model, const std::map<std::strin
       "of agents are those of its last cycle.";
   if (r.keys.empty()) {
     html += "<p class=\"lead\">No key varies between the runs, so there is nothing to draw the outcomes against: the "
-            "table gives each one's mean over the runs with its 95 % confidence interval (Student's t with n &minus; 1 "
-            "degrees of freedom; none for a single run)" +
+            "table gives each one's mean over the runs with its 95 % confidence interval" +
             std::string(model.trajectories.empty() ? "." : ", and the trajectories below show how the runs went.") +
-            " " + outcome_of_run +
+            " " + intervals_text(r) + " " + outcome_of_run +
             "</p>\n<table class=\"numbers\"><tr><th>outcome</th><th>runs</th><th>mean</th><th>SD</th><th>95 % "
             "CI</th><th>data</th></tr>\n";
     for (const OutcomeSection& s : model.outcomes) {
@@ -208,8 +219,7 @@ std::string outcomes_section(const ReportModel& model, const std::map<std::strin
     return html + "</table>\n";
   }
   html += "<p class=\"lead\">Each point is the mean over the replicates of a combination; the shaded band is its 95 % "
-          "confidence interval (Student's t with n &minus; 1 degrees of freedom; none for a single run). " +
-          outcome_of_run + "</p>\n";
+          "confidence interval. " + intervals_text(r) + " " + outcome_of_run + "</p>\n";
   if (r.keys.size() > 1)
     html += "<p class=\"note\">Each outcome is drawn against each key, with a line for each combination of the "
             "other keys' values (up to " + std::to_string(kMostLines) + " lines).</p>\n";
@@ -231,9 +241,13 @@ std::string trajectories_section(const ReportModel& model, const std::map<std::s
     return html + "<p class=\"note\">The runs did not save their detailed tables, so there are no trajectories. "
                   "Runs with <code>general.save_details=1</code> (<code>--set general.save_details=1</code>) save "
                   "them.</p>\n";
-  html += "<p class=\"lead\">The mean over the replicates of each combination, cycle by cycle, with a band of one "
-          "standard deviation (sample SD; none where a single run reached the cycle). A run whose population died out "
-          "counts up to its last cycle.</p>\n";
+  html += "<p class=\"lead\">The mean over the replicates of each combination, cycle by cycle: thin, as it is; thick, "
+          "smoothed by a centred moving average (the note under each chart gives its window), in a band of one "
+          "standard deviation between the runs (sample SD; none where a single run reached the cycle), smoothed alike. "
+          "A combination keeps its colour in every part of a chart that is split. A run whose population died out "
+          "counts up to its last cycle. In runs longer than " + std::to_string(kMostTrajectoryPoints) +
+          " cycles each point stands for a few neighbouring cycles: their mean, and the root of their mean "
+          "variance.</p>\n";
   std::size_t drawn = model.results.folder_table ? 1 : 0;
   for (const ReportCombination& c : model.results.combinations) drawn += c.with_details > 0;
   if (drawn > kMostTrajectories)

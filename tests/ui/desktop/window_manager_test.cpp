@@ -11,15 +11,20 @@
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 
 #include "../desktop_fixture.h"
 #include "settings/options_model.h"
 #include "ui/help_browser.h"
+#include "ui/history_window.h"
 #include "ui/syntax_file_actions.h"
 #include "x_display.h"
 
@@ -275,7 +280,7 @@ TEST_F(LayoutOnScreen, ADoubleClickOnStopStopsTheRunAndOpensNothing) {
   MainWindow& main = desktop().main_window();
   QPushButton* stop = main.options_button();
   QTimer::singleShot(500, [&] {
-    EXPECT_EQ(stop->text(), "Stop");
+    EXPECT_EQ(stop->text(), "&Stop");
     click_at(stop->mapToGlobal(stop->rect().center()), 2, 80);
   });
   QTimer::singleShot(20000, [&] { desktop().sim().stop_requested = true; });  // a last resort
@@ -283,7 +288,7 @@ TEST_F(LayoutOnScreen, ADoubleClickOnStopStopsTheRunAndOpensNothing) {
   settle(QApplication::doubleClickInterval() + 500);
   EXPECT_FALSE(desktop().sim().running);
   EXPECT_LT(desktop().sim().cycle, 1000000) << "the first click stopped the run";
-  EXPECT_EQ(stop->text(), "Options");
+  EXPECT_EQ(stop->text(), "&Options");
   EXPECT_TRUE(services_.dialogs.isEmpty()) << "the double click opened " << services_.dialogs.join(", ").toStdString();
   click_at(stop->mapToGlobal(stop->rect().center()));
   EXPECT_TRUE(wait_until([&] { return !services_.dialogs.isEmpty(); }));
@@ -291,32 +296,173 @@ TEST_F(LayoutOnScreen, ADoubleClickOnStopStopsTheRunAndOpensNothing) {
 }
 
 
-// The title bar the window manager draws: the window's own title, then the
-// application's title, which follows the game choice at once on every window.
-TEST_F(LayoutOnScreen, EveryTitleBarFollowsAChangeOfGameChoiceAtOnce) {
+QString title_of(const QWidget& w) {
+  const QString out = run_tool("xprop", {"-id", hex(w.winId()), "_NET_WM_NAME"});
+  return out.section('"', 1, -2);
+}
+
+// The main window carries the program's full title, which follows the game
+// choice at once; every other window keeps its own short title, readable in
+// its title bar. No window of a fixed size offers to be maximised.
+TEST_F(LayoutOnScreen, TitleBarsAreReadableAndFixedWindowsOfferNoMaximise) {
   start();
-  auto title_of = [](const QWidget& w) {
-    const QString out = run_tool("xprop", {"-id", hex(w.winId()), "_NET_WM_NAME"});
-    return out.section('"', 1, -2);
-  };
+  Windows& w = windows();
+  w.agent_info->show();
+  w.new_agent->show();
+  ASSERT_TRUE(wait_until([&] { return framed(*w.agent_info) && framed(*w.new_agent); }));
   OptionsDialog& options = desktop().options_dialog();
   const struct {
     GameChoice games;
-    const char* application;
-  } choices[] = {{GameChoice::ca_only, "Collective Action Game"},
-                 {GameChoice::pd_only, "Prisoner's Dilemma Game"},
-                 {GameChoice::both, "Collective Action and Prisoner's Dilemma"}};
+    const char* main_title;
+  } choices[] = {{GameChoice::ca_only, "Evolutionary CA — Collective Action Game"},
+                 {GameChoice::pd_only, "Evolutionary PD — Prisoner's Dilemma Game"},
+                 {GameChoice::both, "Kivra — Collective Action and Prisoner's Dilemma"}};
   for (const auto& c : choices) {
     options.model().select_games(c.games);
     options.show_model();
-    ASSERT_FALSE(options.ok_button_click().failure) << c.application;
-    for (QWidget* w : program_windows()) {
-      EXPECT_TRUE(wait_until([&] { return title_of(*w).endsWith(c.application); }))
-          << w->objectName().toStdString() << " reads \"" << title_of(*w).toStdString() << "\" after the choice of "
-          << c.application;
-      EXPECT_TRUE(title_of(*w).startsWith(w->windowTitle())) << title_of(*w).toStdString();
-    }
+    ASSERT_FALSE(options.ok_button_click().failure) << c.main_title;
+    EXPECT_TRUE(wait_until([&] { return title_of(*w.main) == QString::fromUtf8(c.main_title); }))
+        << title_of(*w.main).toStdString();
+    const std::pair<QWidget*, const char*> own[] = {{w.news, "News"}, {w.history, "History"}, {w.world, "The World"},
+                                                    {w.agent_info, "Agent's information"}, {w.new_agent, "New Agent"}};
+    for (const auto& [window, title] : own) EXPECT_EQ(title_of(*window), title);
   }
+  for (QWidget* window : {static_cast<QWidget*>(w.main), static_cast<QWidget*>(w.news), static_cast<QWidget*>(w.history),
+                          static_cast<QWidget*>(w.world), w.agent_info, w.new_agent}) {
+    const QString actions = run_tool("xprop", {"-id", hex(window->winId()), "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << window->objectName().toStdString();
+    EXPECT_FALSE(actions.contains("MAXIMIZE")) << window->objectName().toStdString() << ": " << actions.toStdString();
+  }
+}
+
+// A message box carries the program's name and an icon, and opens centred on
+// the window that asked, as a file dialog does.
+TEST_F(DialogsOnScreen, MessageBoxesAndFileDialogsOpenCentredOnTheWindowThatAsked) {
+  start("[general]\nn_cycles=3\ndelay=0\nplay_sound=0\n");
+  HistoryWindow& history = *windows().history;
+  desktop().main_window().run_button_click();  // samples to save
+  int checked = 0;
+  const auto centred_on_history = [&](QWidget* box, const char* what) {
+    const QRect frame = frame_on_screen(*box), asked = frame_on_screen(history);
+    EXPECT_LE((frame.center() - asked.center()).manhattanLength(), 40)
+        << what << " at " << frame.center().x() << "," << frame.center().y() << "; History's centre "
+        << asked.center().x() << "," << asked.center().y();
+    ++checked;
+  };
+  when_modal_shown(is_message_box, [&](QWidget* box) {
+    auto* message = qobject_cast<QMessageBox*>(box);
+    EXPECT_EQ(message->windowTitle(), "Kivra");
+    EXPECT_EQ(title_of(*box), "Kivra");
+    EXPECT_FALSE(message->iconPixmap().isNull());
+    centred_on_history(box, "the message box");
+    press_keys("Return");
+  });
+  DesktopServices& services = services_;
+  services.show_message(&history, "A message about the history.");
+  settle(300);
+  when_modal_shown(named("SaveFileDialog"), [&](QWidget* dialog) {
+    centred_on_history(dialog, "the file dialog");
+    press_keys("Escape");
+  });
+  history.save_data_item()->trigger();
+  settle(300);
+  EXPECT_EQ(checked, 2);
+}
+
+// The keyboard stays where the user works: a run started and paused with
+// Space on the Run button goes on with Space; the buttons answer their
+// mnemonics and say what they do; Esc closes the help and the agent's
+// information; every control of the options that Tab reaches shows it has the
+// keyboard.
+TEST_F(LayoutOnScreen, TheKeyboardWorksTheStripAndEveryTabStopShowsItsFocus) {
+  start("[general]\nn_cycles=1000000\ndelay=0\nplay_sound=0\n");
+  MainWindow& main = desktop().main_window();
+  QPushButton* run = main.run_button();
+  click_at(run->mapToGlobal(run->rect().center()) + QPoint(0, 40));  // the progress bar: the strip is active
+  settle(300);
+  run->setFocus();
+  struct Step {
+    const char* key;
+    const char* run_reads;
+  } const steps[] = {{"space", "Pa&use"}, {"space", "&Resume"}, {"space", "Pa&use"}, {"alt+u", "&Resume"},
+                     {"alt+r", "Pa&use"}, {"alt+s", "&Run"}};
+  std::size_t at = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    static int waited = 0;
+    if (at > 0 && run->text() != steps[at - 1].run_reads && ++waited < 100) return;  // up to 5 s for the key
+    waited = 0;
+    if (at > 0) {
+      EXPECT_EQ(run->text(), steps[at - 1].run_reads) << "after " << steps[at - 1].key;
+      EXPECT_EQ(active_window(), main.winId()) << "the strip keeps the keyboard after " << steps[at - 1].key;
+      EXPECT_EQ(QApplication::focusWidget(), run) << "after " << steps[at - 1].key;
+    }
+    if (at == std::size(steps)) {
+      user.stop();
+      desktop().sim().stop_requested = true;
+      return;
+    }
+    press_keys(steps[at++].key);
+  });
+  user.start(50);
+  QTimer::singleShot(60000, [&] { desktop().sim().stop_requested = true; });  // a last resort
+  press_keys("space");  // Run: the run happens inside the key's handling
+  at = 1;
+  EXPECT_TRUE(wait_until([&] { return at == std::size(steps) && !desktop().sim().running; }, 60000));
+  EXPECT_EQ(at, std::size(steps));
+  EXPECT_GT(desktop().sim().cycle, 0) << "Space on Run started the run";
+
+  // Mnemonics between runs, and the tooltips.
+  press_keys("alt+b");
+  EXPECT_TRUE(wait_until([&] { return main.obstacles_button()->isChecked(); })) << "Alt+B: obstacles";
+  main.obstacles_button()->click();  // the World has the keyboard now, for the mouse's work there
+  EXPECT_FALSE(desktop().sim().obstacle_mode);
+  for (QWidget* b : {static_cast<QWidget*>(run), static_cast<QWidget*>(main.options_button()),
+                     static_cast<QWidget*>(main.obstacles_button()), static_cast<QWidget*>(main.new_agent_button())})
+    EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+
+  // Esc closes the help and the agent's information.
+  windows().help->show_contents();
+  for (QWidget* window : {static_cast<QWidget*>(windows().help), windows().agent_info}) {
+    window->show();
+    ASSERT_TRUE(wait_until([&] { return framed(*window); }));
+    click_at(window->mapToGlobal(window->rect().center()));
+    if (active_window() != window->winId()) window->activateWindow();
+    EXPECT_TRUE(wait_until([&] { return active_window() == window->winId(); })) << window->objectName().toStdString();
+    settle(300);
+    press_keys("Escape");
+    EXPECT_TRUE(wait_until([&] { return !window->isVisible(); })) << window->objectName().toStdString() << " closes with Esc";
+  }
+
+  // Every Tab stop of the options shows its focus: the keys walk the
+  // controls, and each one looks otherwise while it has the keyboard.
+  services_.show_dialogs = true;
+  main.options_button_click();
+  OptionsDialog& options = desktop().options_dialog();
+  ASSERT_TRUE(wait_until([&] { return options.isVisible() && framed(options); }));
+  click_at(options.mapToGlobal(QPoint(options.width() / 2, 8)));
+  settle(300);
+  for (OptionsPage page : {OptionsPage::general_1, OptionsPage::general_2}) {
+    options.pages()->setCurrentWidget(options.page(page));
+    options.ok_button()->setFocus();
+    settle(200);
+    std::map<QWidget*, QImage> unfocused;
+    for (QWidget* w : options.page(page)->findChildren<QWidget*>())
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) unfocused[w] = w->grab().toImage();
+    std::set<QWidget*> seen;
+    for (int press = 0; press < 60 && seen.size() < unfocused.size(); ++press) {
+      press_keys("Tab");
+      settle(150);
+      QWidget* w = QApplication::focusWidget();
+      const auto before = unfocused.find(w);
+      if (before == unfocused.end() || seen.count(w)) continue;
+      seen.insert(w);
+      EXPECT_NE(w->grab().toImage(), before->second) << w->objectName().toStdString() << " shows no focus";
+    }
+    for (QScrollBar* slider : {options.height_slider(), options.width_slider(), options.agents_slider()})
+      if (page == OptionsPage::general_1) EXPECT_TRUE(seen.count(slider)) << slider->objectName().toStdString();
+  }
+  options.reject();
 }
 
 }  // namespace
