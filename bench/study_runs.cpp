@@ -8,7 +8,9 @@
 //
 // Prints the seconds spent making simulations, applying the settings,
 // starting the runs (the reset of the state and the first population) and
-// playing their cycles, summed over the runs.
+// playing their cycles, summed over the runs, and the size of one run's
+// simulation state (allocated once by make_simulation; a run allocates
+// nothing more), which each concurrent run of a study holds.
 
 #include <chrono>
 #include <cstdio>
@@ -77,5 +79,6 @@ int main(int argc, char** argv) {
   std::printf("applying settings    %9.3f s\n", seconds(applying));
   std::printf("starting runs        %9.3f s\n", seconds(starting));
   std::printf("playing cycles       %9.3f s\n", seconds(playing));
+  std::printf("simulation state     %9.2f MiB\n", static_cast<double>(sizeof(kivra::Simulation)) / (1 << 20));
   return 0;
 }

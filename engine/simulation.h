@@ -128,8 +128,10 @@ struct Simulation {
   // 89. A cycle runs no faster or slower either way.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, std::align_val_t alignment);
-  static void operator delete(void* p);
-  static void operator delete(void* p, std::align_val_t alignment);
+  // A thread keeps the block of the simulation it deleted last for the next
+  // one it makes (simulation.cpp says why).
+  static void operator delete(void* p, std::size_t size);
+  static void operator delete(void* p, std::size_t size, std::align_val_t alignment);
 };
 
 // Simulations are large; they live on the heap.

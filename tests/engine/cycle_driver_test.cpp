@@ -144,5 +144,28 @@ TEST(CycleDriver, ARunAfterAnotherStartsFromSlotsAsClearAsANewSimulations) {
     ASSERT_EQ(std::memcmp(&used->agents[s], &fresh->agents[s], sizeof(TAgent)), 0) << "slot " << s;
 }
 
+// A thread's next simulation takes the block of the one it deleted last; it
+// must start as a simulation in new memory would, whatever the last one left.
+TEST(CycleDriver, ASimulationMadeWhereAnotherRanStartsClear) {
+  auto used = make_simulation();
+  used->params.show_world = false;
+  used->params.choose_seed = true;
+  used->params.seed = 99;
+  used->params.n_cycles = 40;
+  used->params.ini_n_agents = used->run.n_agents = 150;
+  ASSERT_EQ(run_simulation(*used).end, RunEnd::completed);
+  const void* block = used.get();
+  used.reset();
+  auto next = make_simulation();
+  ASSERT_EQ(static_cast<const void*>(next.get()), block) << "the block was not taken again";
+  const TAgent& cleared = cleared_agent();
+  for (int s = kFirstSlot; s <= kLastSlot; ++s)
+    ASSERT_EQ(std::memcmp(&next->agents[s], &cleared, sizeof cleared), 0) << "slot " << s;
+  for (const auto& column : next->world)
+    for (int32_t cell : column) ASSERT_EQ(cell, 0);
+  EXPECT_EQ(next->slot_high_water, kFirstSlot - 1);
+  EXPECT_EQ(next->cycle, 0);
+}
+
 }  // namespace
 }  // namespace kivra
