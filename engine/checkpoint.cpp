@@ -14,23 +14,21 @@
 
 #include "engine/agent_table.h"
 #include "engine/atomic_file.h"
+#include "engine/build_identity.h"
 #include "engine/detailed_table.h"
 #include "engine/file_reading.h"
+#include "engine/memory.h"
 #include "engine/one_cycle_table.h"
 #include "engine/run_checks.h"
 #include "engine/table_file.h"
-
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
 
 namespace kivra {
 
 namespace {
 
 constexpr char kMagic[16] = {'K', 'i', 'v', 'r', 'a', 'C', 'h', 'e', 'c', 'k', 'p', 'o', 'i', 'n', 't', '\n'};
-// The build that wrote a checkpoint; a later version may say more of it here.
-constexpr const char* kBuild = "kivra " KIVRA_VERSION;
+// The program's name in the build a checkpoint records (both programs write them).
+constexpr const char* kProgram = "kivra";
 constexpr uint32_t kFirstFormat = 1;  // without the run's record and the tables' sums
 // A checkpoint of the largest world is some 9 MB; anything far beyond is no checkpoint.
 constexpr uint64_t kLargestBody = uint64_t{64} << 20;
@@ -41,7 +39,9 @@ constexpr std::size_t kLongestRecord = std::size_t{1} << 20;
 // resumed run would lose it; the sizes are those of x86-64 Linux.
 static_assert(sizeof(void*) != 8 || sizeof(TSimParams) == 152, "list the new field of TSimParams below");
 static_assert(sizeof(RunState) == 12, "list the new field of RunState below");
-static_assert(sizeof(TAgent) == 832, "list the new field of TAgent below");
+// (TAgent's expectations are not saved: they follow from the memory, and a
+// loaded agent has them worked out again.)
+static_assert(sizeof(TAgent) == 896, "list the new field of TAgent below");
 static_assert(sizeof(TCycleStats) == 204, "list the new field of TCycleStats below");
 static_assert(sizeof(THistorySample) == 56, "list the new field of THistorySample below");
 
@@ -166,10 +166,10 @@ void agent_fields(A& a, T& g) {
   a("n_pd_games", g.n_pd_games), a("color_rg", g.color_rg);
   for (auto& row : g.genes.rows)
     for (auto& locus : row) a("genes", locus);
-  for (auto& m : g.memory) {
-    a("partner_id", m.partner_id);
-    for (auto& c : m.cycles) a("memory cycles", c);
-    for (auto& pay : m.payoffs) a("memory payoffs", pay);
+  for (int k = 0; k < kMemoryEntries; ++k) {
+    a("partner_id", g.partner_ids[k]);
+    for (auto& c : g.memory[k].cycles) a("memory cycles", c);
+    for (auto& pay : g.memory[k].payoffs) a("memory payoffs", pay);
   }
 }
 
@@ -588,9 +588,13 @@ void apply(Simulation& sim, Saved& s, std::FILE* detailed, const std::string& de
   for (int x = 1; x <= kMaxSide; ++x)
     for (int y = 1; y <= kMaxSide; ++y) sim.world[x][y] = s.world[(x - 1) * kMaxSide + (y - 1)];
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) sim.agents[slot] = cleared_agent();
-  for (const auto& [slot, agent] : s.agents) sim.agents[slot] = agent;
+  for (const auto& [slot, agent] : s.agents) {
+    sim.agents[slot] = agent;
+    refresh_expectations(sim.agents[slot]);
+  }
   sim.free_slot_floor = c.free_slot_floor;
   sim.live_slot_ceiling = c.live_slot_ceiling;
+  sim.slot_high_water = c.live_slot_ceiling;  // every slot above it was cleared above
   sim.cycle_stats = s.cycle_stats;
   std::memset(sim.history, 0, sizeof sim.history);
   for (std::size_t k = 0; k < s.history.size(); ++k) sim.history[k + 1] = s.history[k];
@@ -650,7 +654,7 @@ std::string save_checkpoint(const Simulation& sim, const std::string& path, cons
   Writer head;
   head.bytes.assign(kMagic, sizeof kMagic);
   head("", kCheckpointFormat);
-  const std::string build = kBuild;
+  const std::string build = build_identity_line(kProgram);
   head("", static_cast<uint16_t>(build.size()));
   head.bytes += build;
   head("", static_cast<uint64_t>(body.size()));
@@ -699,6 +703,13 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
   if (bytes.size() > header_size + body_size) return damaged("it is longer than the state it records");
   const std::string body = bytes.substr(header_size);
   if (extend_crc32(0, body.data(), body.size()) != crc) return damaged("its checksum does not match its contents");
+  // A run goes on only in a build whose runs come out as the one that began
+  // it; version 1.0 recorded no results version and is taken as before.
+  if (const std::optional<int> results = results_version_of(build); results && *results != kResultsVersion)
+    return refused(R::other_results, path + " was written by " + build + "; this is " +
+                                         build_identity_line(kProgram) +
+                                         ", whose runs come out differently (another results version): its run "
+                                         "cannot go on here; nothing was changed");
 
   auto saved = std::make_unique<Saved>();
   saved->format = format;
@@ -735,6 +746,7 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
   }
 
   CheckpointLoad loaded;
+  loaded.build = build;
   loaded.earlier_format = format == kFirstFormat;
   std::FILE* detailed = nullptr;
   const std::string detailed_path = table_path(sim.output, kDetailedTableName);

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "study/study_database.h"
 #include "study/study_plan.h"
 #include "engine/file_reading.h"
 #include "engine/run_summary.h"
@@ -68,6 +69,7 @@ std::optional<Place> sweep_place(const std::string& name, std::size_t runs) {
   if (name == kRunsTableFile) return Place{"the table of its runs", false};
   if (name == kRunSummaryName) return Place{"its summary", false};
   if (name == kReportPage) return Place{"its report", false};
+  if (name == kStudyDatabaseName) return Place{"its database", false};
   if (name == kFolderLockFile) return Place{"its lock", false};
   if (name == kReportFolder) return Place{"its report's tables", true};
   const long long index = run_index_of_folder(name);
@@ -170,8 +172,10 @@ FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text
   std::string recorded;
   std::string why = read_recorded_plan(dir, recorded);
   if (!why.empty() && !is_missing(why)) return {FolderReady::failed, (dir / kPlanFile).string() + ": " + why, ""};
+  // Another process may record its plan while the folder is listed: its
+  // files come after its plan, so a plan there now means they are its.
   if (is_missing(why))
-    if (const std::string f = foreign_entries(dir); !f.empty())
+    if (const std::string f = foreign_entries(dir); !f.empty() && is_missing(read_recorded_plan(dir, recorded)))
       return {FolderReady::refused, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder", ""};
 
   FileLock lock;

@@ -23,11 +23,9 @@
 #include "report/report_page.h"
 #include "report/strip_picture.h"
 #include "app/batch/study_messages.h"
+#include "study/run_definition.h"
 #include "study/study_folder.h"
 
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
 
 namespace kivra::batch {
 
@@ -148,7 +146,7 @@ int write_report(const fs::path& dir, const RegimeChoices& regimes, const BatchE
   remove_stale_csv_files(csv_folder, written);
   if (lock.held()) study::remove_leftover_temporaries(csv_folder);  // of a report that was killed
 
-  const std::string page = report_page(model, pictures, dir.string(), std::string("kivra-batch ") + KIVRA_VERSION);
+  const std::string page = report_page(model, pictures, dir.string(), study::batch_build());
   const fs::path page_file = dir / study::kReportPage;
   if (std::string why = write_file_atomically(page_file, page); !why.empty()) {
     err << "kivra-batch: " << why << "\n";

@@ -22,11 +22,12 @@ using kivra::testing::TempFolder;
 
 using kivra::testing::read_file;
 
-// Every file under a folder, by its path relative to the folder.
+// Every file under a folder, by its path relative to the folder; the study's
+// database, derived from the others, left out.
 std::map<std::string, std::string> files_under(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read_file(e.path());
+    if (e.is_regular_file() && e.path().filename() != "study.sqlite") files[fs::relative(e.path(), dir).string()] = read_file(e.path());
   return files;
 }
 

@@ -42,12 +42,18 @@ inline Args with(Args args, const Args& more) {
 
 inline long count_lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
+// Whether a file is the study's database, which is derived from the run
+// folders (and records which build wrote it): comparisons of whole folders
+// leave it out.
+inline bool is_study_database(const fs::path& file) { return file.filename() == "study.sqlite"; }
+
 // Every entry under a folder by its relative path: a file's content, a
-// folder as "<folder>", a link as "-> target".
+// folder as "<folder>", a link as "-> target"; the study's database left out.
 inline std::map<std::string, std::string> tree_of(const fs::path& dir) {
   std::map<std::string, std::string> tree;
   if (!fs::exists(dir)) return tree;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (is_study_database(e.path())) continue;
     const std::string name = fs::relative(e.path(), dir).string();
     if (e.is_symlink())
       tree[name] = "-> " + fs::read_symlink(e.path()).string();
