@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace kivra::batch {
+
+class SettingsSnapshot;
 
 // One key of the settings file and a value for it ("pd.DC=6").
 struct KeySetting {
@@ -50,6 +53,8 @@ struct BatchOptions {
   std::optional<std::filesystem::path> resume;   // --resume DIR: continue the run in DIR from its checkpoint
   bool shard_given = false;     // --shard was given (even 0/1): the runs go into a sweep folder
   bool lenient_settings = false;  // read the settings file as the desktop does, passing over what it cannot use
+  // --study FILE's embedded settings, which settings_file names; messages name the study file.
+  std::shared_ptr<SettingsSnapshot> study_settings;
 
   // A sweep folder holds the runs, whatever their number, when values are
   // swept, runs replicated or the runs sharded; else the run writes its

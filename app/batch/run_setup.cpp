@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/batch/settings_snapshot.h"
 #include "settings/ini_file.h"
 #include "settings/option_checks.h"
 #include "settings/options_model.h"
@@ -12,6 +13,8 @@
 namespace kivra::batch {
 
 SettingsSource settings_source(const BatchOptions& options, const std::filesystem::path& default_settings) {
+  if (options.study_settings && options.settings_file == options.study_settings->source().read_from)
+    return {*options.settings_file, options.study_settings->source().name, true};
   if (options.settings_file) return {*options.settings_file, options.settings_file->string(), true};
   return {default_settings, default_settings.string(), false};
 }

@@ -248,7 +248,10 @@ int run_sweep(const BatchOptions& command, const BatchEnvironment& env, std::ost
     for (const std::string& note : first.notes) err << "kivra-batch: " << note << "\n";
   }
   SettingsSnapshot settings;
-  if (std::string why = settings.take(source); !why.empty()) {
+  // A study's embedded settings are held in memory already.
+  if (std::string why = options.study_settings ? settings.hold(options.study_settings->text(), source.name)
+                                               : settings.take(source);
+      !why.empty()) {
     err << "kivra-batch: " << why << "\n";
     return 2;
   }
