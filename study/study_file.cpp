@@ -8,9 +8,11 @@
 #include <iterator>
 #include <limits>
 
+#include "settings/ini_file.h"
 #include "settings/ini_lines.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
+#include "study/design_points.h"
 #include "study/key_range.h"
 #include "study/replicate_seeds.h"
 #include "study/settings_probe.h"
@@ -295,39 +297,14 @@ bool StudyReader::read_setting(const IniLine& l, std::vector<StudySetting>& into
 }
 
 bool StudyReader::read_sweep(const IniLine& l) {
-  const std::string name(l.name), value(l.value);
-  StudySweep w;
-  w.line = l.number;
-  if (!split_key_name(name, w.section, w.key))
+  const std::string name(l.name);
+  std::string section, key;
+  if (!split_key_name(name, section, key))
     return refuse(l.number, name, "keys of [sweep] are SECTION.KEY, such as pd.DC");
-  std::string why;
-  const std::optional<SweptKey> key = swept_key(w.section, w.key, why);
-  if (!key) return refuse(l.number, name, why);
-  if (value.empty()) return refuse(l.number, name, "an empty list: give the values, such as 4,8,12 or 2..12 step 2");
-  if (value.find("..") != std::string::npos) {
-    w.steps = split_steps(value);
-    if (!w.steps) return refuse(l.number, name, "'" + value + "' is neither a list (4,8,12) nor FROM..TO step STEP");
-    std::optional<std::vector<std::string>> values = stepped_values(*w.steps, key->kind, why);
-    if (!values) return refuse(l.number, name, why);
-    w.values = std::move(*values);
-  } else {
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = value.find(',', start);
-      w.values.push_back(trimmed(std::string_view(value).substr(start, comma - start)));
-      if (w.values.back().empty()) return refuse(l.number, name, "an empty value in the list '" + value + "'");
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  }
-  for (std::size_t i = 0; i < w.values.size(); ++i) {
-    if (std::optional<std::string> refused = value_refusal(*key, w.values[i])) return refuse(l.number, name, *refused);
-    // Two values of one model would be two levels of the key in the report.
-    for (std::size_t j = 0; j < i && w.values.size() <= 10000; ++j)
-      if (same_value(key->kind, w.values[j], w.values[i]))
-        return refuse(l.number, name, w.values[j] + " and " + w.values[i] + " are the same value; give each once");
-  }
-  study_.sweeps.push_back(std::move(w));
+  ReadSweep read = study::read_sweep(section, key, std::string(l.value));
+  if (!read.sweep) return refuse(l.number, name, read.refusal);
+  read.sweep->line = l.number;
+  study_.sweeps.push_back(std::move(*read.sweep));
   return true;
 }
 
@@ -426,6 +403,41 @@ std::string one_line(std::string text) {
 }
 
 }  // namespace
+
+ReadSweep read_sweep(const std::string& section, const std::string& key, const std::string& value) {
+  const auto refuse = [](const std::string& why) { return ReadSweep{std::nullopt, why}; };
+  StudySweep w;
+  w.section = section;
+  w.key = key;
+  std::string why;
+  const std::optional<SweptKey> swept = swept_key(section, key, why);
+  if (!swept) return refuse(why);
+  if (value.empty()) return refuse("an empty list: give the values, such as 4,8,12 or 2..12 step 2");
+  if (value.find("..") != std::string::npos) {
+    w.steps = split_steps(value);
+    if (!w.steps) return refuse("'" + value + "' is neither a list (4,8,12) nor FROM..TO step STEP");
+    std::optional<std::vector<std::string>> values = stepped_values(*w.steps, swept->kind, why);
+    if (!values) return refuse(why);
+    w.values = std::move(*values);
+  } else {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = value.find(',', start);
+      w.values.push_back(trimmed(std::string_view(value).substr(start, comma - start)));
+      if (w.values.back().empty()) return refuse("an empty value in the list '" + value + "'");
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  for (std::size_t i = 0; i < w.values.size(); ++i) {
+    if (std::optional<std::string> refused = value_refusal(*swept, w.values[i])) return refuse(*refused);
+    // Two values of one model would be two levels of the key in the report.
+    for (std::size_t j = 0; j < i && w.values.size() <= 10000; ++j)
+      if (same_value(swept->kind, w.values[j], w.values[i]))
+        return refuse(w.values[j] + " and " + w.values[i] + " are the same value; give each once");
+  }
+  return {std::move(w), ""};
+}
 
 std::size_t StudyFile::runs() const {
   std::size_t runs = static_cast<std::size_t>(replicates);
@@ -543,6 +555,26 @@ std::optional<std::string> study_values_refusal(const StudyFile& study, IniFile&
     }
     values[first_swept + i] = s.values.front();
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> combinations_refusal(const StudyFile& study, IniFile& settings, char decimal_separator) {
+  // The keys every run shares go into the settings once; the probe sets and
+  // names the swept ones.
+  if (study.cycles) settings.set_value("general", "n_cycles", std::to_string(*study.cycles));
+  for (const StudySetting& s : study.sets) settings.set_value(s.section, s.key, s.value);
+  SettingsProbe probe(settings, decimal_separator);
+  std::vector<SweptKey> keys;
+  std::vector<std::vector<std::string>> values;
+  for (const StudySweep& s : study.sweeps) {
+    std::string unused;
+    keys.push_back(swept_key(s.section, s.key, unused).value_or(SweptKey{s.section, s.key, KeyKind::integer}));
+    values.push_back(s.values);
+  }
+  std::vector<Point> points = grid_points(values);
+  if (points.empty()) points.emplace_back();  // nothing swept: the one run of the set keys
+  for (const Point& point : points)
+    if (std::optional<std::string> why = probe.refusal(keys, point)) return why;
   return std::nullopt;
 }
 

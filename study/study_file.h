@@ -101,6 +101,16 @@ struct ReadStudy {
   std::string refusal;
 };
 
+// The values of a swept key as a study file writes them ("4,8,12" or
+// "2..12 step 2"), or why the key cannot be swept over them: a key the
+// settings file does not have, a value it cannot hold, an empty list, a
+// value given twice. The sweep's line is 0.
+struct ReadSweep {
+  std::optional<StudySweep> sweep;
+  std::string refusal;
+};
+ReadSweep read_sweep(const std::string& section, const std::string& key, const std::string& values);
+
 // Reads a study file's text; `file_name` names it in refusals.
 ReadStudy read_study_text(std::string_view text, const std::string& file_name);
 // Reads the file: only a regular text file of reasonable size.
@@ -126,5 +136,11 @@ std::filesystem::path settings_path(const StudyFile& study, const std::filesyste
 // combination (see SettingsProbe for those). Nothing when every value passes.
 std::optional<std::string> study_values_refusal(const StudyFile& study, IniFile& settings, char decimal_separator,
                                                 const std::string& file_name);
+
+// Why a combination of the swept values is one no run could start with,
+// naming the first such combination by its values; every combination is
+// tried in `settings` with the study's set keys and cycles. Nothing when
+// every run could start.
+std::optional<std::string> combinations_refusal(const StudyFile& study, IniFile& settings, char decimal_separator);
 
 }  // namespace kivra::study

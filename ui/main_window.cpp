@@ -1,3 +1,4 @@
+#include "ui/study_menu.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -113,6 +114,8 @@ void MainWindow::build_menus() {
   program->addSeparator();
   connect(menu_item(program, "E&xit", "ExitMenu", "Exit this application"), &QAction::triggered, this,
           &MainWindow::exit_menu_click);
+
+  study_menu_ = new StudyMenu(menuBar(), sim_, services_, this);
 
   QMenu* view = menuBar()->addMenu("&View");
   view->setObjectName("ViewMenu");
