@@ -520,40 +520,27 @@ std::filesystem::path settings_path(const StudyFile& study, const std::filesyste
 std::optional<std::string> study_values_refusal(const StudyFile& study, IniFile& settings, char decimal_separator,
                                                 const std::string& file_name) {
   SettingsProbe probe(settings, decimal_separator);
-  // The keys the probe sets, their values now, and the line each came from.
-  std::vector<SweptKey> keys;
-  Point values;
-  const auto add = [&](const std::string& section, const std::string& key, const std::string& value) {
+  // Each key is tried alone, the keys before it already in the settings (the
+  // swept ones at their first value), and blamed when its value makes the
+  // runs impossible; the message names that key's value only.
+  const auto refused = [&](int line, const std::string& section, const std::string& key,
+                           const std::string& value) -> std::optional<std::string> {
     std::string unused;
-    SweptKey k = swept_key(section, key, unused).value_or(SweptKey{section, key, KeyKind::integer});
-    keys.push_back(k);
-    values.push_back(value);
-  };
-  const auto refused = [&](int line, const std::string& key) -> std::optional<std::string> {
-    if (std::optional<std::string> why = probe.refusal(keys, values)) return where(file_name, line, key) + *why;
+    const SweptKey k = swept_key(section, key, unused).value_or(SweptKey{section, key, KeyKind::integer});
+    if (std::optional<std::string> why = probe.refusal({k}, {value}))
+      return where(file_name, line, section + "." + key) + *why;
     return std::nullopt;
   };
-  // Each key is blamed when adding it makes the runs impossible.
-  if (study.cycles) {
-    add("general", "n_cycles", std::to_string(*study.cycles));
-    if (auto why = refused(0, "cycles")) return why;
-  }
-  for (const StudySetting& s : study.sets) {
-    add(s.section, s.key, s.value);
-    if (auto why = refused(s.line, s.section + "." + s.key)) return why;
-  }
-  const std::size_t first_swept = keys.size();
+  if (study.cycles)
+    if (auto why = refused(0, "general", "n_cycles", std::to_string(*study.cycles))) return why;
+  for (const StudySetting& s : study.sets)
+    if (auto why = refused(s.line, s.section, s.key, s.value)) return why;
+  for (const StudySweep& s : study.sweeps)
+    if (auto why = refused(s.line, s.section, s.key, s.values.front())) return why;
   for (const StudySweep& s : study.sweeps) {
-    add(s.section, s.key, s.values.front());
-    if (auto why = refused(s.line, s.section + "." + s.key)) return why;
-  }
-  for (std::size_t i = 0; i < study.sweeps.size(); ++i) {
-    const StudySweep& s = study.sweeps[i];
-    for (const std::string& v : s.values) {
-      values[first_swept + i] = v;
-      if (auto why = refused(s.line, s.section + "." + s.key)) return why;
-    }
-    values[first_swept + i] = s.values.front();
+    for (const std::string& v : s.values)
+      if (auto why = refused(s.line, s.section, s.key, v)) return why;
+    settings.set_value(s.section, s.key, s.values.front());
   }
   return std::nullopt;
 }

@@ -1,4 +1,3 @@
-#include "ui/study_menu.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -26,6 +25,7 @@
 #include "ui/news_window.h"
 #include "ui/options_dialog.h"
 #include "ui/saved_runs.h"
+#include "ui/study_menu.h"
 #include "ui/syntax_file_actions.h"
 #include "ui/tool_icons.h"
 #include "ui/world_window.h"
@@ -84,7 +84,8 @@ MainWindow::MainWindow(Simulation& sim, Windows& windows, DesktopServices& servi
   setAutoFillBackground(true);
   build_menus();
   build_strip();
-  setFixedSize(279, 94);
+  // Wide enough for every menu's title beside the seed, so none is folded away.
+  setFixedSize(std::max(279, menuBar()->sizeHint().width()), 94);
   move(0, 0);
 }
 

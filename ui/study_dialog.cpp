@@ -85,7 +85,7 @@ void StudyDialog::build() {
   tree_->header()->setSectionResizeMode(kLabel, QHeaderView::ResizeToContents);
   tree_->header()->setSectionResizeMode(kKey, QHeaderView::ResizeToContents);
   tree_->header()->setStretchLastSection(true);
-  tree_->setMinimumSize(620, 380);
+  tree_->setMinimumSize(620, 320);
   connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
     if (filling_) return;
     if (column == kLabel) row_ticked(row);
@@ -133,7 +133,9 @@ void StudyDialog::build() {
   auto* folder_row = new QHBoxLayout;
   folder_row->addWidget(folder_, 1);
   folder_row->addWidget(browse);
-  where_form->addRow("&Folder:", folder_row);
+  auto* folder_label = new QLabel("&Folder:", this);
+  folder_label->setBuddy(folder_);
+  where_form->addRow(folder_label, folder_row);
   where_form->addRow("C&ores to use:", cores_);
   where_form->addRow("Runs:", runs_label_);
   numbers->addLayout(numbers_form);
@@ -144,6 +146,9 @@ void StudyDialog::build() {
   problem_label_->setObjectName("StudyProblemLabel");
   problem_label_->setWordWrap(true);
   problem_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Room for a long refusal from the start, so the dialog never has to grow.
+  problem_label_->setMinimumHeight(3 * problem_label_->fontMetrics().lineSpacing());
+  problem_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* check = new QPushButton("&Check", this);
   check->setObjectName("StudyCheckButton");

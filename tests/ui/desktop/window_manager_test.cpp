@@ -65,21 +65,6 @@ class OnScreen : public ::testing::Test {
   std::unique_ptr<Desktop> desktop_;
 };
 
-// Once the modal window that `is_it` picks is framed on screen, from inside
-// its modal loop: `then`.
-void when_modal_shown(std::function<bool(QWidget*)> is_it, std::function<void(QWidget*)> then) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, is_it, then] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || !is_it(modal) || !framed(*modal)) return;
-    poll->stop();
-    poll->deleteLater();
-    settle(200);
-    then(modal);
-  });
-  poll->start(50);
-}
-
 bool is_message_box(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
 auto named(const char* name) {
   return [name](QWidget* w) { return w->objectName() == name; };
