@@ -67,7 +67,10 @@ void StudyMenu::new_study_click() {
 
 void StudyMenu::open_study_click() {
   const QString path = services_.open_file_name(window_, "Open Study", "Kivra studies (*.kivrastudy)");
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) open_study(path);
+}
+
+void StudyMenu::open_study(const QString& path) {
   const study::ReadStudy read = study::read_study_file(path.toStdString());
   if (!read.study) {
     services_.show_message(window_, "The study cannot be opened: " + QString::fromStdString(read.refusal));

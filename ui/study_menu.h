@@ -28,6 +28,8 @@ class StudyMenu : public QObject {
   void new_study_click();
   // A study file, or a box that names what in it is wrong (file, line, key).
   void open_study_click();
+  // The study file at `path` in the dialog (kivra FILE.kivrastudy), or the box.
+  void open_study(const QString& path);
   void save_study_as_click();
   void run_study_click();
   void open_study_folder_click();

@@ -87,8 +87,16 @@ void expect_on_top_with_the_keyboard(QWidget* modal, const QList<QWidget*>& othe
     EXPECT_EQ(active_window(), modal->winId()) << what << " has the keyboard " << when;
   };
   check("when it opens");
+  // On the part of the World's title bar that shows, when the middle of it
+  // lies under a box centred on the main window (a click there could land on
+  // the box's own title buttons); under a dialog that hides it all, on the
+  // dialog.
   const QRect title = frame_on_screen(world);
-  click_at(QPoint(title.center().x(), title.top() + title_height(world) / 2));
+  QPoint on_title(title.center().x(), title.top() + title_height(world) / 2);
+  const QRect modal_frame = frame_on_screen(*modal);
+  const int clear_from = modal_frame.right() + 1, clear_to = title.right() - 3 * title_height(world);
+  if (modal_frame.contains(on_title) && clear_from < clear_to) on_title.setX((clear_from + clear_to) / 2);
+  click_at(on_title);
   settle(600);
   check("after a click on the World");
   press_keys(closing_key);
