@@ -142,9 +142,12 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   std::string version = program_version_text("kivra-batch");
   version.pop_back();  // the line end is CLI11's
   app.set_version_flag("--version", version, "print the program's version and build, and exit");
-  app.add_option("--study", "FILE.kivrastudy: the study's settings, keys, sweeps, replicates, seed, cycles, "
-                 "checkpoints, charts and pictures, as those options would give them; options given beside it "
-                 "replace or add to them");
+  // Read before the parse (study_arguments.h), which never sees it; here for --help.
+  std::string study_file;
+  app.add_option("--study", study_file,
+                 "FILE.kivrastudy: the study's settings, keys, sweeps, replicates, seed, cycles, checkpoints, charts "
+                 "and pictures, as those options would give them; options given beside it replace or add to them")
+      ->type_name("FILE");
   // Also what the shell's completion offers after --set and --sweep.
   bool list_keys = false;
   app.add_flag("--list-keys", list_keys, "print every key of the settings file as SECTION.KEY, one a line, and exit");
