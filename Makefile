@@ -40,17 +40,29 @@ PACKAGES := g++ make cmake pkg-config \
             shared-mime-info libglib2.0-bin libfile-mimeinfo-perl man-db \
             libsqlite3-dev sqlite3 python3
 
+# What only the benchmarks need, which `make bench` installs: the profilers
+# of bench/cycle_profile.py (perf, valgrind's callgrind), the time and system
+# calls of bench/study_bench.sh.
+BENCH_PACKAGES := linux-perf valgrind strace time
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test fuzz run bench screenshots install package clean
+.PHONY: deps bench-deps build test fuzz run bench screenshots install package clean
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+# Installs the missing packages of the list given.
+install_missing = \
+	missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+
+deps:
+	@$(call install_missing,$(PACKAGES))
+
+bench-deps:
+	@$(call install_missing,$(BENCH_PACKAGES))
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -95,7 +107,9 @@ install: build
 package: build
 	cd $(BUILD) && cpack
 
-bench: build
+# The engine's benchmarks; bench/cycle_profile.py and bench/study_bench.sh
+# (README, Performance) take the build folder.
+bench: build bench-deps
 	./$(BUILD)/bench/kivra-bench
 
 # The README's pictures: the program running on a virtual display with the

@@ -22,7 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kivra::bench::crowded_world;
+using kivra::bench::warmed_up_crowded_world;
 
 // A folder of its own for the checkpoints, removed at the end.
 class ScratchFolder {
@@ -42,17 +42,8 @@ class ScratchFolder {
   fs::path path_;
 };
 
-std::unique_ptr<kivra::Simulation> after_50_cycles() {
-  auto sim = crowded_world();
-  for (int k = 1; k <= 50; ++k) {
-    sim->cycle = k;
-    kivra::play_cycle(*sim);
-  }
-  return sim;
-}
-
 void BM_CheckpointWrite(benchmark::State& state) {
-  const auto sim = after_50_cycles();
+  const auto sim = warmed_up_crowded_world();
   ScratchFolder folder;
   for (auto _ : state)
     if (const std::string why = kivra::save_checkpoint(*sim, folder.file()); !why.empty()) state.SkipWithError(why.c_str());
@@ -62,7 +53,7 @@ void BM_CheckpointWrite(benchmark::State& state) {
 BENCHMARK(BM_CheckpointWrite)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_CheckpointRead(benchmark::State& state) {
-  const auto sim = after_50_cycles();
+  const auto sim = warmed_up_crowded_world();
   ScratchFolder folder;
   kivra::save_checkpoint(*sim, folder.file());
   const auto loaded = kivra::make_simulation();
@@ -78,7 +69,7 @@ BENCHMARK(BM_CheckpointRead)->Unit(benchmark::kMillisecond)->Iterations(20);
 // Each iteration plays 100 cycles and writes their checkpoint, timing the two
 // apart; `ratio` is (cycles + checkpoints) / cycles over all iterations.
 void BM_CheckpointEvery100Cycles(benchmark::State& state) {
-  auto sim = after_50_cycles();
+  auto sim = warmed_up_crowded_world();
   ScratchFolder folder;
   using Clock = std::chrono::steady_clock;
   Clock::duration cycles{}, checkpoints{};

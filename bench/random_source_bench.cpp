@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/random_source.h"
+#include "bench/draw_latency.h"
 
 static void BM_RandomDrawLatency(benchmark::State& state) {
   kivra::RandomSource rng;
@@ -10,7 +10,7 @@ static void BM_RandomDrawLatency(benchmark::State& state) {
   int n = 1000;
   for (auto _ : state) {
     // Each draw's bound depends on the previous draw, so draws cannot overlap.
-    n = 1000 + rng.random_int(n);
+    n = kivra::bench::dependent_draw(rng, n);
     benchmark::DoNotOptimize(n);
   }
 }

@@ -11,11 +11,15 @@ void deaths_by_age(Simulation& sim) {
   TSimParams& p = sim.params;
   // Column by column, so that an agent that inherits from one that died
   // earlier in the scan and dies later in it passes the inheritance on.
+  // Every cell is looked at alike, so that no branch guesses which ones hold
+  // an agent: an empty cell or an obstacle reads slot 0 or 1, which no agent
+  // ever takes, and the one test that remains (folded into one number, which
+  // the compiler cannot split into two branches) is rarely passed.
   for (int x = 1; x <= p.w_width; ++x) {
     for (int y = 1; y <= p.w_height; ++y) {
       const int s = sim.world[x][y];
-      if (s < kFirstSlot) continue;
-      if (sim.agents[s].age != sim.agents[s].death_age) continue;
+      const int lives_on = (sim.agents[s].age ^ sim.agents[s].death_age) | (s < kFirstSlot);
+      if (lives_on) continue;
       if (p.recognize_rel) inherit_wealth(sim, s);
       remove_agent(sim, x, y);
       sim.run.n_agents = static_cast<int16_t>(sim.run.n_agents - 1);

@@ -27,15 +27,19 @@ struct TGeneticCode {
   uint8_t rows[kGeneRows][kLoci];  // each locus 0 or 1
 };
 
-struct TMemoryEntry {
-  int32_t partner_id;             // 0: empty entry
+// The games with one remembered partner; the partner's id is kept apart
+// (TAgent::partner_ids). One cache line each.
+struct alignas(64) TMemoryEntry {
   int32_t cycles[kMemoryDepth];   // most recent first; 0 where no game
   int16_t payoffs[kMemoryDepth];  // most recent first; kNoPayoff where no game
 };
 
 // The fields that the turns and the statistics read for every agent share the
-// first cache line of the slot (slots are aligned to cache lines); the
-// ancestry, the genes themselves and the memory follow.
+// first cache line of the slot (slots are aligned to cache lines); the ids of
+// the remembered partners with what the agent expects from them fill the
+// second, and the memory and the genes themselves follow. A slot is 7 pairs
+// of cache lines, so its first two lines come as a pair where the processor
+// fetches lines in pairs.
 struct alignas(64) TAgent {
   int32_t color_bv;  // also the occupancy mark: 0 free, > 1 live
   float wealth;
@@ -52,9 +56,21 @@ struct alignas(64) TAgent {
   int32_t gp1, gp2, gp3, gp4;
   int32_t n_pd_games;
   int32_t color_rg;
+  // The ids of the remembered partners, 0 for an empty entry; memory[k] holds
+  // the games with partner_ids[k]. Every expectation and every game looks a
+  // partner up among them, so they share one cache line instead of lying one
+  // in each entry's line.
+  alignas(64) int32_t partner_ids[kMemoryEntries];
+  // What the agent expects from each remembered partner, in the same line:
+  // the mean of entry k's payoffs rounded half to even, valid where bit k of
+  // expectations_known is set (the entry holds a game). It changes only when
+  // a game is remembered, which updates it (memory.h); the intentional moves
+  // and the trust game read it thousands of times a cycle without touching
+  // the entries.
+  int16_t expectations[kMemoryEntries];
+  uint16_t expectations_known;
+  TMemoryEntry memory[kMemoryEntries];
   TGeneticCode genes;
-  // One cache line per remembered partner: its id and its payoffs together.
-  alignas(64) TMemoryEntry memory[kMemoryEntries];
 };
 
 inline bool is_live(const TAgent& a) { return a.color_bv > 1; }

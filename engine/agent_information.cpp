@@ -133,11 +133,13 @@ std::vector<InfoLine> agent_information(const Simulation& sim, int slot, char de
 
   lines.push_back(labelled("Memory: "));
   lines.push_back(plain("  ID   Payoffs"));
-  for (const TMemoryEntry& m : a.memory) {
-    if (m.partner_id <= 0) continue;
+  for (int k = 0; k < kMemoryEntries; ++k) {
+    const int32_t partner_id = a.partner_ids[k];
+    const TMemoryEntry& m = a.memory[k];
+    if (partner_id <= 0) continue;
     InfoLine line;
     line.runs.push_back({"  "});
-    line.runs.push_back({num(m.partner_id) + "  ", false, partner_colour(sim, slot, m.partner_id)});
+    line.runs.push_back({num(partner_id) + "  ", false, partner_colour(sim, slot, partner_id)});
     std::string payoffs;
     for (int16_t pay : m.payoffs)
       if (pay >= -30) payoffs += num(pay) + ", ";

@@ -6,8 +6,10 @@
 namespace kivra {
 
 void clear_memory(TAgent& agent) {
+  for (int32_t& id : agent.partner_ids) id = 0;
+  for (int16_t& e : agent.expectations) e = 0;
+  agent.expectations_known = 0;
   for (auto& entry : agent.memory) {
-    entry.partner_id = 0;
     for (int i = 0; i < kMemoryDepth; ++i) {
       entry.cycles[i] = 0;
       entry.payoffs[i] = kNoPayoff;
@@ -78,6 +80,7 @@ void compute_colors(Simulation& sim, int slot) {
   // to the next free slot.
   while (sim.free_slot_floor <= kLastSlot && sim.agents[sim.free_slot_floor].color_bv != 0) ++sim.free_slot_floor;
   if (slot > sim.live_slot_ceiling) sim.live_slot_ceiling = slot;
+  if (slot > sim.slot_high_water) sim.slot_high_water = slot;
 }
 
 void remove_agent(Simulation& sim, int x, int y) {

@@ -23,6 +23,15 @@ int32_t next_id(Simulation& sim);
 // hot fields of the slot, so the games' inner loops touch one cache line per agent.
 inline int trait_count(const TAgent& agent, GeneRow row) { return agent.traits[row]; }
 
+// A payoff, cost or punishment: a whole amount added to (or, negative, taken
+// from) an agent's wealth. The numeric rules write it float(double(wealth) +
+// amount); the float sum is the same number. Both operands are floats (the
+// amounts are small whole numbers), and double carries more than twice float's
+// precision plus two bits, so rounding the exact sum first to double and then
+// to float lands where rounding it once to float does. The float form spares
+// two conversions in the games' inner loops.
+inline void add_to_wealth(TAgent& agent, int amount) { agent.wealth += static_cast<float>(amount); }
+
 // The display colour of two trait counts, packed blue * 65536 + green * 256 + red.
 int32_t trait_color(int a, int b);
 

@@ -17,7 +17,7 @@ bool trust_each_other(const Simulation& sim, int s, int partner, int tx, int ty)
   const TAgent& me = sim.agents[s];
   const int partner_expects = expected_payoff(sim, partner, me.x, me.y);
   const int i_expect = expected_payoff(sim, s, tx, ty);
-  return partner_expects >= sim.params.DD && i_expect >= sim.params.DD;
+  return (partner_expects >= sim.params.DD) & (i_expect >= sim.params.DD);
 }
 
 void move_to(Simulation& sim, int s, int tx, int ty) {
@@ -37,15 +37,15 @@ void move_to(Simulation& sim, int s, int tx, int ty) {
 }
 
 // The turns visit the agents in a shuffled order, each far from the last in
-// memory, and a turn reads the agent's memory of partners and the agents
-// around it. Asking for the next agents' data while this one plays hides most
-// of the wait; it changes nothing but the timing.
+// memory, and a turn reads the agent's expectations of its partners and the
+// agents around it. Asking for the next agents' data while this one plays
+// hides most of the wait; it changes nothing but the timing.
 void fetch_ahead(const Simulation& sim) {
   const int next = sim.turn;  // 0-based position of the next agent in turn_order
   if (next + 1 < kMaxAgents) __builtin_prefetch(&sim.agents[sim.turn_order[next + 1]]);
   if (next >= kMaxAgents) return;
   const TAgent& a = sim.agents[sim.turn_order[next]];
-  for (const TMemoryEntry& e : a.memory) __builtin_prefetch(&e);
+  __builtin_prefetch(a.partner_ids);
   const TSimParams& p = sim.params;
   // Only an agent away from the edges: its neighbours need no wrapping.
   if (a.x < 2 || a.x >= std::min<int>(p.w_width, kMaxSide) || a.y < 2 || a.y >= std::min<int>(p.w_height, kMaxSide)) return;

@@ -16,6 +16,7 @@
 #include "engine/agent_table.h"
 #include "engine/atomic_file.h"
 #include "engine/detailed_table.h"
+#include "engine/memory.h"
 #include "engine/one_cycle_table.h"
 #include "engine/run_checks.h"
 #include "engine/table_file.h"
@@ -41,7 +42,9 @@ constexpr std::size_t kLongestRecord = std::size_t{1} << 20;
 // resumed run would lose it; the sizes are those of x86-64 Linux.
 static_assert(sizeof(void*) != 8 || sizeof(TSimParams) == 152, "list the new field of TSimParams below");
 static_assert(sizeof(RunState) == 12, "list the new field of RunState below");
-static_assert(sizeof(TAgent) == 832, "list the new field of TAgent below");
+// (TAgent's expectations are not saved: they follow from the memory, and a
+// loaded agent has them worked out again.)
+static_assert(sizeof(TAgent) == 896, "list the new field of TAgent below");
 static_assert(sizeof(TCycleStats) == 204, "list the new field of TCycleStats below");
 static_assert(sizeof(THistorySample) == 56, "list the new field of THistorySample below");
 
@@ -166,10 +169,10 @@ void agent_fields(A& a, T& g) {
   a("n_pd_games", g.n_pd_games), a("color_rg", g.color_rg);
   for (auto& row : g.genes.rows)
     for (auto& locus : row) a("genes", locus);
-  for (auto& m : g.memory) {
-    a("partner_id", m.partner_id);
-    for (auto& c : m.cycles) a("memory cycles", c);
-    for (auto& pay : m.payoffs) a("memory payoffs", pay);
+  for (int k = 0; k < kMemoryEntries; ++k) {
+    a("partner_id", g.partner_ids[k]);
+    for (auto& c : g.memory[k].cycles) a("memory cycles", c);
+    for (auto& pay : g.memory[k].payoffs) a("memory payoffs", pay);
   }
 }
 
@@ -633,9 +636,13 @@ void apply(Simulation& sim, Saved& s, std::FILE* detailed, const std::string& de
   for (int x = 1; x <= kMaxSide; ++x)
     for (int y = 1; y <= kMaxSide; ++y) sim.world[x][y] = s.world[(x - 1) * kMaxSide + (y - 1)];
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) sim.agents[slot] = cleared_agent();
-  for (const auto& [slot, agent] : s.agents) sim.agents[slot] = agent;
+  for (const auto& [slot, agent] : s.agents) {
+    sim.agents[slot] = agent;
+    refresh_expectations(sim.agents[slot]);
+  }
   sim.free_slot_floor = c.free_slot_floor;
   sim.live_slot_ceiling = c.live_slot_ceiling;
+  sim.slot_high_water = c.live_slot_ceiling;  // every slot above it was cleared above
   sim.cycle_stats = s.cycle_stats;
   std::memset(sim.history, 0, sizeof sim.history);
   for (std::size_t k = 0; k < s.history.size(); ++k) sim.history[k + 1] = s.history[k];

@@ -97,7 +97,8 @@ void form_fitness_groups(Simulation& sim) {
   int64_t sum[3][8] = {};
   for_each_live_agent(sim, [&](int s) {
     const int32_t score = fitness_score(sim, s);
-    const int g = score <= -50 ? 0 : score < 50 ? 1 : 2;
+    // Counted rather than chosen: which group an agent falls in is past guessing.
+    const int g = (score > -50) + (score >= 50);
     ++size[g];
     for (int t = 0; t < 8; ++t) sum[g][t] += trait_count(sim.agents[s], kStatRows[t]);
   });

@@ -1,7 +1,11 @@
 #include "engine/movement.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/memory.h"
 #include "engine/neighbourhood.h"
+#include "engine/selection.h"
 
 namespace kivra {
 
@@ -33,60 +37,56 @@ bool step_away(int c0, int w, int size, bool flat, int& out) {
 // avoid.
 Target intentional_target(Simulation& sim, int slot, int x0, int y0, bool& found) {
   const TSimParams& p = sim.params;
-  neighbourhood(sim, x0, y0, 1);
-  const int n = sim.n_neighbours;
+  // The neighbouring cells in the order of neighbourhood(), listed here
+  // rather than in the simulation's shared list: nothing reads them after
+  // the turn.
+  Cell cells[kMaxNeighbours];
+  int n = 0;
+  for_each_cell_within(p, x0, y0, 1, [&](int cx, int cy) { cells[n++] = {static_cast<int16_t>(cx), static_cast<int16_t>(cy)}; });
   int i;
   do i = sim.rng.random_int(n + 1);
   while (i < 1 || i > n);
 
-  // The neighbouring agents, in the list's order, and what the agent expects
-  // from each, worked out once although the starting cell is examined twice.
-  // Half the cells of a crowded world are empty, past any guessing, so the
-  // agents are gathered without a branch per cell and the examination below
-  // visits only them. `first` counts the agents listed before the start.
-  const int start = i - 1;
-  int agents[kMaxNeighbours];
-  int m = 0, first = 0;
-  for (int k = 0; k < n; ++k) {
-    const Cell c = sim.neighbours[k];
-    const bool occupied = sim.world[c.x][c.y] > 1;
-    agents[m] = k;
-    m += occupied;
-    first += occupied & (k < start);
-  }
+  // What the agent expects from the agent on each neighbouring cell. About
+  // half the cells of a crowded world are empty, and which ones is past any
+  // guessing, so every cell is looked at the same way: an empty cell (or an
+  // obstacle) reads slot 0 or 1, which no agent ever takes, and is then left
+  // out of the choice.
+  const TAgent& me = sim.agents[slot];
+  bool occupied[kMaxNeighbours];
   int expected[kMaxNeighbours];
-  for (int j = 0; j < m; ++j) {
-    const Cell c = sim.neighbours[agents[j]];
-    expected[j] = expected_payoff(sim, slot, c.x, c.y);
+  for (int k = 0; k < n; ++k) {
+    const int32_t o = sim.world[cells[k].x][cells[k].y];
+    occupied[k] = o > 1;
+    expected[k] = expectation_of(me, sim.agents[o].id, p.DD);
   }
 
   // The examination goes round the list from the starting cell and ends on
-  // the starting cell again, so that cell wins a tie for best whenever it
-  // takes part in one.
-  // The choices are made by selection, not by branches, which would be
-  // guessed wrong as often as the neighbours' values rise and fall.
-  bool has_best = false, has_worst = false;
-  int best = 0, worst = 0;  // indexes into the neighbour list
-  int best_value = p.DD, worst_value = p.DD;
-  auto examine = [&](int j) {
-    const int v = expected[j];
-    const int k = agents[j];
-    const bool better = p.t_best & (v >= best_value);
-    const bool worse = p.av_worst & (v < worst_value);
-    has_best |= better;
-    best = better ? k : best;
-    best_value = better ? v : best_value;
-    has_worst |= worse;
-    worst = worse ? k : worst;
-    worst_value = worse ? v : worst_value;
-  };
-  for (int t = 0; t < m; ++t) examine(first + t < m ? first + t : first + t - m);
-  if (first < m && agents[first] == start) examine(first);
+  // the starting cell again (n + 1 cells). Going to the best neighbour means
+  // the highest value of at least DD, the later examined among equals (so the
+  // starting cell wins a tie whenever it takes part in one); avoiding the
+  // worst means the lowest value below DD, the earlier examined among equals.
+  // Each is kept as one number, the value times 16 plus the place in the
+  // examination, and taken by max and min: the choices follow the neighbours'
+  // values, which no branch predictor could guess.
+  constexpr int kNoBest = std::numeric_limits<int>::min(), kNoWorst = std::numeric_limits<int>::max();
+  int best_key = kNoBest, worst_key = kNoWorst;
+  const int start = i - 1;
+  auto examined = [&](int t) { return start + t < n ? start + t : start + t - n; };
+  for (int t = 0; t <= n; ++t) {
+    const int k = examined(t);
+    const int key = expected[k] * 16 + t;
+    best_key = std::max(best_key, select_if(occupied[k] & (expected[k] >= p.DD), key, kNoBest));
+    worst_key = std::min(worst_key, select_if(occupied[k] & (expected[k] < p.DD), key, kNoWorst));
+  }
+  const bool has_best = p.t_best && best_key != kNoBest;
+  const bool has_worst = p.av_worst && worst_key != kNoWorst;
+  const int best = examined(best_key & 15), worst = examined(worst_key & 15);
 
   found = has_best || has_worst;
-  if (has_best) return {false, sim.neighbours[best].x, sim.neighbours[best].y};
+  if (has_best) return {false, cells[best].x, cells[best].y};
   if (has_worst) {
-    const Cell w = sim.neighbours[worst];
+    const Cell w = cells[worst];
     Target t{false, x0, y0};
     if (!step_away(x0, w.x, p.w_width, p.flat, t.x) || !step_away(y0, w.y, p.w_height, p.flat, t.y))
       return {true, 0, 0};

@@ -31,8 +31,6 @@ PdTraits pd_traits(const TAgent& agent, Relatedness k) {
 // The probability and the draw meet as single-precision values.
 bool defects(Simulation& sim, float p) { return p > static_cast<float>(sim.rng.random_real()); }
 
-void pay(TAgent& agent, int amount) { agent.wealth = static_cast<float>(double(agent.wealth) + amount); }
-
 }  // namespace
 
 float defect_probability(const Simulation& sim, int owner, int partner, double bold, double veng,
@@ -46,11 +44,14 @@ float defect_probability(const Simulation& sim, int owner, int partner, double b
     // above its mark (the options refuse lower ones), but ref_pay may be set
     // to the mark itself: it is then compared as a value that no place holds.
     const int ref_pay = p.ref_pay == kNoPayoff ? std::numeric_limits<int>::min() : p.ref_pay;
-    const int places = remb < kMemoryDepth ? remb : kMemoryDepth;
-    for (int i = 0; i < places; ++i) {
+    // Counted without branches: the remembered payoffs follow no pattern, and
+    // every place is looked at, those beyond the remb most recent counting
+    // for nothing, so that the loop's length does not change with remb either.
+    for (int i = 0; i < kMemoryDepth; ++i) {
       const int v = me.memory[k].payoffs[i];
-      // Counted without branches: the remembered payoffs follow no pattern.
-      const int dc = v == p.DC, dd = (v == p.DD) | (v == ref_pay), cc = v == p.CC, cd = v == p.CD;
+      const int counted = i < remb;
+      const int dc = counted & (v == p.DC), dd = counted & ((v == p.DD) | (v == ref_pay)), cc = counted & (v == p.CC),
+                cd = counted & (v == p.CD);
       n_dc += dc;
       n_dd += dd;
       n_cc += cc;
@@ -73,24 +74,17 @@ void pd_encounter(Simulation& sim, int a, int b) {
   const bool a_defects = defects(sim, pa);
   const bool b_defects = defects(sim, pb);
 
-  int pay_a, pay_b;
-  if (a_defects && b_defects) {
-    pay_a = pay_b = p.DD;
-    ++sim.pd_dd;
-  } else if (b_defects) {
-    pay_a = p.CD;
-    pay_b = p.DC;
-  } else if (a_defects) {
-    pay_a = p.DC;
-    pay_b = p.CD;
-  } else {
-    pay_a = pay_b = p.CC;
-    ++sim.pd_cc;
-  }
+  // What a side receives, by what it did and what the other did; looked up
+  // rather than branched on, as the coins follow no pattern.
+  const int payoff[2][2] = {{p.CC, p.CD}, {p.DC, p.DD}};  // [defects][the other defects]
+  const int pay_a = payoff[a_defects][b_defects];
+  const int pay_b = payoff[b_defects][a_defects];
+  sim.pd_dd = static_cast<int16_t>(sim.pd_dd + (a_defects & b_defects));
+  sim.pd_cc = static_cast<int16_t>(sim.pd_cc + (!a_defects & !b_defects));
   ++sim.pd_games;
 
-  pay(sim.agents[a], pay_a);
-  pay(sim.agents[b], pay_b);
+  add_to_wealth(sim.agents[a], pay_a);
+  add_to_wealth(sim.agents[b], pay_b);
   remember(sim, a, b, pay_a);
   remember(sim, b, a, pay_b);
   ++sim.agents[a].n_pd_games;

@@ -18,6 +18,18 @@ class RandomSource {
     return static_cast<int>((static_cast<uint64_t>(static_cast<uint32_t>(n)) * state) >> 32);
   }
 
+  // Whether random_int(n) would give less than k, for a caller that knows n
+  // and k ahead. random_int(n) < k exactly when n * state < k * 2^32, that is
+  // when state < ceil(k * 2^32 / n): the bound is worked out once
+  // (bound_below), and each draw is then one comparison of the state.
+  static uint64_t bound_below(int n, int k) {
+    return ((static_cast<uint64_t>(k) << 32) + static_cast<uint64_t>(n) - 1) / static_cast<uint64_t>(n);
+  }
+  bool draw_below(uint64_t bound) {
+    advance();
+    return state < bound;
+  }
+
   // A uniform real in [0, 1), exact in double.
   double random_real() {
     advance();

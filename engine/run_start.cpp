@@ -42,7 +42,9 @@ void start_run(Simulation& sim) {
   for (int x = 1; x <= kMaxSide; ++x)
     for (int y = 1; y <= kMaxSide; ++y)
       if (sim.world[x][y] > 1) sim.world[x][y] = 0;
-  for (int s = kFirstSlot; s <= kLastSlot; ++s) clear_agent(sim, s);
+  // Every slot is cleared: those above the high-water mark are clear already.
+  for (int s = kFirstSlot; s <= sim.slot_high_water; ++s) clear_agent(sim, s);
+  sim.slot_high_water = kFirstSlot - 1;
   sim.run.n_agents = p.ini_n_agents;  // the first population, created next
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/agent_table.h"
 
@@ -47,12 +48,27 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+std::size_t whole_huge_pages(std::size_t size) { return (size + kHugePage - 1) / kHugePage * kHugePage; }
+
+// A study makes a simulation for each run, one run after the other on each
+// of its threads. The block of the simulation a thread deleted last serves
+// the next one it makes: the system would otherwise unmap the 9 MiB, then
+// map, zero and fault them in again for every run. A thread keeps at most
+// one such block, given back when the thread ends, so memory does not grow.
+struct SpareBlock {
+  void* block = nullptr;
+  ~SpareBlock() { std::free(block); }
+};
+thread_local SpareBlock spare;
+
 }  // namespace
 
 void* Simulation::operator new(std::size_t size) { return operator new(size, std::align_val_t{alignof(Simulation)}); }
 
 void* Simulation::operator new(std::size_t size, std::align_val_t) {
-  const std::size_t whole_pages = (size + kHugePage - 1) / kHugePage * kHugePage;
+  // Every simulation has the same size, so any spare block fits.
+  if (size == sizeof(Simulation) && spare.block) return std::exchange(spare.block, nullptr);
+  const std::size_t whole_pages = whole_huge_pages(size);
   void* p = std::aligned_alloc(kHugePage, whole_pages);
   if (!p) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
@@ -62,9 +78,15 @@ void* Simulation::operator new(std::size_t size, std::align_val_t) {
   return p;
 }
 
-void Simulation::operator delete(void* p) { std::free(p); }
+void Simulation::operator delete(void* p, std::size_t size) {
+  if (size == sizeof(Simulation) && !spare.block) {
+    spare.block = p;
+    return;
+  }
+  std::free(p);
+}
 
-void Simulation::operator delete(void* p, std::align_val_t) { std::free(p); }
+void Simulation::operator delete(void* p, std::size_t size, std::align_val_t) { operator delete(p, size); }
 
 std::unique_ptr<Simulation> make_simulation() { return std::make_unique<Simulation>(); }
 

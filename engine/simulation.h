@@ -65,6 +65,11 @@ struct Simulation {
   // No slot above this one is live, so the scans over the live agents stop
   // here: compute_colors raises it, and freeing the highest live slot lowers it.
   int live_slot_ceiling = kFirstSlot - 1;
+  // No slot above this one has been taken since the table was last cleared
+  // whole, so a run's start clears only the slots up to it: a study's runs
+  // of a small world then do not each clear ten thousand slots.
+  // compute_colors raises it; it falls only when the table is cleared.
+  int slot_high_water = kFirstSlot - 1;
 
   // Work lists, 0-based here: neighbours[0] is the first cell listed.
   Cell neighbours[kNeighbourRoom];
@@ -123,8 +128,10 @@ struct Simulation {
   // 89. A cycle runs no faster or slower either way.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, std::align_val_t alignment);
-  static void operator delete(void* p);
-  static void operator delete(void* p, std::align_val_t alignment);
+  // A thread keeps the block of the simulation it deleted last for the next
+  // one it makes (simulation.cpp says why).
+  static void operator delete(void* p, std::size_t size);
+  static void operator delete(void* p, std::size_t size, std::align_val_t alignment);
 };
 
 // Simulations are large; they live on the heap.

@@ -69,7 +69,7 @@ class AgentInformation : public ::testing::Test {
 
   void remember(int entry, int32_t partner, const std::vector<int16_t>& payoffs) {
     TMemoryEntry& m = w_.agent(me_).memory[entry];
-    m.partner_id = partner;
+    w_.agent(me_).partner_ids[entry] = partner;
     for (std::size_t i = 0; i < payoffs.size(); ++i) {
       m.payoffs[i] = payoffs[i];
       m.cycles[i] = 10 - static_cast<int32_t>(i);

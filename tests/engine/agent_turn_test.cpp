@@ -105,7 +105,11 @@ TEST(AgentTurn, TheTrustGameRefusesAPartnerExpectedToGiveLessThanMutualDefection
     EXPECT_EQ(w.sim().ca_games, 1) << c.what;
     if (!c.plays) {
       EXPECT_EQ(std::memcmp(w.agent(s).memory, before_s.memory, sizeof before_s.memory), 0) << c.what;
+      EXPECT_EQ(std::memcmp(w.agent(s).partner_ids, before_s.partner_ids, sizeof before_s.partner_ids), 0) << c.what;
       EXPECT_EQ(std::memcmp(w.agent(partner).memory, before_partner.memory, sizeof before_partner.memory), 0)
+          << c.what;
+      EXPECT_EQ(std::memcmp(w.agent(partner).partner_ids, before_partner.partner_ids, sizeof before_partner.partner_ids),
+                0)
           << c.what;
       EXPECT_EQ(w.agent(partner).wealth, 0.0f) << c.what;
     }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "engine/kinship.h"
+#include "engine/neighbourhood.h"
 #include "small_world.h"
 
 namespace kivra {
@@ -224,6 +229,106 @@ TEST(Norms, OnASmallTorusEveryListedOccurrenceIsAnOnlooker) {
       EXPECT_EQ(w.agent(o).wealth, -c.occurrences * kEnforcement) << c.what;
     }
   }
+}
+
+// The norms and metanorms as written: every onlooker in the order of
+// neighbourhood(), one random_int(1000) each, its rounded fiftieth against the
+// score, each punishment paid at once in double and rounded to float. The
+// reference for the engine's, which decides by bounds on the generator's
+// state, pays in float sums, settles a non-punisher's punishments in one pass
+// and finds the onlookers of a cell inside the world by bits.
+class NormsAsWritten {
+ public:
+  explicit NormsAsWritten(Simulation& sim) : sim_(sim), p_(sim.params) {}
+
+  void apply_norms(int defector) {
+    for (int o : onlookers_of(defector)) {
+      if (punishes(defector, o))
+        pay(defector, o);
+      else if (p_.metanorms)
+        apply_metanorms(o);
+    }
+  }
+
+ private:
+  std::vector<int> onlookers_of(int actor) {
+    neighbourhood(sim_, sim_.agents[actor].x, sim_.agents[actor].y, p_.v_vr);
+    std::vector<int> slots;
+    for (int k = 0; k < sim_.n_neighbours; ++k) {
+      const int c = sim_.world[sim_.neighbours[k].x][sim_.neighbours[k].y];
+      if (c > 1) slots.push_back(c);
+    }
+    return slots;
+  }
+  void apply_metanorms(int n) {
+    for (int o : onlookers_of(n))
+      if (punishes(n, o)) pay(n, o);
+  }
+  bool punishes(int t, int o) {
+    const TAgent& onlooker = sim_.agents[o];
+    int score = 2 * trait_count(onlooker, veng_str);
+    if (p_.recognize_rel) {
+      const Relatedness k = relatedness(sim_, t, o);
+      if (k == distant_relatives) score = 2 * trait_count(onlooker, veng_rel);
+      if (k == close_relatives) score = trait_count(onlooker, veng_rel);
+    }
+    return std::rint(sim_.rng.random_int(1000) / 50.0) < score;
+  }
+  void pay(int t, int o) {
+    sim_.agents[t].wealth = static_cast<float>(double(sim_.agents[t].wealth) - p_.punishment);
+    sim_.agents[o].wealth = static_cast<float>(double(sim_.agents[o].wealth) - p_.enf_c);
+  }
+
+  Simulation& sim_;
+  const TSimParams& p_;
+};
+
+TEST(Norms, PunishAsTheRulesReadInEveryRangeOfVisionOnEveryKindOfWorld) {
+  struct World {
+    int w, h;
+    bool flat, recognize_rel;
+  } worlds[] = {{12, 11, false, false}, {12, 11, true, false}, {12, 11, false, true}, {6, 5, false, false},
+                {4, 7, true, true}};
+  for (const World& kind : worlds)
+    for (int v_vr = 0; v_vr <= 4; ++v_vr)
+      for (int trial = 0; trial < 12; ++trial) {
+        // The same crowd twice, one for each way of playing the norms.
+        auto crowd = [&](testing::SmallWorld& w, std::vector<int>& slots) {
+          RandomSource dice;
+          dice.state = static_cast<uint32_t>(1000 * v_vr + trial);
+          Simulation& sim = w.sim();
+          sim.params.v_vr = static_cast<int8_t>(v_vr);
+          sim.params.recognize_rel = kind.recognize_rel;
+          sim.params.enf_c = 3;
+          sim.params.punishment = 5;
+          for (int x = 1; x <= kind.w; ++x)
+            for (int y = 1; y <= kind.h; ++y) {
+              if (dice.random_int(5) < 2) continue;
+              const int s = w.place(x, y, {.veng = dice.random_int(11)});
+              w.set_trait(s, veng_rel, dice.random_int(11));
+              sim.agents[s].wealth = static_cast<float>(dice.random_int(20000) - 10000) / 7.0f;
+              slots.push_back(s);
+            }
+          for (std::size_t i = 2; i < slots.size(); i += 3)  // some families, for the kinship of the scores
+            w.make_child(slots[i], slots[i - 1], slots[i - 2 + dice.random_int(2)]);
+          sim.rng.state = dice.random_int(1 << 30);
+        };
+        testing::SmallWorld as_written(kind.w, kind.h, kind.flat), engine(kind.w, kind.h, kind.flat);
+        std::vector<int> slots, same_slots;
+        crowd(as_written, slots);
+        crowd(engine, same_slots);
+        if (slots.empty()) continue;
+        const int defector = slots[trial % slots.size()];
+        NormsAsWritten(as_written.sim()).apply_norms(defector);
+        apply_norms(engine.sim(), defector);
+        const std::string at = std::to_string(kind.w) + " x " + std::to_string(kind.h) + (kind.flat ? " flat" : " torus") +
+                               (kind.recognize_rel ? ", kin" : "") + ", vision " + std::to_string(v_vr) + ", trial " +
+                               std::to_string(trial);
+        ASSERT_EQ(engine.sim().rng.state, as_written.sim().rng.state) << at;
+        for (int s : slots)
+          ASSERT_EQ(std::bit_cast<uint32_t>(engine.agent(s).wealth), std::bit_cast<uint32_t>(as_written.agent(s).wealth))
+              << at << ", slot " << s;
+      }
 }
 
 TEST(ShareSocietyWealth, EachAgentGetsItsShareWithinNinetyFiveToAHundredAndFivePercent) {

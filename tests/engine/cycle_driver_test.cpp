@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "engine/agent_table.h"
 #include "small_world.h"
 
 namespace kivra {
@@ -114,6 +116,55 @@ TEST(CycleDriver, ZeroCyclesCreatesThePopulationAndEnds) {
   EXPECT_FALSE(sim->running);
   EXPECT_EQ(sim->run.n_agents, 100) << "after the run the count is still that of the live agents";
   EXPECT_EQ(user.ends, std::vector<RunEnd>{RunEnd::completed});
+}
+
+// A run's start clears only the slots taken since the table was last cleared
+// whole; a simulation that ran before must start its next run as a new one
+// would: every slot clear, and the run the same draw for draw.
+TEST(CycleDriver, ARunAfterAnotherStartsFromSlotsAsClearAsANewSimulations) {
+  auto used = make_simulation(), fresh = make_simulation();
+  for (Simulation* sim : {used.get(), fresh.get()}) {
+    sim->params.show_world = false;
+    sim->params.choose_seed = true;
+    sim->params.n_cycles = 40;
+  }
+  used->params.seed = 99;
+  used->params.ini_n_agents = used->run.n_agents = 150;
+  ASSERT_EQ(run_simulation(*used).end, RunEnd::completed);
+  ASSERT_GT(used->slot_high_water, 151) << "the first run took slots beyond the next one's first population";
+  used->params.ini_n_agents = used->run.n_agents = fresh->params.ini_n_agents;
+  used->params.seed = fresh->params.seed = 7;
+  used->params.n_cycles = fresh->params.n_cycles = 0;
+  run_simulation(*used);
+  run_simulation(*fresh);
+  const TAgent& cleared = cleared_agent();
+  for (int s = kFirstSlot + used->params.ini_n_agents; s <= kLastSlot; ++s)
+    ASSERT_EQ(std::memcmp(&used->agents[s], &cleared, sizeof cleared), 0) << "slot " << s;
+  for (int s = kFirstSlot; s < kFirstSlot + used->params.ini_n_agents; ++s)
+    ASSERT_EQ(std::memcmp(&used->agents[s], &fresh->agents[s], sizeof(TAgent)), 0) << "slot " << s;
+}
+
+// A thread's next simulation takes the block of the one it deleted last; it
+// must start as a simulation in new memory would, whatever the last one left.
+TEST(CycleDriver, ASimulationMadeWhereAnotherRanStartsClear) {
+  auto used = make_simulation();
+  used->params.show_world = false;
+  used->params.choose_seed = true;
+  used->params.seed = 99;
+  used->params.n_cycles = 40;
+  used->params.ini_n_agents = used->run.n_agents = 150;
+  ASSERT_EQ(run_simulation(*used).end, RunEnd::completed);
+  const void* block = used.get();
+  used.reset();
+  auto next = make_simulation();
+  ASSERT_EQ(static_cast<const void*>(next.get()), block) << "the block was not taken again";
+  const TAgent& cleared = cleared_agent();
+  for (int s = kFirstSlot; s <= kLastSlot; ++s)
+    ASSERT_EQ(std::memcmp(&next->agents[s], &cleared, sizeof cleared), 0) << "slot " << s;
+  for (const auto& column : next->world)
+    for (int32_t cell : column) ASSERT_EQ(cell, 0);
+  EXPECT_EQ(next->slot_high_water, kFirstSlot - 1);
+  EXPECT_EQ(next->cycle, 0);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ bool same_agent(const TAgent& a, const TAgent& b) {
          a.gp1 == b.gp1 && a.gp2 == b.gp2 && a.gp3 == b.gp3 && a.gp4 == b.gp4 && a.n_pd_games == b.n_pd_games &&
          a.x == b.x && a.y == b.y && a.age == b.age && a.repro_age == b.repro_age && a.death_age == b.death_age &&
          a.wealth == b.wealth && a.reproduced == b.reproduced &&
+         std::memcmp(a.partner_ids, b.partner_ids, sizeof a.partner_ids) == 0 &&
          std::memcmp(a.memory, b.memory, sizeof a.memory) == 0 &&
          std::memcmp(&a.genes, &b.genes, sizeof a.genes) == 0;
 }

@@ -188,6 +188,75 @@ TEST(IntentionalRule, TiesForBestGoToTheLastExaminedAndForWorstToTheFirst) {
   }
 }
 
+// The intentional rule as written, one examined cell after the other: the
+// reference for the engine's, which keeps value and place of examination
+// together and chooses without branches.
+Target intentional_rule_as_written(Simulation& sim, int slot) {
+  const TSimParams& p = sim.params;
+  const int x0 = sim.agents[slot].x, y0 = sim.agents[slot].y;
+  neighbourhood(sim, x0, y0, 1);
+  const int n = sim.n_neighbours;
+  int i;
+  do i = sim.rng.random_int(n + 1);
+  while (i < 1 || i > n);
+  int best = -1, worst = -1, best_value = p.DD, worst_value = p.DD;
+  for (int t = 0; t <= n; ++t) {
+    const int k = (i - 1 + t) % n;
+    const Cell c = sim.neighbours[k];
+    if (sim.world[c.x][c.y] <= 1) continue;
+    const int v = expected_payoff(sim, slot, c.x, c.y);
+    if (p.t_best && v >= best_value) best = k, best_value = v;
+    if (p.av_worst && v < worst_value) worst = k, worst_value = v;
+  }
+  if (best >= 0) return {false, sim.neighbours[best].x, sim.neighbours[best].y};
+  if (worst >= 0) {
+    const Cell w = sim.neighbours[worst];
+    auto away = [&](int c0, int wc, int size) {
+      if (c0 > 1 && c0 < size) return wc > c0 ? c0 - 1 : wc < c0 ? c0 + 1 : c0;
+      if (p.flat) return 0;
+      if (c0 == 1) return wc == 2 ? size : wc == size ? 2 : 1;
+      return wc == 1 ? size - 1 : wc == size - 1 ? 1 : size;
+    };
+    const int tx = away(x0, w.x, p.w_width), ty = away(y0, w.y, p.w_height);
+    if (tx == 0 || ty == 0) return {true, 0, 0};
+    return {false, tx, ty};
+  }
+  return random_target(sim, x0, y0);
+}
+
+TEST(IntentionalRule, ChoosesAsTheRuleReadsCellByCellInCrowdsOfMixedExpectations) {
+  RandomSource dice;
+  dice.state = 11;
+  for (int trial = 0; trial < 400; ++trial) {
+    const bool flat = trial % 2 == 1;
+    testing::SmallWorld w(5, 4, flat);
+    Simulation& sim = w.sim();
+    sim.params.intentional = true;
+    sim.params.t_best = trial % 3 != 0;
+    sim.params.av_worst = trial % 5 != 0;
+    sim.params.DD = static_cast<int8_t>(dice.random_int(3) - 1);
+    const int me = w.place(1 + dice.random_int(5), 1 + dice.random_int(4));
+    for (int x = 1; x <= 5; ++x)
+      for (int y = 1; y <= 4; ++y) {
+        if (sim.world[x][y] != 0 || dice.random_int(3) == 0) continue;
+        if (dice.random_int(6) == 0) {
+          sim.world[x][y] = 1;  // an obstacle
+          continue;
+        }
+        const int o = w.place(x, y);
+        for (int games = dice.random_int(4); games > 0; --games) remember(sim, me, o, dice.random_int(9) - 4);
+      }
+    const uint32_t state = dice.random_int(1 << 30);
+    sim.rng.state = state;
+    const Target reference = intentional_rule_as_written(sim, me);
+    const uint32_t state_after = sim.rng.state;
+    sim.rng.state = state;
+    const Target engine = choose_target(sim, me);
+    ASSERT_EQ(where(engine), where(reference)) << "trial " << trial;
+    ASSERT_EQ(sim.rng.state, state_after) << "the same draws, trial " << trial;
+  }
+}
+
 TEST(IntentionalRule, WithNoOneToGoToOrAvoidTheRandomRuleDecides) {
   const IntentionalCase cases[] = {
       {"no neighbour", 10, 10, false, true, true, 5, 5, {}, ""},

@@ -163,7 +163,7 @@ TEST(AsexualBirth, CopiesTheGenesAndRecordsTheParentTwice) {
   TAgent& old = w.agent(dead);
   old.wealth = 55.0f;
   old.n_pd_games = 12;
-  old.memory[0].partner_id = 4;
+  old.partner_ids[0] = 4;
   old.reproduced = true;
   remove_agent(w.sim(), 1, 1);  // leaves the slot's fields behind
   w.sim().run.n_agents--;
@@ -197,7 +197,7 @@ TEST(AsexualBirth, CopiesTheGenesAndRecordsTheParentTwice) {
   EXPECT_FALSE(child.reproduced);
   EXPECT_EQ(child.wealth, 0.0f);
   EXPECT_EQ(child.n_pd_games, 0);
-  EXPECT_EQ(child.memory[0].partner_id, 0);
+  EXPECT_EQ(child.partner_ids[0], 0);
   EXPECT_EQ(child.memory[0].payoffs[0], kNoPayoff);
   EXPECT_EQ(w.sim().run.n_agents, 2);
 }

@@ -179,10 +179,10 @@ TEST(PdEncounter, PaysBothSidesAndCountsTheGame) {
     // Both remember the game with the payoff each received, in this cycle.
     const TMemoryEntry& ma = w.agent(a).memory[0];
     const TMemoryEntry& mb = w.agent(b).memory[0];
-    EXPECT_EQ(ma.partner_id, w.agent(b).id) << at;
+    EXPECT_EQ(w.agent(a).partner_ids[0], w.agent(b).id) << at;
     EXPECT_EQ(ma.payoffs[0], c.pay_a) << at;
     EXPECT_EQ(ma.cycles[0], 7) << at;
-    EXPECT_EQ(mb.partner_id, w.agent(a).id) << at;
+    EXPECT_EQ(w.agent(b).partner_ids[0], w.agent(a).id) << at;
     EXPECT_EQ(mb.payoffs[0], c.pay_b) << at;
   }
 }
@@ -272,7 +272,7 @@ class EncounterLog final : public Frontend {
  public:
   void encounter(const Simulation& sim, int a, bool a_defected, int b, bool b_defected) override {
     seen.push_back({a, a_defected, b, b_defected, sim.agents[a].wealth, sim.agents[b].wealth,
-                    sim.agents[a].memory[0].partner_id, sim.pd_games});
+                    sim.agents[a].partner_ids[0], sim.pd_games});
   }
   struct Seen {
     int a;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/random_source.h"
 
 namespace kivra {
@@ -46,6 +48,30 @@ TEST(RandomSource, IntegerStaysInRange) {
     const int v = rng.random_int(101);
     ASSERT_GE(v, 0);
     ASSERT_LE(v, 100);
+  }
+}
+
+// The punishment test compares the state with a bound worked out ahead
+// instead of drawing random_int: the two must agree at every state, most of
+// all at the states beside each bound.
+TEST(RandomSource, ADrawBelowABoundIsAnIntegerDrawBelowItsCount) {
+  for (int n : {1, 2, 7, 101, 1000, 2147483647}) {
+    for (int k : {0, 1, n / 3, n / 2, n - 1, n}) {
+      const uint64_t bound = RandomSource::bound_below(n, k);
+      std::vector<uint32_t> states;
+      for (uint64_t s : {bound - 2, bound - 1, bound, bound + 1})
+        if (s <= 0xFFFFFFFFu) states.push_back(static_cast<uint32_t>(s));
+      for (uint32_t s = 12345, i = 0; i < 1000; ++i) states.push_back(s = s * 2891336453u + 7u);
+      for (uint32_t next : states) {
+        RandomSource by_int, by_bound;
+        // The state before `next`: 3645876429 is the inverse of 134775813 modulo 2^32.
+        by_int.state = by_bound.state = (next - 1u) * 3645876429u;
+        ASSERT_EQ(by_int.random_int(n) < k, by_bound.draw_below(bound)) << "n " << n << ", k " << k << ", state " << next;
+        ASSERT_EQ(by_int.state, next);
+        ASSERT_EQ(by_bound.state, next);
+        ASSERT_EQ(by_bound.draw_count, 1u);
+      }
+    }
   }
 }
 

@@ -115,7 +115,7 @@ TEST_F(PlaceNewAgent, AllChoicesAtThreeInASlotThatHeldAnAgentBefore) {
   dead.n_pd_games = 17;
   dead.age = 30;
   dead.reproduced = true;
-  dead.memory[0].partner_id = 9;
+  dead.partner_ids[0] = 9;
   dead.memory[0].payoffs[0] = 5;
   dead.memory[0].cycles[0] = 12;
   remove_agent(sim(), 1, 1);
@@ -143,8 +143,8 @@ TEST_F(PlaceNewAgent, AllChoicesAtThreeInASlotThatHeldAnAgentBefore) {
   EXPECT_FALSE(a.reproduced);
   EXPECT_EQ(a.wealth, 0.0f);
   EXPECT_EQ(a.n_pd_games, 0);
+  for (int32_t id : a.partner_ids) EXPECT_EQ(id, 0);
   for (const TMemoryEntry& m : a.memory) {
-    EXPECT_EQ(m.partner_id, 0);
     for (int i = 0; i < kMemoryDepth; ++i) {
       EXPECT_EQ(m.cycles[i], 0);
       EXPECT_EQ(m.payoffs[i], kNoPayoff);

@@ -195,10 +195,10 @@ TEST_F(WorldInteractionTest, ClickOnAnAgentShowsItsInformationWithStylesAndAnEmp
   remove_agent(sim(), 7, 7);
   TAgent& a = sim().agents[me];
   a.wealth = -12.5f;
-  a.memory[0].partner_id = sim().agents[stranger].id;
+  a.partner_ids[0] = sim().agents[stranger].id;
   a.memory[0].payoffs[0] = 3;
   a.memory[0].payoffs[1] = -3;
-  a.memory[1].partner_id = dead_id;
+  a.partner_ids[1] = dead_id;
   a.memory[1].payoffs[0] = 5;
 
   click_cell(4, 4);  // empty
@@ -288,7 +288,7 @@ TEST_F(WorldInteractionTest, ANewAgentIsPlacedWithTheChosenTraitsDuringARun) {
         for (int row = 0; row < kGeneRows; ++row)
           for (int i = 0; i < kLoci; ++i) EXPECT_EQ(a.genes.rows[row][i], i < 3 ? 1 : 0) << row << " " << i;
         EXPECT_EQ(a.wealth, 0.0f);
-        EXPECT_EQ(a.memory[0].partner_id, 0);
+        EXPECT_EQ(a.partner_ids[0], 0);
         EXPECT_EQ(a.age, 1);
         EXPECT_TRUE(sim().paused) << "the run paused by the user stays paused";
         click(chooser().done_button());
