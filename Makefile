@@ -13,6 +13,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 # The checkpoint reader's share: its inputs run fast and its format is small.
 FUZZ_CHECKPOINT_TIME ?= 30
+# The study file reader's: a small text format.
+FUZZ_STUDY_TIME ?= 20
 JOBS       ?= $(shell nproc)
 
 # Every Debian package the project needs; `make deps` installs the missing ones.
@@ -75,20 +77,23 @@ test: build
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
-# The settings fuzzer and the checkpoint fuzzer, built with clang (libFuzzer)
-# in their own folder: every seed file once, then new inputs for FUZZ_TIME
-# (FUZZ_CHECKPOINT_TIME) seconds. What they find is left in
+# The settings, checkpoint and study file fuzzers, built with clang
+# (libFuzzer) in their own folder: every seed file once, then new inputs for
+# FUZZ_TIME (FUZZ_CHECKPOINT_TIME, FUZZ_STUDY_TIME) seconds. What they find is left in
 # $(FUZZ_BUILD)/artifacts/.
 fuzz: deps
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-checkpoint
+	mkdir -p $(FUZZ_BUILD)/artifacts $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-checkpoint $(FUZZ_BUILD)/corpus-study
 	./$(FUZZ_BUILD)/settings_fuzzer -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/corpus/settings/*
 	./$(FUZZ_BUILD)/settings_fuzzer -max_total_time=$(FUZZ_TIME) -timeout=120 -print_final_stats=1 \
 	  -dict=fuzz/settings.dict -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus/settings
 	./$(FUZZ_BUILD)/checkpoint_fuzzer -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/corpus/checkpoint/*
 	./$(FUZZ_BUILD)/checkpoint_fuzzer -max_total_time=$(FUZZ_CHECKPOINT_TIME) -timeout=60 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus-checkpoint fuzz/corpus/checkpoint
+	./$(FUZZ_BUILD)/study_fuzzer -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/corpus/study/*
+	./$(FUZZ_BUILD)/study_fuzzer -max_total_time=$(FUZZ_STUDY_TIME) -timeout=60 -print_final_stats=1 \
+	  -dict=fuzz/study.dict -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus-study fuzz/corpus/study
 
 run: build
 	./$(BUILD)/app/kivra

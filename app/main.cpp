@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "settings/settings_file.h"
+#include "study/study_file.h"
 #include "ui/desktop.h"
 #include "ui/desktop_command_line.h"
 #include "ui/desktop_services.h"
 #include "ui/main_window.h"
 #include "ui/saved_runs.h"
+#include "ui/study_menu.h"
 
 namespace {
 
@@ -62,11 +64,13 @@ int main(int argc, char** argv) {
 
   // A saved run given by name (a double click in a file manager, which starts
   // the program in the home folder) goes on writing the tables beside it: the
-  // program works in its folder.
-  QString saved_run;
+  // program works in its folder. So does a study file, which opens in the
+  // study dialog.
+  QString saved_run, study_file;
   if (!command.file.empty()) {
-    saved_run = QFileInfo(QFile::decodeName(command.file.c_str())).absoluteFilePath();
-    QDir::setCurrent(QFileInfo(saved_run).absolutePath());
+    const QString file = QFileInfo(QFile::decodeName(command.file.c_str())).absoluteFilePath();
+    (file.endsWith(kivra::study::kStudyFileExtension) ? study_file : saved_run) = file;
+    QDir::setCurrent(QFileInfo(file).absolutePath());
   }
 
   kivra::ui::DesktopServices services;
@@ -76,5 +80,7 @@ int main(int argc, char** argv) {
   desktop.start();
   if (!saved_run.isEmpty())
     QTimer::singleShot(0, &app, [&] { kivra::ui::continue_saved_run(desktop.sim(), desktop.windows(), services, saved_run); });
+  if (!study_file.isEmpty())
+    QTimer::singleShot(0, &app, [&] { desktop.main_window().study_menu()->open_study(study_file); });
   return app.exec();
 }

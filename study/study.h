@@ -32,6 +32,14 @@ struct Shard {
   int count = 1;
 };
 
+// Settings a study file carries in itself, as a settings file's text: its
+// runs read them in place of a settings file. `name` names them in messages
+// ("norms.kivrastudy [settings]").
+struct EmbeddedSettings {
+  std::string text;
+  std::string name;
+};
+
 struct Study {
   std::vector<KeySetting> sets;
   std::vector<KeySweep> sweeps;       // the first one outermost
@@ -44,6 +52,7 @@ struct Study {
   std::optional<std::string> image_name;  // their base name; nothing: the settings file's
   std::optional<int32_t> checkpoint_every;  // cycles between a run's checkpoints
   bool lenient_settings = false;      // read the settings file as the desktop does, passing over what it cannot use
+  std::optional<EmbeddedSettings> embedded_settings;  // nothing: the runs read the settings file
 };
 
 }  // namespace kivra::study

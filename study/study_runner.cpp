@@ -263,9 +263,17 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
 
   // The settings file is read once: the plan records it and every run reads
   // that text. It is first read as a single run reads it, for its refusals.
+  // Settings the study embeds are held as they are, and read as such a file.
+  SettingsSnapshot settings;
+  SettingsSource first_source = setup.settings;
+  if (study.embedded_settings) {
+    if (std::string why = settings.hold(study.embedded_settings->text, study.embedded_settings->name); !why.empty())
+      return refused({StudyRefusal::Kind::settings_unreadable, 0, 0, 0, 0, 0, {}, why});
+    first_source = settings.source();
+  }
   {
     const PreparedRun first =
-        prepare_run(study, {combinations.combination(0), 0u, setup.out, true}, setup.settings, setup.decimal_separator);
+        prepare_run(study, {combinations.combination(0), 0u, setup.out, true}, first_source, setup.decimal_separator);
     if (first.refusal) {
       StudyRefusal refusal;
       refusal.kind = first.settings_file_refused ? StudyRefusal::Kind::settings_file : StudyRefusal::Kind::run;
@@ -275,8 +283,7 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
     for (const std::string& note : first.notes)
       observer.note({StudyNote::Kind::settings_adjusted, 0, 0, 0, {}, note});
   }
-  SettingsSnapshot settings;
-  if (std::string why = settings.take(setup.settings); !why.empty()) {
+  if (std::string why = study.embedded_settings ? "" : settings.take(setup.settings); !why.empty()) {
     StudyRefusal refusal;
     refusal.kind = StudyRefusal::Kind::settings_unreadable;
     refusal.why = why;

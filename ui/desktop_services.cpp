@@ -129,6 +129,16 @@ QString DesktopServices::open_file_name(QWidget* parent, const QString& caption,
   return path;
 }
 
+QString DesktopServices::folder_name(QWidget* parent, const QString& caption, const QString& start) {
+  QFileDialog dialog(owner_for(parent), caption, start.isEmpty() ? QDir::currentPath() : start);
+  dialog.setObjectName("FolderDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
 void DesktopServices::open_url(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 void DesktopServices::open_document(const QString& path, std::function<void()> unopened) {

@@ -43,6 +43,9 @@ class DesktopServices {
   // Asks for an existing file to open, in the folder of the last save or
   // open. Returns its path, or an empty text when the user cancelled.
   virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& filter);
+  // Asks for a folder (an existing one, or one to make there), starting in
+  // `start`. Returns its path, or an empty text when the user cancelled.
+  virtual QString folder_name(QWidget* parent, const QString& caption, const QString& start);
   virtual void open_url(const QUrl& url);
   // Opens a file with the desktop's default application for it; `unopened`
   // runs, perhaps later, when the desktop could not hand it to one.

@@ -25,6 +25,7 @@
 #include "ui/news_window.h"
 #include "ui/options_dialog.h"
 #include "ui/saved_runs.h"
+#include "ui/study_menu.h"
 #include "ui/syntax_file_actions.h"
 #include "ui/tool_icons.h"
 #include "ui/world_window.h"
@@ -83,7 +84,8 @@ MainWindow::MainWindow(Simulation& sim, Windows& windows, DesktopServices& servi
   setAutoFillBackground(true);
   build_menus();
   build_strip();
-  setFixedSize(279, 94);
+  // Wide enough for every menu's title beside the seed, so none is folded away.
+  setFixedSize(std::max(279, menuBar()->sizeHint().width()), 94);
   move(0, 0);
 }
 
@@ -113,6 +115,8 @@ void MainWindow::build_menus() {
   program->addSeparator();
   connect(menu_item(program, "E&xit", "ExitMenu", "Exit this application"), &QAction::triggered, this,
           &MainWindow::exit_menu_click);
+
+  study_menu_ = new StudyMenu(menuBar(), sim_, services_, this);
 
   QMenu* view = menuBar()->addMenu("&View");
   view->setObjectName("ViewMenu");

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: a small control strip that stays on top, with the Run and
 // Options buttons, the two tool buttons of the world view, the progress bar
-// that doubles as the delay switch, and the menus Program, View and Help.
+// that doubles as the delay switch, and the menus Program, Study, View and Help.
 // A run executes inside the Run handler; the commands that arrive while it
 // goes on act between turns.
 
@@ -25,6 +25,7 @@ class QToolButton;
 namespace kivra::ui {
 
 class DesktopServices;
+class StudyMenu;
 
 // The progress bar reports the release of a mouse button on it.
 class DelaySwitchBar : public QProgressBar {
@@ -105,6 +106,7 @@ class MainWindow : public QMainWindow {
   QAction* history_action() const { return history_action_; }
   QAction* save_run_action() const { return save_run_action_; }
   QAction* continue_run_action() const { return continue_run_action_; }
+  StudyMenu* study_menu() const { return study_menu_; }
   bool run_in_progress() const { return in_run_handler_; }
 
  signals:
@@ -142,6 +144,7 @@ class MainWindow : public QMainWindow {
   QAction* history_action_ = nullptr;
   QAction* save_run_action_ = nullptr;
   QAction* continue_run_action_ = nullptr;
+  StudyMenu* study_menu_ = nullptr;
   QLabel* seed_label_ = nullptr;
   std::optional<int32_t> run_seed_;
   // Since the Stop click: a second click of a double click that lands on the

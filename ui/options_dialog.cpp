@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "engine/decimal_separator.h"
+#include "settings/option_keys.h"
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
 #include "ui/focus_scroll_bar.h"
@@ -49,6 +50,8 @@ namespace {
 int at(F f) { return static_cast<int>(f); }
 int at(B b) { return static_cast<int>(b); }
 int at(L l) { return static_cast<int>(l); }
+
+QString label_of(OptionsList l) { return QString::fromUtf8(list_label(l).data(), static_cast<int>(list_label(l).size())); }
 
 QGroupBox* group(const QString& title, QWidget* parent) {
   auto* g = new QGroupBox(title, parent);
@@ -125,8 +128,8 @@ QLineEdit* OptionsDialog::make_field(OptionsField f, const char* name, int max_l
   return e;
 }
 
-QCheckBox* OptionsDialog::make_box(OptionsBox b, const char* name, const QString& caption, QWidget* parent) {
-  auto* c = new QCheckBox(caption, parent);
+QCheckBox* OptionsDialog::make_box(OptionsBox b, const char* name, QWidget* parent) {
+  auto* c = new QCheckBox(QString::fromUtf8(box_label(b).data(), static_cast<int>(box_label(b).size())), parent);
   c->setObjectName(name);
   boxes_[at(b)] = c;
   return c;
@@ -207,23 +210,23 @@ void OptionsDialog::build_general_1(QWidget* p) {
   grid->addLayout(cycles_row, 2, 0, 1, 2);
 
   auto* show = new QVBoxLayout;
-  show->addWidget(make_box(B::show_world, "CheckBox4", "Show World", p));
-  show->addWidget(make_box(B::once_a_cycle, "CheckBox5", "Update only once a cycle", p));
-  show->addWidget(make_box(B::show_bold_veng, "CheckBox17", "Show Boldness x Vengefulness", p));
+  show->addWidget(make_box(B::show_world, "CheckBox4", p));
+  show->addWidget(make_box(B::once_a_cycle, "CheckBox5", p));
+  show->addWidget(make_box(B::show_bold_veng, "CheckBox17", p));
   grid->addLayout(show, 3, 0);
   auto* show2 = new QVBoxLayout;
-  show2->addWidget(make_box(B::show_news, "CheckBox10", "Show News", p));
-  show2->addWidget(make_box(B::show_history, "CheckBox12", "Show History", p));
-  show2->addWidget(make_box(B::play_sound, "CheckBox11", "Play a sound when finishing", p));
+  show2->addWidget(make_box(B::show_news, "CheckBox10", p));
+  show2->addWidget(make_box(B::show_history, "CheckBox12", p));
+  show2->addWidget(make_box(B::play_sound, "CheckBox11", p));
   grid->addLayout(show2, 3, 1);
 
   QGroupBox* output = group(" Output Files", p);
   auto* og = new QGridLayout(output);
   // One row per table: its box, the label with its file, and the button that
   // opens it in the statistics package.
-  const auto output_row = [&](int row, OptionsBox b, const char* box_name, const char* caption, QLabel*& label,
+  const auto output_row = [&](int row, OptionsBox b, const char* box_name, QLabel*& label,
                               const char* label_name, const char* button_name, SyntaxTable table) {
-    og->addWidget(make_box(b, box_name, caption, output), row, 0);
+    og->addWidget(make_box(b, box_name, output), row, 0);
     label = make_label("", output, label_name);
     og->addWidget(label, row, 1);
     auto* open = new QPushButton("Open", output);
@@ -232,11 +235,11 @@ void OptionsDialog::build_general_1(QWidget* p) {
             [this, table] { open_output_table(table, sim_.output.dir, services_, this); });
     og->addWidget(open, row, 2);
   };
-  output_row(0, B::save_details, "CheckBox1", "Save detailed table", detailed_label_, "Label9", "OpenDetailedButton",
+  output_row(0, B::save_details, "CheckBox1", detailed_label_, "Label9", "OpenDetailedButton",
              SyntaxTable::detailed);
-  output_row(1, B::save_summary, "CheckBox14", "Save summary", summary_label_, "Label12", "OpenSummaryButton",
+  output_row(1, B::save_summary, "CheckBox14", summary_label_, "Label12", "OpenSummaryButton",
              SyntaxTable::summary);
-  output_row(2, B::save_onecycle, "CheckBox19", "Save one cycle", one_cycle_label_, "Label31", "BtOpenCycle",
+  output_row(2, B::save_onecycle, "CheckBox19", one_cycle_label_, "Label31", "BtOpenCycle",
              SyntaxTable::one_cycle);
   auto* cycle_row = new QHBoxLayout;
   QLabel* cycle_label = make_label("Cycle number:", output, "Label32");
@@ -245,7 +248,7 @@ void OptionsDialog::build_general_1(QWidget* p) {
   cycle_row->addStretch(1);
   og->addLayout(cycle_row, 3, 0, 1, 3);
   field_labels_[at(F::cycletosave)] = {cycle_label};
-  og->addWidget(make_box(B::save_images, "CheckBox18", "Save images of the World:", output), 4, 0);
+  og->addWidget(make_box(B::save_images, "CheckBox18", output), 4, 0);
   auto* images_row = new QHBoxLayout;
   images_row->addWidget(make_field(F::image_every, "Edit5", 0, output));
   field(F::image_every)->setMaximumWidth(40);
@@ -257,7 +260,7 @@ void OptionsDialog::build_general_1(QWidget* p) {
   field_labels_[at(F::image_name)] = {images_label};
   grid->addWidget(output, 4, 0);
 
-  QGroupBox* delay = group(" Delay (milliseconds)", p);
+  QGroupBox* delay = group(label_of(L::delay), p);
   auto* dg = new QVBoxLayout(delay);
   dg->addWidget(make_list(L::delay, "ComboBox1", delay));
   dg->addStretch(1);
@@ -303,7 +306,7 @@ void OptionsDialog::build_general_2(QWidget* p) {
   ag->addWidget(death_label, 2, 0);
   ag->addWidget(make_field(F::age, "Edit6", 0, age), 2, 1);
   ag->addWidget(make_field(F::age_std, "Edit8", 0, age), 2, 2);
-  ag->addWidget(make_box(B::die_after_repro, "CheckBox6", "Agents die immediately after reproducing", age), 3, 0, 1,
+  ag->addWidget(make_box(B::die_after_repro, "CheckBox6", age), 3, 0, 1,
                 3);
   field_labels_[at(F::age)] = {death_label};
   field_labels_[at(F::age_std)] = {death_label};
@@ -324,7 +327,7 @@ void OptionsDialog::build_general_2(QWidget* p) {
   inheritance_group_ = group(" Inheritance of Wealth ", p);
   inheritance_group_->setObjectName("InheritanceGroup");
   auto* ig = new QGridLayout(inheritance_group_);
-  ig->addWidget(make_box(B::recognize_rel, "CheckBox2", "Agents can recognize relatives", inheritance_group_), 0, 0,
+  ig->addWidget(make_box(B::recognize_rel, "CheckBox2", inheritance_group_), 0, 0,
                 1, 2);
   QLabel* dies = make_label("When an agent dies...", inheritance_group_);
   ig->addWidget(dies, 1, 0, 1, 2);
@@ -342,7 +345,7 @@ void OptionsDialog::build_general_2(QWidget* p) {
 
 void OptionsDialog::build_prisoners_dilemma(QWidget* p) {
   auto* grid = new QGridLayout(p);
-  grid->addWidget(make_box(B::trust_game, "CheckBox13", "Trust Game", p), 0, 0);
+  grid->addWidget(make_box(B::trust_game, "CheckBox13", p), 0, 0);
 
   QGroupBox* moves = group(" Agents' movements are: ", p);
   auto* mg = new QVBoxLayout(moves);
@@ -350,8 +353,8 @@ void OptionsDialog::build_prisoners_dilemma(QWidget* p) {
   intentional_ = make_radio("RadioButton8", "Intentional", moves);
   mg->addWidget(random_moves_);
   mg->addWidget(intentional_);
-  mg->addWidget(make_box(B::t_best, "CheckBox7", "Towards the best neighbor", moves));
-  mg->addWidget(make_box(B::av_worst, "CheckBox15", "Avoiding the worst neighbor", moves));
+  mg->addWidget(make_box(B::t_best, "CheckBox7", moves));
+  mg->addWidget(make_box(B::av_worst, "CheckBox15", moves));
   grid->addWidget(moves, 1, 0);
 
   QGroupBox* payoffs = group(" Payoffs ", p);
@@ -374,15 +377,11 @@ void OptionsDialog::build_prisoners_dilemma(QWidget* p) {
   auto* fg = new QGridLayout(first);
   const struct {
     L l;
-    const char* caption;
     const char* name;
-  } traits[] = {{L::bold, "Boldness", "ComboBox3"},
-                {L::veng, "Vengefulness", "ComboBox2"},
-                {L::grat, "Gratefulness", "ComboBox7"},
-                {L::remb, "Remembrance", "ComboBox4"}};
+  } traits[] = {{L::bold, "ComboBox3"}, {L::veng, "ComboBox2"}, {L::grat, "ComboBox7"}, {L::remb, "ComboBox4"}};
   row = 0;
   for (const auto& t : traits) {
-    fg->addWidget(make_label(t.caption, first), row, 0);
+    fg->addWidget(make_label(label_of(t.l), first), row, 0);
     fg->addWidget(make_list(t.l, t.name, first), row, 1);
     ++row;
   }
@@ -398,9 +397,9 @@ void OptionsDialog::build_collective_action(QWidget* p) {
 
   QGroupBox* norms = group(" Norms and Metanorms", p);
   auto* ng = new QGridLayout(norms);
-  ng->addWidget(make_box(B::norms, "CheckBox8", "Norms", norms), 0, 0);
-  ng->addWidget(make_box(B::metanorms, "CheckBox9", "Metanorms", norms), 0, 1);
-  QLabel* vision = make_label("Range of vision of vigilante agent:", norms);
+  ng->addWidget(make_box(B::norms, "CheckBox8", norms), 0, 0);
+  ng->addWidget(make_box(B::metanorms, "CheckBox9", norms), 0, 1);
+  QLabel* vision = make_label(label_of(L::v_vr), norms);
   ng->addWidget(vision, 1, 0);
   ng->addWidget(make_list(L::v_vr, "ComboBox14", norms), 1, 1);
   vision_labels_ = {vision};
@@ -416,9 +415,9 @@ void OptionsDialog::build_collective_action(QWidget* p) {
 
   QGroupBox* first = group("First Population ", p);
   auto* fg = new QGridLayout(first);
-  fg->addWidget(make_label("Boldness", first), 0, 0);
+  fg->addWidget(make_label(label_of(L::bold), first), 0, 0);
   fg->addWidget(make_list(L::bold, "ComboBox6", first), 0, 1);
-  fg->addWidget(make_label("Vengefulness", first), 1, 0);
+  fg->addWidget(make_label(label_of(L::veng), first), 1, 0);
   fg->addWidget(make_list(L::veng, "ComboBox5", first), 1, 1);
   grid->addWidget(first, 3, 0, 1, 2);
   grid->setRowStretch(4, 1);

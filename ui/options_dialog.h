@@ -92,7 +92,7 @@ class OptionsDialog : public QDialog {
   void build_prisoners_dilemma(QWidget* page);
   void build_collective_action(QWidget* page);
   QLineEdit* make_field(OptionsField f, const char* name, int max_length, QWidget* parent);
-  QCheckBox* make_box(OptionsBox b, const char* name, const QString& caption, QWidget* parent);
+  QCheckBox* make_box(OptionsBox b, const char* name, QWidget* parent);  // captioned by box_label
   QComboBox* make_list(OptionsList l, const char* name, QWidget* parent);
   QRadioButton* make_radio(const char* name, const QString& caption, QWidget* parent);
   QLabel* make_label(const QString& caption, QWidget* parent, const char* name = nullptr);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <thread>
 
+#include "app/batch/study_arguments.h"
 #include "engine/build_identity.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
@@ -178,11 +179,22 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   std::string version = program_version_text("kivra-batch");
   version.pop_back();  // the line end is CLI11's
   app.set_version_flag("--version", version, "print the program's version and build, and exit");
+  // Read before the parse (study_arguments.h), which never sees it; here for --help.
+  std::string study_file;
+  app.add_option("--study", study_file,
+                 "FILE.kivrastudy: the study's settings, keys, sweeps, replicates, seed, cycles, checkpoints, charts "
+                 "and pictures, as those options would give them; options given beside it replace or add to them")
+      ->type_name("FILE");
   // Also what the shell's completion offers after --set and --sweep.
   bool list_keys = false;
   app.add_flag("--list-keys", list_keys, "print every key of the settings file as SECTION.KEY, one a line, and exit");
 
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  const StudyArguments study = study_arguments(args);
+  if (!study.refusal.empty()) {
+    err << "kivra-batch: " << study.refusal << "\n";
+    return {std::nullopt, 2};
+  }
+  std::vector<std::string> reversed(study.args.rbegin(), study.args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
@@ -198,6 +210,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     return ParsedOptions{std::nullopt, 2};
   };
   if (!settings.empty()) o.settings_file = settings;
+  o.study.embedded_settings = study.embedded_settings;
   o.out = out_dir;
   if (!collect.empty()) o.collect = collect;
   if (app.count("--report")) {

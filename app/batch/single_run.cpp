@@ -16,6 +16,7 @@
 #include "study/run_folder.h"
 #include "study/single_run_record.h"
 #include "study/run_preparation.h"
+#include "study/settings_snapshot.h"
 #include "app/batch/stop_signals.h"
 #include "app/batch/study_messages.h"
 #include "study/study_folder.h"
@@ -202,8 +203,17 @@ int single_run(const BatchOptions& options, const BatchEnvironment& env, std::os
     err << "kivra-batch: " << *why << "\n";
     return 2;
   }
+  study::SettingsSnapshot embedded;
+  study::SettingsSource settings = study::settings_source(options.settings_file, env.default_settings);
+  if (const auto& own = options.study.embedded_settings) {
+    if (std::string why = embedded.hold(own->text, own->name); !why.empty()) {
+      err << "kivra-batch: " << why << "\n";
+      return 2;
+    }
+    settings = embedded.source();
+  }
   study::PreparedRun prepared = study::prepare_run(options.study, {{}, options.study.first_seed, options.out, false},
-                                     study::settings_source(options.settings_file, env.default_settings), env.decimal_separator);
+                                                   settings, env.decimal_separator);
   for (const std::string& note : prepared.notes) err << "kivra-batch: " << note << "\n";
   if (prepared.refusal) {
     err << "kivra-batch: " << *prepared.refusal << "\n";

@@ -7,7 +7,8 @@
 //
 //   KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh kivra-screenshots DIR
 //
-// writes DIR/screenshot.png and DIR/options_pages.png; with QT_SCALE_FACTOR=2
+// writes DIR/screenshot.png, DIR/options_pages.png and DIR/study_dialog.png (a
+// study of metanorms against the cost of being punished, checked); with QT_SCALE_FACTOR=2
 // set, DIR/screenshot_scale2.png alone, the windows as a user of a desktop
 // scaled twice sees them on the same screen.
 
@@ -17,7 +18,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -30,6 +33,8 @@
 #include "ui/desktop_services.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/study_dialog.h"
+#include "ui/study_menu.h"
 #include "ui/world_interaction.h"
 
 namespace {
@@ -142,5 +147,23 @@ int main(int argc, char** argv) {
   }
   painter.end();
   options.hide();
-  return save(sheet, out / "options_pages.png") ? 0 : 1;
+  if (!save(sheet, out / "options_pages.png")) return 1;
+
+  // The study dialog: metanorms against the cost of being punished, three
+  // replicates, checked.
+  kivra::ui::StudyMenu& studies = *desktop.main_window().study_menu();
+  studies.new_study_click();
+  kivra::ui::StudyDialog& study = *studies.dialog();
+  const auto vary = [&](const char* key, const char* values) {
+    QTreeWidgetItem* row = study.row_of(key);
+    row->setCheckState(0, Qt::Checked);
+    row->setText(2, values);
+    study.settings_tree()->scrollToItem(row);
+  };
+  vary("ca.metanorms", "0,1");
+  vary("ca.punishment", "2..8 step 3");
+  study.replicates_box()->setValue(3);
+  study.check_click();
+  settle();
+  return save(study.grab().toImage(), out / "study_dialog.png") ? 0 : 1;
 }

@@ -9,8 +9,8 @@
 # warning and name every option; the desktop entry validates; the bash
 # completion completes `--set gen`; a saved run, also renamed without its
 # extension, is Kivra's file type; and `kivra FILE` opens that saved run in
-# the windows on a virtual display with openbox (and refuses a study file
-# without ending). The screenshot of that is
+# the windows on a virtual display with openbox (and a study file in the
+# study dialog). The screenshot of that is
 # left in KEEP_DIR/package_kivra_file.png to be looked at.
 #
 # Exit 0 when every check holds, 1 when one does not, 77 (skipped) when a tool
@@ -165,7 +165,7 @@ status=$?
 check "a run stopped by SIGTERM leaves its checkpoint (exit $status)" test "$status" = 143 -a -s "$run/kivra.checkpoint"
 cp "$run/kivra.checkpoint" "$work/saved_run"
 printf 'KivraCheckpoint other\n' > "$work/not_a_saved_run"
-printf '[general]\nw_width=10\n' > "$work/sweep.kivrastudy"
+printf '[study]\nreplicates = 2\n[settings]\ngeneral.w_width = 10\n' > "$work/sweep.kivrastudy"
 
 update-mime-database "$root/usr/share/mime"
 export XDG_DATA_DIRS="$root/usr/share:/usr/share"
@@ -190,7 +190,7 @@ done
 cat > "$work/open_files.sh" << 'EOF'
 #!/bin/bash
 # On the virtual display: kivra SAVED_RUN and what the screen shows, then
-# kivra STUDY_FILE, which this version cannot open.
+# kivra STUDY_FILE, which opens in the study dialog.
 set -u
 kivra=$1 saved_run=$2 study=$3 shot=$4 grab=$5
 cd "$(dirname "$shot")/elsewhere" || exit 1
@@ -217,8 +217,8 @@ wait "$pid" 2> /dev/null
 "$kivra" "$study" >> kivra.log 2>&1 &
 pid=$!
 main=$(wait_for_main_window '^Kivra — ')
-sleep 2  # the refusal's message box
-[ -n "$main" ] && kill -0 "$pid" 2> /dev/null && echo "study file: refused, the program goes on"
+sleep 2  # the study dialog
+[ -n "$main" ] && kill -0 "$pid" 2> /dev/null && echo "study file: the program goes on"
 echo "windows: |$(xdotool search --name . getwindowname %@ 2> /dev/null | sort | tr '\n' '|')"
 kill "$pid" 2> /dev/null
 wait "$pid" 2> /dev/null
@@ -234,9 +234,8 @@ check "kivra FILE opens the saved run: the main window's title names its game" \
 check "the World shows beside it" grep -q "|The World|" "$work/desktop.log"
 # The windows take the icon of the unpacked icon theme (XDG_DATA_DIRS).
 check "the windows show the program's icon" grep -q '^icon: _NET_WM_ICON.*Icon (' "$work/desktop.log"
-check "kivra STUDY_FILE does not end, and its message box is on screen" \
-  grep -q '^study file: refused, the program goes on' "$work/desktop.log"
-check "(the message box, titled as the program)" grep -q "|Kivra|" "$work/desktop.log"
+check "kivra STUDY_FILE does not end" grep -q '^study file: the program goes on' "$work/desktop.log"
+check "kivra STUDY_FILE opens the study in the study dialog" grep -q "|Study|" "$work/desktop.log"
 cp "$shot" "$KEEP/package_kivra_file.png" 2> /dev/null && echo "screenshot: $KEEP/package_kivra_file.png"
 
 echo "$failures failed"

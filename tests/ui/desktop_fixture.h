@@ -74,6 +74,11 @@ class RecordingServices : public DesktopServices {
     open_dialogs << caption;
     return open_answer;
   }
+  // The folder dialog answers with `folder_answer`.
+  QString folder_name(QWidget*, const QString& caption, const QString&) override {
+    folder_dialogs << caption;
+    return folder_answer;
+  }
   void open_url(const QUrl& url) override { urls << url.toString(); }
   // Nothing is opened or started; what would have been is recorded.
   void open_document(const QString& path, std::function<void()> unopened) override {
@@ -101,6 +106,8 @@ class RecordingServices : public DesktopServices {
   QString save_answer;
   QStringList open_dialogs;
   QString open_answer;
+  QStringList folder_dialogs;
+  QString folder_answer;
   QStringList urls;
   QStringList documents;
   QList<QStringList> programs;  // each: the program, then its arguments

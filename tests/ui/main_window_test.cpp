@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,7 +36,12 @@ class MainFormTest : public DesktopTest {
 TEST_F(MainFormTest, StartsAsAFixedBlackStripThatStaysOnTop) {
   MainWindow& m = main_window();
   EXPECT_EQ(m.windowTitle(), QString::fromUtf8("Kivra — Collective Action and Prisoner's Dilemma"));
-  EXPECT_EQ(m.size(), QSize(279, 94));
+  // Wide enough for every menu's title beside the seed: none folds away
+  // behind the menu bar's "»" button.
+  EXPECT_EQ(m.height(), 94);
+  EXPECT_GE(m.width(), 279);
+  const auto* folded = m.menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+  EXPECT_TRUE(folded == nullptr || folded->isHidden());
   EXPECT_EQ(m.minimumSize(), m.maximumSize());
   EXPECT_TRUE(m.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(m.palette().color(QPalette::Window), QColor(Qt::black));
@@ -44,7 +50,7 @@ TEST_F(MainFormTest, StartsAsAFixedBlackStripThatStaysOnTop) {
   EXPECT_EQ(m.progress_bar()->maximum(), 500);
   EXPECT_EQ(m.progress_bar()->toolTip(), "Click here to turn on or turn off the delay.");
   EXPECT_EQ(m.focusWidget(), m.run_button());
-  for (const char* name : {"ProgramMenu", "ViewMenu", "HelpMenu"}) EXPECT_NE(m.findChild<QMenu*>(name), nullptr) << name;
+  for (const char* name : {"ProgramMenu", "StudyMenu", "ViewMenu", "HelpMenu"}) EXPECT_NE(m.findChild<QMenu*>(name), nullptr) << name;
   for (QAction* a : {m.history_action(), m.news_action(), m.world_action()}) EXPECT_TRUE(a->isChecked());
 }
 

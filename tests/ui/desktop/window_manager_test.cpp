@@ -65,21 +65,6 @@ class OnScreen : public ::testing::Test {
   std::unique_ptr<Desktop> desktop_;
 };
 
-// Once the modal window that `is_it` picks is framed on screen, from inside
-// its modal loop: `then`.
-void when_modal_shown(std::function<bool(QWidget*)> is_it, std::function<void(QWidget*)> then) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, is_it, then] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || !is_it(modal) || !framed(*modal)) return;
-    poll->stop();
-    poll->deleteLater();
-    settle(200);
-    then(modal);
-  });
-  poll->start(50);
-}
-
 bool is_message_box(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
 auto named(const char* name) {
   return [name](QWidget* w) { return w->objectName() == name; };
@@ -102,8 +87,16 @@ void expect_on_top_with_the_keyboard(QWidget* modal, const QList<QWidget*>& othe
     EXPECT_EQ(active_window(), modal->winId()) << what << " has the keyboard " << when;
   };
   check("when it opens");
+  // On the part of the World's title bar that shows, when the middle of it
+  // lies under a box centred on the main window (a click there could land on
+  // the box's own title buttons); under a dialog that hides it all, on the
+  // dialog.
   const QRect title = frame_on_screen(world);
-  click_at(QPoint(title.center().x(), title.top() + title_height(world) / 2));
+  QPoint on_title(title.center().x(), title.top() + title_height(world) / 2);
+  const QRect modal_frame = frame_on_screen(*modal);
+  const int clear_from = modal_frame.right() + 1, clear_to = title.right() - 3 * title_height(world);
+  if (modal_frame.contains(on_title) && clear_from < clear_to) on_title.setX((clear_from + clear_to) / 2);
+  click_at(on_title);
   settle(600);
   check("after a click on the World");
   press_keys(closing_key);

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -103,5 +104,20 @@ inline void pick_from_task_bar(const QWidget& w) { run_tool("xdotool", {"windowa
 
 inline void press_keys(const QString& keys) { QProcess::startDetached("xdotool", {"key", keys}); }
 inline void type_text(const QString& text) { QProcess::startDetached("xdotool", {"type", text}); }
+
+// Once the modal window that `is_it` picks is framed on screen, from inside
+// its modal loop: `then`.
+inline void when_modal_shown(std::function<bool(QWidget*)> is_it, std::function<void(QWidget*)> then) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, is_it, then] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || !is_it(modal) || !framed(*modal)) return;
+    poll->stop();
+    poll->deleteLater();
+    settle(200);
+    then(modal);
+  });
+  poll->start(50);
+}
 
 }  // namespace kivra::ui::desktop_testing

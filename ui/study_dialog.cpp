@@ -1,0 +1,390 @@
+#include "ui/study_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+#include "settings/ini_file.h"
+#include "settings/option_keys.h"
+#include "settings/settings_file.h"
+#include "study/replicate_seeds.h"
+#include "ui/desktop_services.h"
+#include "ui/options_dialog.h"
+
+namespace kivra::ui {
+
+namespace {
+
+enum Column { kLabel = 0, kKey = 1, kValues = 2 };
+constexpr int kBaseValue = Qt::UserRole;  // the value of the settings the study starts from
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+std::string s(const QString& text) { return text.trimmed().toStdString(); }
+
+bool same_key(const std::string& a_section, const std::string& a_key, const char* section, const char* key) {
+  return QString::fromStdString(a_section).compare(section, Qt::CaseInsensitive) == 0 &&
+         QString::fromStdString(a_key).compare(key, Qt::CaseInsensitive) == 0;
+}
+
+// The cores a study uses unless told otherwise: all but one, left to the windows.
+int default_cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1); }
+
+}  // namespace
+
+StudyDialog::StudyDialog(DesktopServices& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      services_(services) {
+  setObjectName("StudyDialog");
+  setWindowTitle("Study");
+  setModal(true);
+  build();
+}
+
+void StudyDialog::build() {
+  name_ = new QLineEdit(this);
+  name_->setObjectName("StudyNameEdit");
+  settings_label_ = new QLabel(this);
+  settings_label_->setObjectName("StudySettingsLabel");
+  settings_label_->setWordWrap(true);
+
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName("StudySettingsTree");
+  tree_->setColumnCount(3);
+  tree_->setHeaderLabels({"Setting (tick to vary)", "Key", "Values"});
+  tree_->setRootIsDecorated(true);
+  tree_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  const OptionsPage pages[] = {OptionsPage::general_1, OptionsPage::general_2, OptionsPage::prisoners_dilemma,
+                               OptionsPage::collective_action};
+  for (OptionsPage page : pages) {
+    QTreeWidgetItem* group = nullptr;
+    for (const OptionKey& k : option_keys()) {
+      if (k.page != page) continue;
+      if (!group) {
+        group = new QTreeWidgetItem(tree_, {q(page_title(page))});
+        group->setFlags(Qt::ItemIsEnabled);
+        group->setFirstColumnSpanned(true);
+      }
+      auto* row = new QTreeWidgetItem(group, {q(k.label), q(k.name()), ""});
+      row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+      row->setCheckState(kLabel, Qt::Unchecked);
+    }
+  }
+  tree_->expandAll();
+  tree_->header()->setSectionResizeMode(kLabel, QHeaderView::ResizeToContents);
+  tree_->header()->setSectionResizeMode(kKey, QHeaderView::ResizeToContents);
+  tree_->header()->setStretchLastSection(true);
+  tree_->setMinimumSize(620, 320);
+  connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+    if (filling_) return;
+    if (column == kLabel) row_ticked(row);
+    show_runs();
+  });
+
+  replicates_ = new QSpinBox(this);
+  replicates_->setObjectName("StudyReplicatesBox");
+  replicates_->setRange(1, study::kMostReplicates);
+  first_seed_ = new QSpinBox(this);
+  first_seed_->setObjectName("StudySeedBox");
+  first_seed_->setRange(-1, static_cast<int>(study::kLargestSeed));
+  first_seed_->setSpecialValueText("chosen when the study starts");
+  cycles_ = new QSpinBox(this);
+  cycles_->setObjectName("StudyCyclesBox");
+  cycles_->setRange(-1, std::numeric_limits<int>::max());
+  cycles_->setSpecialValueText("as the settings say");
+  runs_label_ = new QLabel(this);
+  runs_label_->setObjectName("StudyRunsLabel");
+  folder_ = new QLineEdit(this);
+  folder_->setObjectName("StudyFolderEdit");
+  auto* browse = new QPushButton("&Browse…", this);
+  browse->setObjectName("StudyBrowseButton");
+  browse->setAutoDefault(false);
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString chosen = services_.folder_name(this, "Folder of the Study", folder_->text());
+    if (!chosen.isEmpty()) folder_->setText(chosen);
+  });
+  cores_ = new QSpinBox(this);
+  cores_->setObjectName("StudyCoresBox");
+  cores_->setRange(1, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+  cores_->setValue(default_cores());
+  for (QSpinBox* box : {replicates_, first_seed_, cycles_})
+    connect(box, &QSpinBox::valueChanged, this, [this] { show_runs(); });
+
+  auto* form = new QFormLayout;
+  form->addRow("&Name:", name_);
+  form->addRow("Settings:", settings_label_);
+  auto* numbers = new QHBoxLayout;
+  auto* numbers_form = new QFormLayout;
+  numbers_form->addRow("&Replicates:", replicates_);
+  numbers_form->addRow("First s&eed:", first_seed_);
+  numbers_form->addRow("C&ycles:", cycles_);
+  auto* where_form = new QFormLayout;
+  auto* folder_row = new QHBoxLayout;
+  folder_row->addWidget(folder_, 1);
+  folder_row->addWidget(browse);
+  auto* folder_label = new QLabel("&Folder:", this);
+  folder_label->setBuddy(folder_);
+  where_form->addRow(folder_label, folder_row);
+  where_form->addRow("C&ores to use:", cores_);
+  where_form->addRow("Runs:", runs_label_);
+  numbers->addLayout(numbers_form);
+  numbers->addSpacing(20);
+  numbers->addLayout(where_form, 1);
+
+  problem_label_ = new QLabel(this);
+  problem_label_->setObjectName("StudyProblemLabel");
+  problem_label_->setWordWrap(true);
+  problem_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Room for a long refusal from the start, so the dialog never has to grow.
+  problem_label_->setMinimumHeight(3 * problem_label_->fontMetrics().lineSpacing());
+  problem_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  auto* check = new QPushButton("&Check", this);
+  check->setObjectName("StudyCheckButton");
+  auto* save = new QPushButton("&Save Study As…", this);
+  save->setObjectName("StudySaveButton");
+  auto* run = new QPushButton("R&un Study…", this);
+  run->setObjectName("StudyRunButton");
+  auto* close = new QPushButton("Close", this);
+  close->setObjectName("StudyCloseButton");
+  for (QPushButton* b : {check, save, run, close}) b->setAutoDefault(false);
+  connect(check, &QPushButton::clicked, this, &StudyDialog::check_click);
+  connect(save, &QPushButton::clicked, this, &StudyDialog::save_as_click);
+  connect(run, &QPushButton::clicked, this, &StudyDialog::run_click);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(check);
+  buttons->addStretch(1);
+  buttons->addWidget(save);
+  buttons->addWidget(run);
+  buttons->addWidget(close);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(tree_, 1);
+  layout->addLayout(numbers);
+  layout->addWidget(problem_label_);
+  layout->addLayout(buttons);
+}
+
+QTreeWidgetItem* StudyDialog::row_of(const QString& key) const {
+  for (int g = 0; g < tree_->topLevelItemCount(); ++g) {
+    QTreeWidgetItem* group = tree_->topLevelItem(g);
+    for (int r = 0; r < group->childCount(); ++r)
+      if (group->child(r)->text(kKey).compare(key, Qt::CaseInsensitive) == 0) return group->child(r);
+  }
+  return nullptr;
+}
+
+void StudyDialog::load_settings(IniFile& ini) const {
+  if (shown_.settings_file) {
+    ini.load(study::settings_path(shown_, file_.toStdString()));
+  } else if (shown_.embedded_settings) {
+    for (const study::StudySetting& k : *shown_.embedded_settings) ini.set_value(k.section, k.key, k.value);
+  } else {
+    for (const SettingValue& v : setting_values(current_)) ini.set_value(v.section, v.key, v.value);
+  }
+}
+
+void StudyDialog::show_study(const study::StudyFile& study, const QString& file, const TSimParams& current) {
+  shown_ = study;
+  file_ = file;
+  current_ = current;
+  filling_ = true;
+  name_->setText(QString::fromStdString(study.name));
+  if (study.settings_file)
+    settings_label_->setText(QString::fromStdString(study::settings_path(study, file.toStdString()).string()));
+  else if (study.embedded_settings)
+    settings_label_->setText("kept in the study (the options as they were when it was made)");
+  else
+    settings_label_->setText("the options as they are now (kivraopt.ini)");
+
+  // The values of the settings the runs start from, with the study's set keys.
+  IniFile ini;
+  load_settings(ini);
+  for (const study::StudySetting& k : study.sets) ini.set_value(k.section, k.key, k.value);
+  TSimParams base;
+  read_settings(ini, base);
+  const std::vector<SettingValue> values = setting_values(base);
+  for (const OptionKey& k : option_keys()) {
+    QTreeWidgetItem* row = row_of(q(k.name()));
+    QString value;
+    for (const SettingValue& v : values)
+      if (same_key(v.section, v.key, k.section, k.key)) value = QString::fromStdString(v.value);
+    row->setData(kValues, kBaseValue, value);
+    row->setText(kValues, value);
+    row->setCheckState(kLabel, Qt::Unchecked);
+    row->setFlags(row->flags() & ~Qt::ItemIsEditable);
+  }
+  for (const study::StudySweep& w : study.sweeps) {
+    QTreeWidgetItem* row = row_of(QString::fromStdString(w.section + "." + w.key));
+    if (!row) continue;  // a key the dialog does not list stays in the study as it is
+    std::string text;
+    if (w.steps) {
+      text = w.steps->from + ".." + w.steps->to + " step " + w.steps->step;
+    } else {
+      for (const std::string& v : w.values) text += (text.empty() ? "" : ",") + v;
+    }
+    row->setCheckState(kLabel, Qt::Checked);
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    row->setText(kValues, QString::fromStdString(text));
+  }
+  replicates_->setValue(study.replicates);
+  first_seed_->setValue(study.first_seed ? static_cast<int>(*study.first_seed) : -1);
+  cycles_->setValue(study.cycles ? *study.cycles : -1);
+  const QString base_name = file.isEmpty() ? "study" : QFileInfo(file).completeBaseName();
+  folder_->setText(QDir::current().filePath(base_name));
+  filling_ = false;
+  show_runs();
+}
+
+void StudyDialog::row_ticked(QTreeWidgetItem* row) {
+  filling_ = true;
+  if (row->checkState(kLabel) == Qt::Checked) {
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    tree_->setCurrentItem(row, kValues);
+  } else {
+    row->setFlags(row->flags() & ~Qt::ItemIsEditable);
+    row->setText(kValues, row->data(kValues, kBaseValue).toString());
+  }
+  filling_ = false;
+}
+
+study::StudyFile StudyDialog::study() const {
+  study::StudyFile st = shown_;
+  st.name = s(name_->text());
+  // The sweeps keep their order, which numbers the runs: a key the dialog
+  // lists takes its row's values (or goes when its box is cleared), a key it
+  // does not list stays, and keys newly ticked follow in the dialog's order.
+  const auto ticked_sweep = [this](const QTreeWidgetItem* row, const std::string& section, const std::string& key) {
+    study::ReadSweep read = study::read_sweep(section, key, s(row->text(kValues)));
+    return read.sweep;
+  };
+  std::vector<study::StudySweep> sweeps;
+  for (const study::StudySweep& w : shown_.sweeps) {
+    const QTreeWidgetItem* row = row_of(QString::fromStdString(w.section + "." + w.key));
+    if (!row) {
+      sweeps.push_back(w);
+    } else if (row->checkState(kLabel) == Qt::Checked) {
+      if (auto read = ticked_sweep(row, w.section, w.key)) sweeps.push_back(std::move(*read));
+    }
+  }
+  for (const OptionKey& k : option_keys()) {
+    const QTreeWidgetItem* row = row_of(q(k.name()));
+    if (row->checkState(kLabel) != Qt::Checked) continue;
+    const bool listed = std::any_of(shown_.sweeps.begin(), shown_.sweeps.end(), [&](const study::StudySweep& w) {
+      return same_key(w.section, w.key, k.section, k.key);
+    });
+    if (!listed)
+      if (auto read = ticked_sweep(row, k.section, k.key)) sweeps.push_back(std::move(*read));
+  }
+  st.sweeps = std::move(sweeps);
+  // A key set and swept would be given twice: the sweep wins.
+  std::erase_if(st.sets, [&](const study::StudySetting& set) {
+    return std::any_of(st.sweeps.begin(), st.sweeps.end(), [&](const study::StudySweep& w) {
+      return same_key(set.section, set.key, w.section.c_str(), w.key.c_str());
+    });
+  });
+  st.replicates = replicates_->value();
+  st.first_seed = first_seed_->value() < 0 ? std::nullopt : std::optional<uint32_t>(first_seed_->value());
+  st.cycles = cycles_->value() < 0 ? std::nullopt : std::optional<int32_t>(cycles_->value());
+  return st;
+}
+
+QString StudyDialog::problem(bool thorough) const {
+  for (const OptionKey& k : option_keys()) {
+    const QTreeWidgetItem* row = row_of(q(k.name()));
+    if (row->checkState(kLabel) != Qt::Checked) continue;
+    const study::ReadSweep read = study::read_sweep(k.section, k.key, s(row->text(kValues)));
+    if (!read.sweep) return q(k.label) + " (" + q(k.name()) + "): " + QString::fromStdString(read.refusal);
+  }
+  const study::StudyFile st = study();
+  if (st.runs() > study::kMostSweptValues)
+    return "The values times the replicates make more than " + QString::number(study::kMostSweptValues) + " runs.";
+  if (st.first_seed)
+    if (const auto last = study::seed_beyond_range({*st.first_seed, 1, false}, st.runs()))
+      return "The last run would take the seed " + QString::number(*last) + ", above " +
+             QString::number(study::kLargestSeed) + ": choose a smaller first seed.";
+  if (!thorough) return {};
+  const char separator = user_decimal_separator();
+  {
+    IniFile ini;
+    load_settings(ini);
+    if (auto why = study::study_values_refusal(st, ini, separator, "The study")) return QString::fromStdString(*why);
+  }
+  IniFile ini;
+  load_settings(ini);
+  if (auto why = study::combinations_refusal(st, ini, separator))
+    return "No run could start with " + QString::fromStdString(*why);
+  return {};
+}
+
+void StudyDialog::show_runs() {
+  if (filling_) return;
+  const QString why = problem(false);
+  runs_label_->setText(why.isEmpty() ? QString::number(study().runs()) : "—");
+  problem_label_->setText(why);
+}
+
+QString StudyDialog::folder() const { return folder_->text().trimmed(); }
+int StudyDialog::cores() const { return cores_->value(); }
+
+void StudyDialog::check_click() {
+  const QString why = problem(true);
+  problem_label_->setText(why.isEmpty() ? "Every run of the study can start: " + QString::number(study().runs()) +
+                                              " runs."
+                                        : why);
+}
+
+bool StudyDialog::save_as_click() {
+  if (const QString why = problem(false); !why.isEmpty()) {
+    problem_label_->setText(why);
+    return false;
+  }
+  const QString suggested = file_.isEmpty() ? (name_->text().trimmed().isEmpty() ? "study" : name_->text().trimmed()) +
+                                                  QString(study::kStudyFileExtension)
+                                            : QFileInfo(file_).fileName();
+  QString path = services_.save_file_name(this, "Save Study As", suggested, "Kivra studies (*.kivrastudy)");
+  if (path.isEmpty()) return false;
+  if (!path.endsWith(study::kStudyFileExtension)) path += study::kStudyFileExtension;
+  study::StudyFile st = study();
+  // A settings file named relative to the study stays the same file from the new place.
+  if (st.settings_file)
+    st.settings_file = std::filesystem::absolute(study::settings_path(st, file_.toStdString())).string();
+  if (const std::string why = replace_file(path.toStdString(), study::study_text(st)); !why.empty()) {
+    services_.show_message(this, "The study could not be saved: " + QString::fromStdString(why));
+    return false;
+  }
+  shown_ = st;
+  file_ = path;
+  problem_label_->setText("Saved as " + path + ".");
+  return true;
+}
+
+void StudyDialog::run_click() {
+  const QString why = problem(true);
+  if (!why.isEmpty()) {
+    problem_label_->setText(why);
+    return;
+  }
+  problem_label_->setText("Every run of the study can start: " + QString::number(study().runs()) + " runs.");
+  const QString file = file_.isEmpty() ? "STUDY.kivrastudy" : file_;
+  services_.show_message(
+      this, "The study of " + QString::number(study().runs()) +
+                " runs can start. Running it from the windows comes with the study runner; until then, save it and "
+                "run it with:\n\nkivra-batch --study " + file + " --out " + folder() + " --jobs " +
+                QString::number(cores()));
+}
+
+}  // namespace kivra::ui

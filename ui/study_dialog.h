@@ -1,0 +1,95 @@
+#pragma once
+// The study dialog: the settings listed by the labels of the options dialog,
+// grouped by its pages, each with a box to tick to vary it and its values
+// ("0,1" or "2..12 step 2"); the replicates, the first seed and the cycles;
+// the number of runs they make; the folder of the study and the cores to use.
+// Values are read as a study file reads them, and checked as the options
+// dialog checks them: a value, or a combination of values, that no run could
+// start with is named before anything runs.
+
+#include <QDialog>
+#include <QString>
+#include <optional>
+
+#include "engine/params.h"
+#include "study/study_file.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kivra {
+class IniFile;
+}
+
+namespace kivra::ui {
+
+class DesktopServices;
+
+class StudyDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit StudyDialog(DesktopServices& services, QWidget* parent = nullptr);
+
+  // Shows `study`, read from `file` (empty for a new study); the keys it does
+  // not vary show the values of the settings it starts from, which are the
+  // options `current` when it names or embeds none.
+  void show_study(const study::StudyFile& study, const QString& file, const TSimParams& current);
+
+  // The study as the dialog shows it now (a key whose values cannot be read
+  // is left out; problem() names it).
+  study::StudyFile study() const;
+  // The first value the dialog cannot take, as the user would correct it
+  // ("Metanorms (ca.metanorms): an empty list: ..."), or, when `thorough`, a
+  // value or a combination of values that no run could start with; empty
+  // when the study could run.
+  QString problem(bool thorough) const;
+
+  // The file the study was opened from or last saved to; empty for a new one.
+  const QString& file() const { return file_; }
+  QString folder() const;
+  int cores() const;
+
+  // The buttons: Check names what is wrong or says the study could run;
+  // Save Study As… writes the study file; Run Study… checks, then says what
+  // runs it.
+  void check_click();
+  bool save_as_click();
+  void run_click();
+
+  QTreeWidget* settings_tree() const { return tree_; }
+  // The row of a key ("ca.metanorms").
+  QTreeWidgetItem* row_of(const QString& key) const;
+  QLabel* runs_label() const { return runs_label_; }
+  QLabel* problem_label() const { return problem_label_; }
+  QSpinBox* replicates_box() const { return replicates_; }
+
+ private:
+  void build();
+  void row_ticked(QTreeWidgetItem* row);
+  void show_runs();
+  // The settings the study's runs start from, into `ini`.
+  void load_settings(IniFile& ini) const;
+
+  DesktopServices& services_;
+  study::StudyFile shown_;  // what the widgets do not edit: the settings, the set keys, the name
+  QString file_;
+  TSimParams current_;
+  bool filling_ = false;
+
+  QLineEdit* name_ = nullptr;
+  QLabel* settings_label_ = nullptr;
+  QTreeWidget* tree_ = nullptr;
+  QSpinBox* replicates_ = nullptr;
+  QSpinBox* first_seed_ = nullptr;
+  QSpinBox* cycles_ = nullptr;
+  QLabel* runs_label_ = nullptr;
+  QLineEdit* folder_ = nullptr;
+  QSpinBox* cores_ = nullptr;
+  QLabel* problem_label_ = nullptr;
+};
+
+}  // namespace kivra::ui
