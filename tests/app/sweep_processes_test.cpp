@@ -317,7 +317,11 @@ TEST_F(SweepProcesses, RunningOutOfMemoryEndsWithAMessageAndExitOneAtAnyLimit) {
       EXPECT_LT(o.code, 128) << "killed by a signal";
       if (o.code == 0) ++completed;
       if (o.code == 1) {
-        EXPECT_TRUE(std::regex_match(o.err, std::regex("(kivra-batch: (run [0-9]+: )?out of memory\n)+"))) << o.err;
+        // The runs, or the study's database built at the end of a sweep.
+        EXPECT_TRUE(std::regex_match(
+            o.err, std::regex("(kivra-batch: ((run [0-9]+: )?out of memory|the study database could not be written: "
+                              "[^\n]*: out of memory; the one there before, if any, is left as it was)\n)+")))
+            << o.err;
         ++out_of_memory;
       }
     }
