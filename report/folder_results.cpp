@@ -137,12 +137,12 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
   r.trend_measure = trend_measure;
   r.plan = plan;
   r.seed = plan.first_seed;
-  const study::RunPlan runs(plan.sweeps, plan.replicates, plan.first_seed);
+  const study::RunPlan runs = study::runs_of(plan);
   for (const study::KeySweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values});
   r.combinations.resize(runs.combinations());
   for (std::size_t c = 0; c < runs.combinations(); ++c) {
     ReportCombination& combination = r.combinations[c];
-    combination.planned = static_cast<std::size_t>(plan.replicates);
+    combination.planned = static_cast<std::size_t>(runs.replication().block);
     // The first sweep outermost: the last key's value changes fastest.
     combination.value.resize(r.keys.size());
     std::size_t rest = c;
@@ -161,7 +161,7 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
   std::size_t read = 0;
   if (progress) progress(read, runs.runs());
   std::size_t with_trajectories = 0;
-  const std::size_t replicates = static_cast<std::size_t>(plan.replicates);
+  const std::size_t replicates = static_cast<std::size_t>(runs.replication().block);
   for (std::size_t combination = 0; combination < runs.combinations(); ++combination) {
     ReportCombination& c = r.combinations[combination];
     std::vector<RunOutcomes> outcomes;
