@@ -119,6 +119,8 @@ void read_plan_settings(const study::StudyPlan& plan, FolderResults& r, int32_t&
     const SettingValue& v = now[i];
     const bool swept = std::any_of(plan.sweeps.begin(), plan.sweeps.end(), [&](const study::KeySweep& s) {
       return same_key(s.section, v.section.c_str()) && same_key(s.key, v.key.c_str());
+    }) || std::any_of(plan.ranges.begin(), plan.ranges.end(), [&](const study::KeyRange& k) {
+      return same_key(k.key.section, v.section.c_str()) && same_key(k.key.key, v.key.c_str());
     });
     if (v.value != defaults[i].value && changes_results(v) && !swept) r.changed.push_back(v);
   }
@@ -131,6 +133,31 @@ int64_t cycles_of(const std::vector<study::KeySetting>& swept, int32_t planned) 
   return planned;
 }
 
+// The keys of a sampled design, each with every value its points drew in
+// increasing order, and each point's place among them.
+void add_sampled_keys(const study::StudyPlan& plan, FolderResults& r) {
+  const std::size_t block = static_cast<std::size_t>(study::replicate_block(study::study_of(plan)));
+  r.combinations.resize(plan.points.size());
+  for (ReportCombination& c : r.combinations) {
+    c.planned = block;
+    c.value.resize(plan.ranges.size());
+  }
+  for (std::size_t k = 0; k < plan.ranges.size(); ++k) {
+    std::vector<std::pair<double, std::string>> drawn;
+    for (const study::Point& p : plan.points) drawn.emplace_back(std::strtod(p[k].c_str(), nullptr), p[k]);
+    std::sort(drawn.begin(), drawn.end());
+    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+    ReportKey key{plan.ranges[k].key.name(), {}, plan.ranges[k]};
+    for (const auto& d : drawn) key.values.push_back(d.second);
+    for (std::size_t p = 0; p < plan.points.size(); ++p) {
+      const std::pair<double, std::string> value(std::strtod(plan.points[p][k].c_str(), nullptr), plan.points[p][k]);
+      r.combinations[p].value[k] = static_cast<std::size_t>(std::lower_bound(drawn.begin(), drawn.end(), value) -
+                                                            drawn.begin());
+    }
+    r.keys.push_back(std::move(key));
+  }
+}
+
 FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const ReadProgress& progress,
                       std::size_t trend_measure) {
   FolderResults r;
@@ -138,9 +165,11 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
   r.plan = plan;
   r.seed = plan.first_seed;
   const study::RunPlan runs = study::runs_of(plan);
-  for (const study::KeySweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values});
+  for (const study::KeySweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values, std::nullopt});
+  r.sampled = plan.design.kind != study::DesignKind::grid;
+  if (r.sampled) add_sampled_keys(plan, r);
   r.combinations.resize(runs.combinations());
-  for (std::size_t c = 0; c < runs.combinations(); ++c) {
+  for (std::size_t c = 0; c < runs.combinations() && !r.sampled; ++c) {
     ReportCombination& combination = r.combinations[c];
     combination.planned = static_cast<std::size_t>(runs.replication().block);
     // The first sweep outermost: the last key's value changes fastest.
@@ -258,7 +287,7 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator, std::si
       r.parameters.push_back({"", columns[col], values[0].empty() ? "(empty)" : values[0]});
       continue;
     }
-    ReportKey key{columns[col], values};
+    ReportKey key{columns[col], values, std::nullopt};
     const std::vector<double> at = key_positions(key);
     if (std::none_of(at.begin(), at.end(), [](double v) { return std::isnan(v); })) {
       // Numbers in their order; text as the lines give it.
