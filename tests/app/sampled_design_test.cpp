@@ -8,6 +8,9 @@
 
 #include <set>
 
+#include "csv_rows.h"
+#include "report/bootstrap_interval.h"
+#include "report/sensitivity_indices.h"
 #include "study/run_numbering.h"
 #include "study/text_fields.h"
 #include "sweep_fixture.h"
@@ -141,6 +144,63 @@ TEST_F(SampledDesign, ALatinHypercubeIsNotExtendedAndNWarnsWhenNotAPowerOfTwo) {
   EXPECT_EQ(warned.code, 0) << warned.err;
   EXPECT_NE(warned.err.find("not a power of two"), std::string::npos) << warned.err;
   EXPECT_NE(warned.err.find("2 or 4"), std::string::npos) << warned.err;
+}
+
+// The report's indices are those the estimators give for the outcomes the
+// runs' own summaries hold, in the design's order, with the bootstrap seeded
+// from the study's seed; a run that failed takes its base row out.
+TEST_F(SampledDesign, TheSensitivityCsvHoldsTheIndicesOfTheRunsOwnOutcomes) {
+  const std::string study = path("sens").string();
+  constexpr std::size_t kRows = 8, kKeys = 3;
+  constexpr int kReplicates = 2;
+  const Outcome made = batch({"--design", "sensitivity:8", "--range", "pd.DC=5..12", "--range",
+                              "general.mutation=log:0.001..0.1", "--range", "ca.punishment=0..1", "--replicates", "2",
+                              "--seed", "9", "--cycles", "12", "--out", study, "--jobs", "2", "--report"});
+  ASSERT_EQ(made.code, 0) << made.err;
+
+  const auto check = [&](const std::string& column, const std::string& outcome, std::size_t failed_row,
+                         report::SensitivityEstimate& want) {
+    SCOPED_TRACE(outcome);
+    report::SensitivityRuns runs;
+    runs.keys = kKeys;
+    runs.base_rows = kRows;
+    runs.replicates = kReplicates;
+    for (std::size_t i = 0; i < kRows * (kKeys + 2) * kReplicates; ++i) {
+      const bool lost = i / (kReplicates * (kKeys + 2)) == failed_row;
+      runs.outcomes.push_back(lost ? NAN : std::stod(summary_value(fs::path(study) / study::run_folder_name(i), column)));
+    }
+    want = report::sensitivity_indices(runs, report::interval_seed(9, "sensitivity|" + outcome));
+    ASSERT_TRUE(want.no_estimate.empty()) << want.no_estimate;
+    const std::vector<CsvRow> rows = csv_rows_of(read_file(fs::path(study) / "report" / ("sensitivity_" + outcome + ".csv")));
+    ASSERT_EQ(rows.size(), 1 + kKeys);
+    EXPECT_EQ(rows[0].at(0), "key");
+    const char* keys[] = {"pd.DC", "general.mutation", "ca.punishment"};
+    for (std::size_t k = 0; k < kKeys; ++k) {
+      SCOPED_TRACE(keys[k]);
+      const CsvRow& row = rows[k + 1];
+      EXPECT_EQ(row.at(0), keys[k]);
+      const report::IndexEstimate& first = want.first_order.at(k);
+      const report::IndexEstimate& total = want.total.at(k);
+      const std::vector<double> expected = {first.value, first.low, first.high, double(first.cannot_be_told_from_zero),
+                                            total.value, total.low, total.high, double(total.cannot_be_told_from_zero),
+                                            double(want.rows_used), double(want.rows_left_out),
+                                            want.parameters_variance, want.seed_variance, want.seed_share, 1.0};
+      for (std::size_t f = 0; f < expected.size(); ++f) EXPECT_EQ(csv_number(row.at(f + 1)), expected[f]) << rows[0].at(f + 1);
+    }
+  };
+  report::SensitivityEstimate whole, without_row;
+  check("av_wealt", "av_wealt", kRows, whole);
+  EXPECT_EQ(whole.rows_left_out, 0u);
+  const std::string page = read_file(fs::path(study) / "report.html");
+  EXPECT_NE(page.find("Which keys matter"), std::string::npos);
+  EXPECT_NE(page.find("did not use common seeds"), std::string::npos);
+
+  // A run whose folder is lost leaves its base row out of every index.
+  fs::remove_all(fs::path(study) / study::run_folder_name(3 * (kKeys + 2) * kReplicates + 1));
+  ASSERT_EQ(batch({"--report", study}).code, 0);
+  check("av_wealt", "av_wealt", 3, without_row);
+  EXPECT_EQ(without_row.rows_left_out, 1u);
+  EXPECT_NE(read_file(fs::path(study) / "report.html").find("1 base row was left out whole"), std::string::npos);
 }
 
 TEST_F(SampledDesign, TheCommandLineRefusesWhatItCannotPlanNamingTheFlagAndMakesNothing) {
