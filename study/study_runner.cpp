@@ -234,6 +234,12 @@ StudyOutcome refused(StudyRefusal refusal) {
 }
 
 StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& observer, const StopRequest& stop) {
+  // Rounds of replicates decided by the outcomes of the runs before are not
+  // run here yet: running every point's whole block would not be the study asked for.
+  if (setup.study.until_sure)
+    return refused({StudyRefusal::Kind::settings_file, 0, 0, 0, 0, 0, {},
+                    "replicates until sure (" + setup.study.until_sure->outcome +
+                        ") are recorded in the plan but not run by this version; give --replicates"});
   // The points' count and the runs' numbering do not depend on the seed,
   // which a random design draws its points from.
   const bool sampled = setup.study.design.kind != DesignKind::grid;

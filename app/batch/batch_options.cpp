@@ -142,35 +142,6 @@ std::string read_design(const std::string& design, const std::vector<std::string
   return "";
 }
 
-// --until-ci and --max-replicates into the study's rule.
-std::string read_until_sure(const std::string& until_ci, const std::string& max_replicates, bool ci_given,
-                            bool max_given, bool replicates_given, study::Study& st) {
-  if (!ci_given && !max_given) return "";
-  if (!ci_given) return "--max-replicates bounds the replicates of --until-ci; give --until-ci too";
-  if (!max_given) return "--until-ci needs --max-replicates M, the most replicates a point may run";
-  if (replicates_given)
-    return "--until-ci decides the replicates of each point, and --replicates gives them; give one";
-  study::UntilSure rule;
-  const auto eq = until_ci.find('=');
-  const std::optional<std::size_t> measure =
-      eq == std::string::npos ? std::nullopt : measure_of_outcome(until_ci.substr(0, eq));
-  if (!measure) {
-    std::string names;
-    for (std::size_t m = 0; m < kMeasureCount; ++m) names += (m ? ", " : "") + outcome_name(m);
-    return "--until-ci expects OUTCOME=HALF_WIDTH with OUTCOME one of " + names + ", got '" + until_ci + "'";
-  }
-  const std::optional<double> half_width = read_real(until_ci.substr(eq + 1));
-  if (!half_width || *half_width <= 0)
-    return "--until-ci " + until_ci + ": '" + until_ci.substr(eq + 1) + "' is not a number above 0";
-  rule.outcome = until_ci.substr(0, eq);
-  rule.half_width = *half_width;
-  if (std::string why = read_decimal("--max-replicates", max_replicates, 2, 1000000, rule.max_replicates);
-      !why.empty())
-    return why;
-  st.until_sure = rule;
-  return "";
-}
-
 bool parse_shard(const std::string& text, study::Shard& shard) {
   const auto slash = text.find('/');
   if (slash == std::string::npos) return false;
@@ -196,7 +167,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   std::string seed, cycles, replicates, jobs, images, checkpoint_every, resume;
   std::string image_name;
   std::string regime, trend_threshold;
-  std::string design, until_ci, max_replicates;
+  std::string design;
   std::vector<std::string> ranges;
   // An empty name (an unset shell variable, say) would quietly mean the default.
   const CLI::Validator named([](std::string& v) { return v.empty() ? std::string("needs a name, not an empty text") : ""; },
@@ -218,12 +189,6 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
       ->allow_extra_args(false);
   app.add_flag("--common-seeds", o.study.common_seeds,
                "replicate r of every point takes the seed --seed + r, so that points differ by their values only");
-  app.add_option("--until-ci", until_ci,
-                 "OUTCOME=HALF_WIDTH: add replicates to each point in rounds of 5 until the 95 % interval of the "
-                 "outcome (as the report's CSV files name it, e.g. C_in_CA) is at most this wide on either side; "
-                 "needs --max-replicates")
-      ->type_name("OUTCOME=X");
-  app.add_option("--max-replicates", max_replicates, "the most replicates --until-ci gives a point")->type_name("M");
   app.add_option("--seed", seed,
                  "seed of the first run, 0 to 2147483647; run i uses seed + i (default: a clock seed, or the one "
                  "a sweep's folder records)");
@@ -305,7 +270,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
       // A report of a folder that exists runs nothing; a command that also
       // asks for runs most likely meant the report at their end.
       for (const char* runs_option : {"--set", "--sweep", "--replicates", "--seed", "--cycles", "--out", "--shard",
-                                      "--design", "--range", "--common-seeds", "--until-ci", "--max-replicates",
+                                      "--design", "--range", "--common-seeds",
                                       "--chart", "--collect", "--images", "--image-name", "--cycle-lines"})
         if (app.count(runs_option))
           return refuse(std::string("--report ") + report + " writes the report of a folder that exists, and " +
@@ -339,7 +304,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   if (!resume.empty()) {
     // The run goes on as it was planned when it started; the checkpoint holds its settings.
     for (const char* planning_option : {"--settings", "--set", "--sweep", "--replicates", "--seed", "--cycles",
-                                        "--design", "--range", "--common-seeds", "--until-ci", "--max-replicates",
+                                        "--design", "--range", "--common-seeds",
                                         "--out", "--jobs", "--shard", "--collect", "--report", "--images",
                                         "--image-name", "--lenient-settings"})
       if (app.count(planning_option))
@@ -426,10 +391,6 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   }
   if (std::string why = read_design(design, ranges, app.count("--design") > 0, o.study); !why.empty())
     return refuse(why);
-  if (std::string why = read_until_sure(until_ci, max_replicates, app.count("--until-ci") > 0,
-                                        app.count("--max-replicates") > 0, app.count("--replicates") > 0, o.study);
-      !why.empty())
-    return refuse(why);
   for (const study::KeySetting& k : o.study.sets)
     if (o.study.cycles && same_key(k.section, k.key, "general", "n_cycles"))
       return refuse("--set " + k.section + "." + k.key + " and --cycles both set the number of cycles; give one");
@@ -448,9 +409,6 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   if (o.study.shard.count > 1 && o.report)
     return refuse("--report with --shard: a shard holds part of the sweep; once every shard is done, "
                   "kivra-batch --collect DIR --report writes the report of the whole");
-  if (o.study.until_sure && o.study.shard.count > 1)
-    return refuse("--until-ci with --shard: a point's next round waits for the outcomes of all its runs, which "
-                  "other shards would run; run the study in one process, with --jobs for its cores");
   if (o.study.shard.count > 1 && !o.study.first_seed)
     return refuse("--shard needs --seed, so that every shard gives each run the same seed");
   return {o, 0};

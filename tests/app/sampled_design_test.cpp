@@ -221,14 +221,6 @@ TEST_F(SampledDesign, TheCommandLineRefusesWhatItCannotPlanNamingTheFlagAndMakes
       {{"--design", "sobol:4", "--range", "pd.DC=5..9", "--sweep", "pd.DC=5,6"}, "--range pd.DC is also swept"},
       {{"--design", "sobol:4", "--range", "pd.DC=5..9", "--set", "pd.DC=6"}, "--set pd.DC also has a range"},
       {{"--design", "sobol:4", "--range", "pd.DC=5..9", "--sweep", "pd.CC=3,4"}, "--sweep lists the values of a grid"},
-      {{"--until-ci", "C_in_CA=0.05"}, "--until-ci needs --max-replicates"},
-      {{"--max-replicates", "9"}, "--max-replicates bounds the replicates of --until-ci"},
-      {{"--until-ci", "cooperation=0.05", "--max-replicates", "9"}, "--until-ci expects OUTCOME=HALF_WIDTH"},
-      {{"--until-ci", "C_in_CA=0", "--max-replicates", "9"}, "not a number above 0"},
-      {{"--until-ci", "C_in_CA=0.05", "--max-replicates", "1"}, "--max-replicates: 1 is not in 2 to"},
-      {{"--until-ci", "C_in_CA=0.05", "--max-replicates", "9", "--replicates", "3"}, "give one"},
-      {{"--until-ci", "C_in_CA=0.05", "--max-replicates", "9", "--shard", "0/2", "--seed", "1"},
-       "--until-ci with --shard"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
