@@ -60,6 +60,7 @@ struct ChartModel {
   // picture draws at most kMostScatterDots of them, evenly spread over the
   // points; the CSV file holds them all.
   bool scatter = false;
+  bool x_log = false;  // of a scatter: the key's range is on a logarithmic scale
   std::vector<ChartLine> lines;
   // Of a chart split in parts ("1 of 2"): the y axis's range over every part,
   // and every part's legend, so that all parts are drawn to one scale and

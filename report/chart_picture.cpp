@@ -14,6 +14,7 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
@@ -66,6 +67,17 @@ QAbstractAxis* x_axis_of(const ChartModel& model, QChart& chart) {
   for (const ChartLine& l : model.lines)
     for (const ChartPoint& p : l.points) r.add(p.x);
   if (r.low > r.high) r = {0, 1};
+  if (model.scatter && model.x_log && r.low > 0) {
+    auto* axis = new QLogValueAxis(&chart);
+    axis->setBase(10);
+    // Whole decades, so that the axis has labels at both ends.
+    axis->setRange(std::pow(10.0, std::floor(std::log10(r.low))), std::pow(10.0, std::ceil(std::log10(r.high))));
+    axis->setLabelFormat("%g");
+    axis->setMinorTickCount(8);
+    axis->setTitleText(QString::fromStdString(model.x_title + " (log scale)"));
+    set_axis_fonts(*axis);
+    return axis;
+  }
   if (model.scatter) {
     // A sampled key's values anywhere in its range.
     const double pad = r.high > r.low ? (r.high - r.low) * 0.04 : 0.5;

@@ -73,6 +73,7 @@ std::vector<ChartModel> scatter_charts(const FolderResults& r, std::size_t measu
     chart.y_title = m.unit;
     chart.scale = m.scale;
     chart.scatter = true;
+    chart.x_log = key.range && key.range->scale == study::RangeScale::log;
     ChartLine line;
     line.label = "a point's mean over its runs";
     for (std::size_t p = 0; p < r.combinations.size(); ++p)

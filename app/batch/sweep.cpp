@@ -174,8 +174,11 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
       err << "kivra-batch: the runs are done, but their summary could not be written: " << c.summary_failure << "\n";
     if (code != 0) return code;
   }
+  // With common seeds every point's replicates share the first `replicates` seeds.
+  const std::size_t seeds = options.study.common_seeds ? static_cast<std::size_t>(options.study.replicates) : outcome.runs;
   out << "runs " << outcome.runs << "\tran " << outcome.ran << "\tskipped " << outcome.done_before << "\tseeds "
-      << outcome.first_seed << ".." << outcome.first_seed + static_cast<uint32_t>(outcome.runs - 1) << "\n";
+      << outcome.first_seed << ".." << outcome.first_seed + static_cast<uint32_t>(seeds - 1)
+      << (options.study.common_seeds ? " (common)" : "") << "\n";
   return 0;
 }
 
