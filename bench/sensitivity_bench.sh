@@ -20,7 +20,7 @@ else
 fi
 printf '[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=20\n' > "$work/tiny.ini"
 design=(--design sensitivity:1250 --range pd.DC=4..12 --range pd.CC=1..3 --range general.mutation=log:0.001..0.1
-        --range ca.punishment=0..1 --range ca.metanorms=0..1 --range ca.v_vr=1..10)
+        --range ca.punishment=0..1 --range ca.metanorms=0..1 --range pd.CD=-30..-4)
 
 # Planning alone: the same study into a folder of its own, stopped by a
 # settings file its first run cannot use would not plan at all, so the plan
@@ -33,6 +33,13 @@ if [ ! -e "$work/study/kivramr.dat" ]; then
   /usr/bin/time -f "%e s, peak %M kB" -o "$work/time.txt" \
     "$KIVRA_BATCH" --settings "$work/tiny.ini" "${design[@]}" --seed 1 --out "$work/study" > /dev/null
   printf '%-40s %s\n' "10 000 runs of 20 cycles" "$(cat "$work/time.txt")"
+fi
+# A grid of as many runs of the same world, for the speed of the runs alone.
+if [ ! -e "$work/grid/kivramr.dat" ]; then
+  /usr/bin/time -f "%e s, peak %M kB" -o "$work/time.txt" \
+    "$KIVRA_BATCH" --settings "$work/tiny.ini" --sweep pd.DC=4,5,6,7,8,9,10,11,12,13 --replicates 1000 --seed 1 \
+    --out "$work/grid" > /dev/null
+  printf '%-40s %s\n' "a grid of 10 000 runs of 20 cycles" "$(cat "$work/time.txt")"
 fi
 sync
 /usr/bin/time -f "%e s, peak %M kB" -o "$work/time.txt" "$KIVRA_BATCH" --report "$work/study" > /dev/null

@@ -7,6 +7,7 @@
 #include "engine/build_identity.h"
 #include "study/design_points.h"
 #include "study/run_definition.h"
+#include "study/text_fields.h"
 
 namespace kivra::study {
 
@@ -45,17 +46,6 @@ bool split_setting(const std::string& text, std::string& section, std::string& k
   key = text.substr(dot + 1, eq - dot - 1);
   rest = text.substr(eq + 1);
   return true;
-}
-
-std::vector<std::string> split_values(const std::string& values) {
-  std::vector<std::string> split;
-  std::size_t start = 0;
-  for (;;) {
-    const auto comma = values.find(',', start);
-    split.push_back(values.substr(start, comma - start));
-    if (comma == std::string::npos) return split;
-    start = comma + 1;
-  }
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -252,7 +242,7 @@ std::optional<StudyPlan> parse_plan(const std::string& text, std::string& why) {
       KeySweep s;
       std::string values;
       ok = split_setting(value, s.section, s.key, values);
-      s.values = split_values(values);
+      s.values = split_text(values, ',');
       plan.sweeps.push_back(s);
     } else if (name == "design") {
       const ParsedDesign design = parse_design(value);
@@ -276,7 +266,7 @@ std::optional<StudyPlan> parse_plan(const std::string& text, std::string& why) {
       int& number = name == "round size" ? rule.round_size : rule.max_replicates;
       ok = read_number(value, number) && number >= 1;
     } else if (name == "point") {
-      plan.points.push_back(split_values(value));
+      plan.points.push_back(split_text(value, ','));
     } else if (name == "settings") {
       plan.settings_text += value + "\n";
     } else {

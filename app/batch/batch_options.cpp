@@ -13,6 +13,7 @@
 #include "engine/build_identity.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
+#include "study/text_fields.h"
 
 namespace kivra::batch {
 
@@ -30,17 +31,6 @@ std::string split_key(const std::string& arg, std::string& section, std::string&
   rest = arg.substr(eq + 1);
   if (!is_settings_key(section, key)) return "'" + section + "." + key + "' is not a key of the settings file";
   return "";
-}
-
-std::vector<std::string> split_values(const std::string& text) {
-  std::vector<std::string> values;
-  std::size_t start = 0;
-  for (;;) {
-    const auto comma = text.find(',', start);
-    values.push_back(text.substr(start, comma - start));
-    if (comma == std::string::npos) return values;
-    start = comma + 1;
-  }
 }
 
 // A decimal number within [low, high]: leading zeros are zeros ("010" is
@@ -360,7 +350,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     std::string values;
     if (std::string why = split_key(s, w.section, w.key, values); !why.empty()) return refuse("--sweep: " + why);
     if (has_control_character(s)) return refuse("--sweep " + s + ": a value cannot hold tabs or line ends");
-    w.values = split_values(values);
+    w.values = study::split_text(values, ',');
     for (const std::string& v : w.values)
       if (auto why = setting_value_refusal(w.section, w.key, v)) return refuse("--sweep " + s + ": " + *why);
     // Two values of one model would be two levels of the key in the report.
