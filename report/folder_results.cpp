@@ -165,7 +165,7 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
   r.plan = plan;
   r.seed = plan.first_seed;
   const study::RunPlan runs = study::runs_of(plan);
-  for (const study::KeySweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values, std::nullopt});
+  for (const study::KeySweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values});
   r.sampled = plan.design.kind != study::DesignKind::grid;
   if (r.sampled) add_sampled_keys(plan, r);
   r.combinations.resize(runs.combinations());
@@ -287,7 +287,7 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator, std::si
       r.parameters.push_back({"", columns[col], values[0].empty() ? "(empty)" : values[0]});
       continue;
     }
-    ReportKey key{columns[col], values, std::nullopt};
+    ReportKey key{columns[col], values};
     const std::vector<double> at = key_positions(key);
     if (std::none_of(at.begin(), at.end(), [](double v) { return std::isnan(v); })) {
       // Numbers in their order; text as the lines give it.

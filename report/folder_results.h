@@ -27,7 +27,7 @@ namespace kivra::batch {
 struct ReportKey {
   std::string name;  // "pd.DC"; a summary column ("DC") in a folder of single runs
   std::vector<std::string> values;  // of a sampled design: every value drawn, in increasing order
-  std::optional<study::KeyRange> range;  // of a sampled design: the range the values were drawn over
+  std::optional<study::KeyRange> range = std::nullopt;  // of a sampled design: the range the values were drawn over
 };
 
 // The outcomes of one run, by measure; no number where the run left the field empty.
