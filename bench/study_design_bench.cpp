@@ -1,6 +1,6 @@
 // A sensitivity study of 10 000 points: planning it (the points' values from
-// Saltelli's design over eight ranges; checking the ranges against the
-// options), and its report's Sobol indices of one outcome with their
+// Saltelli's design over eight ranges; the plan recorded and read back with
+// runs.tsv's lines; checking the ranges against the options), and its report's Sobol indices of one outcome with their
 // bootstrap intervals (1000 resamples), without and with replicates. The
 // outcomes are a smooth function of the points plus noise, which costs the
 // estimators what a model's outcomes would.
@@ -14,6 +14,7 @@
 #include "settings/ini_file.h"
 #include "study/design_points.h"
 #include "study/settings_probe.h"
+#include "study/study_plan.h"
 
 namespace {
 
@@ -38,6 +39,26 @@ void PlanSensitivityStudyOf10000Points(benchmark::State& state) {
   state.counters["points"] = 10000;
 }
 BENCHMARK(PlanSensitivityStudyOf10000Points)->Unit(benchmark::kMillisecond);
+
+// The plan a study of 10 000 points records, and what a process that joins
+// the folder does with it: the plan's text (every point's values), read back,
+// its runs numbered and runs.tsv's lines made.
+void RecordAndReadThePlanOf10000Points(benchmark::State& state) {
+  study::Study st;
+  st.design = {study::DesignKind::sensitivity, 1000};
+  st.ranges = eight_ranges();
+  for (auto _ : state) {
+    const std::string text = study::plan_text(study::plan_of(st, 7, '.', "[general]\n", "world"));
+    std::string why;
+    const std::optional<study::StudyPlan> read = study::parse_plan(text, why);
+    const study::RunPlan runs = study::runs_of(*read);
+    std::size_t bytes = runs.table_header().size();
+    for (std::size_t i = 0; i < runs.runs(); ++i) bytes += runs.table_line(i).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["points"] = 10000;
+}
+BENCHMARK(RecordAndReadThePlanOf10000Points)->Unit(benchmark::kMillisecond);
 
 // 256 corners and the integers of the five short integer ranges.
 void CheckEightRangesAgainstTheOptions(benchmark::State& state) {

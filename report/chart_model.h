@@ -36,6 +36,8 @@ double band_high(const ChartPoint& p, Band band);
 double smoothed_low(const ChartPoint& p);
 double smoothed_high(const ChartPoint& p);
 
+inline constexpr std::size_t kMostScatterDots = 2000;
+
 struct ChartLine {
   std::vector<std::string> key_values;  // the line's value of each of ChartModel::line_keys
   std::string label;                    // for the legend
@@ -54,6 +56,11 @@ struct ChartModel {
   Scale scale = Scale::free;
   Band band = Band::ci95;
   bool smoothed = false;  // the points carry smoothed means and SDs (trajectories)
+  // Dots without a line or band: one per point of a sampled design. The
+  // picture draws at most kMostScatterDots of them, evenly spread over the
+  // points; the CSV file holds them all.
+  bool scatter = false;
+  bool x_log = false;  // of a scatter: the key's range is on a logarithmic scale
   std::vector<ChartLine> lines;
   // Of a chart split in parts ("1 of 2"): the y axis's range over every part,
   // and every part's legend, so that all parts are drawn to one scale and

@@ -14,6 +14,8 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -65,6 +67,28 @@ QAbstractAxis* x_axis_of(const ChartModel& model, QChart& chart) {
   for (const ChartLine& l : model.lines)
     for (const ChartPoint& p : l.points) r.add(p.x);
   if (r.low > r.high) r = {0, 1};
+  if (model.scatter && model.x_log && r.low > 0) {
+    auto* axis = new QLogValueAxis(&chart);
+    axis->setBase(10);
+    // Whole decades, so that the axis has labels at both ends.
+    axis->setRange(std::pow(10.0, std::floor(std::log10(r.low))), std::pow(10.0, std::ceil(std::log10(r.high))));
+    axis->setLabelFormat("%g");
+    axis->setMinorTickCount(8);
+    axis->setTitleText(QString::fromStdString(model.x_title + " (log scale)"));
+    set_axis_fonts(*axis);
+    return axis;
+  }
+  if (model.scatter) {
+    // A sampled key's values anywhere in its range.
+    const double pad = r.high > r.low ? (r.high - r.low) * 0.04 : 0.5;
+    auto* axis = new QValueAxis(&chart);
+    axis->setRange(r.low - pad, r.high + pad);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat("%g");
+    axis->setTitleText(QString::fromStdString(model.x_title));
+    set_axis_fonts(*axis);
+    return axis;
+  }
   if (model.x_labels.empty()) {
     // Cycles from 0 to the last, ticks at round numbers: 0, 200, ... 1200.
     const double step = round_step(r.high / 6);
@@ -207,6 +231,25 @@ std::unique_ptr<QChart> qt_chart_of(const ChartModel& model) {
   // the mean at each cycle thin, and smoothed thick in its smoothed band.
   for (const ChartLine& line : model.lines) {
     const QColor colour = colour_of_line(line.colour);
+    if (model.scatter) {
+      auto* dots = new QScatterSeries(chart.get());
+      const std::size_t n = line.points.size();
+      const std::size_t drawn = std::min(n, kMostScatterDots);
+      for (std::size_t i = 0; i < drawn; ++i) {
+        const ChartPoint& p = line.points[i * n / drawn];
+        dots->append(p.x, p.spread.mean);
+      }
+      QColor fill = colour;
+      fill.setAlpha(drawn > 300 ? 90 : 200);
+      dots->setColor(fill);
+      dots->setBorderColor(Qt::transparent);
+      dots->setMarkerSize(drawn > 300 ? 5 : 8);
+      dots->setName(QString::fromStdString(line.label));
+      chart->addSeries(dots);
+      dots->attachAxis(x);
+      dots->attachAxis(y);
+      continue;
+    }
     auto* upper = new QLineSeries(chart.get());
     auto* lower = new QLineSeries(chart.get());
     auto* mean = new QLineSeries(chart.get());

@@ -119,6 +119,8 @@ void read_plan_settings(const study::StudyPlan& plan, FolderResults& r, int32_t&
     const SettingValue& v = now[i];
     const bool swept = std::any_of(plan.sweeps.begin(), plan.sweeps.end(), [&](const study::KeySweep& s) {
       return same_key(s.section, v.section.c_str()) && same_key(s.key, v.key.c_str());
+    }) || std::any_of(plan.ranges.begin(), plan.ranges.end(), [&](const study::KeyRange& k) {
+      return same_key(k.key.section, v.section.c_str()) && same_key(k.key.key, v.key.c_str());
     });
     if (v.value != defaults[i].value && changes_results(v) && !swept) r.changed.push_back(v);
   }
@@ -131,18 +133,45 @@ int64_t cycles_of(const std::vector<study::KeySetting>& swept, int32_t planned) 
   return planned;
 }
 
+// The keys of a sampled design, each with every value its points drew in
+// increasing order, and each point's place among them.
+void add_sampled_keys(const study::StudyPlan& plan, FolderResults& r) {
+  const std::size_t block = static_cast<std::size_t>(study::replicate_block(study::study_of(plan)));
+  r.combinations.resize(plan.points.size());
+  for (ReportCombination& c : r.combinations) {
+    c.planned = block;
+    c.value.resize(plan.ranges.size());
+  }
+  for (std::size_t k = 0; k < plan.ranges.size(); ++k) {
+    std::vector<std::pair<double, std::string>> drawn;
+    for (const study::Point& p : plan.points) drawn.emplace_back(std::strtod(p[k].c_str(), nullptr), p[k]);
+    std::sort(drawn.begin(), drawn.end());
+    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+    ReportKey key{plan.ranges[k].key.name(), {}, plan.ranges[k]};
+    for (const auto& d : drawn) key.values.push_back(d.second);
+    for (std::size_t p = 0; p < plan.points.size(); ++p) {
+      const std::pair<double, std::string> value(std::strtod(plan.points[p][k].c_str(), nullptr), plan.points[p][k]);
+      r.combinations[p].value[k] = static_cast<std::size_t>(std::lower_bound(drawn.begin(), drawn.end(), value) -
+                                                            drawn.begin());
+    }
+    r.keys.push_back(std::move(key));
+  }
+}
+
 FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const ReadProgress& progress,
                       std::size_t trend_measure) {
   FolderResults r;
   r.trend_measure = trend_measure;
   r.plan = plan;
   r.seed = plan.first_seed;
-  const study::RunPlan runs(plan.sweeps, plan.replicates, plan.first_seed);
+  const study::RunPlan runs = study::runs_of(plan);
   for (const study::KeySweep& s : plan.sweeps) r.keys.push_back({s.section + "." + s.key, s.values});
+  r.sampled = plan.design.kind != study::DesignKind::grid;
+  if (r.sampled) add_sampled_keys(plan, r);
   r.combinations.resize(runs.combinations());
-  for (std::size_t c = 0; c < runs.combinations(); ++c) {
+  for (std::size_t c = 0; c < runs.combinations() && !r.sampled; ++c) {
     ReportCombination& combination = r.combinations[c];
-    combination.planned = static_cast<std::size_t>(plan.replicates);
+    combination.planned = static_cast<std::size_t>(runs.replication().block);
     // The first sweep outermost: the last key's value changes fastest.
     combination.value.resize(r.keys.size());
     std::size_t rest = c;
@@ -161,7 +190,7 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
   std::size_t read = 0;
   if (progress) progress(read, runs.runs());
   std::size_t with_trajectories = 0;
-  const std::size_t replicates = static_cast<std::size_t>(plan.replicates);
+  const std::size_t replicates = static_cast<std::size_t>(runs.replication().block);
   for (std::size_t combination = 0; combination < runs.combinations(); ++combination) {
     ReportCombination& c = r.combinations[combination];
     std::vector<RunOutcomes> outcomes;

@@ -26,7 +26,8 @@ namespace kivra::batch {
 // gives them.
 struct ReportKey {
   std::string name;  // "pd.DC"; a summary column ("DC") in a folder of single runs
-  std::vector<std::string> values;
+  std::vector<std::string> values;  // of a sampled design: every value drawn, in increasing order
+  std::optional<study::KeyRange> range = std::nullopt;  // of a sampled design: the range the values were drawn over
 };
 
 // The outcomes of one run, by measure; no number where the run left the field empty.
@@ -57,6 +58,7 @@ struct RunBuild {
 
 struct FolderResults {
   bool sweep = true;                // false: a folder of single runs, with no plan
+  bool sampled = false;             // a sweep of a sampled design: each combination is one drawn point
   std::optional<study::StudyPlan> plan;
   std::vector<ReportKey> keys;
   std::vector<ReportCombination> combinations;

@@ -53,7 +53,46 @@ std::string runs_described(const FolderResults& r, const std::vector<std::string
 
 }  // namespace
 
+// The points of a sampled design each at its own values: the outcome's mean
+// over each point's replicates against each key, as dots.
+std::vector<ChartModel> scatter_charts(const FolderResults& r, std::size_t measure) {
+  std::vector<ChartModel> charts;
+  const Measure& m = measures()[measure];
+  // Each point's spread once, for every key's chart: Student's t, as a
+  // bootstrap per point of a large study would take long and the dots draw means.
+  std::vector<ReplicateSpread> spreads;
+  for (const ReportCombination& c : r.combinations) spreads.push_back(spread_of(values_of(c, measure)));
+  for (std::size_t k = 0; k < r.keys.size(); ++k) {
+    const ReportKey& key = r.keys[k];
+    const std::vector<double> at = key_positions(key);
+    ChartModel chart;
+    chart.name = std::string("outcome_") + outcome_name(measure) + "_by_" + file_name_part(key.name);
+    chart.title = m.title;
+    chart.x_title = key.name;
+    chart.x_column = key.name;
+    chart.y_title = m.unit;
+    chart.scale = m.scale;
+    chart.scatter = true;
+    chart.x_log = key.range && key.range->scale == study::RangeScale::log;
+    ChartLine line;
+    line.label = "a point's mean over its runs";
+    for (std::size_t p = 0; p < r.combinations.size(); ++p)
+      if (spreads[p].n > 0) line.points.push_back({at[r.combinations[p].value[k]], spreads[p]});
+    std::stable_sort(line.points.begin(), line.points.end(),
+                     [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
+    chart.note = "Each dot is a point of the design, at its value of " + key.name +
+                 " and the mean of its runs, whatever the other keys.";
+    if (line.points.size() > kMostScatterDots)
+      chart.note += " " + std::to_string(kMostScatterDots) + " of the " + std::to_string(line.points.size()) +
+                    " points are drawn, evenly spread; the file has them all.";
+    chart.lines.push_back(std::move(line));
+    charts.push_back(std::move(chart));
+  }
+  return charts;
+}
+
 std::vector<ChartModel> outcome_charts(const FolderResults& r, std::size_t measure) {
+  if (r.sampled) return scatter_charts(r, measure);
   std::vector<ChartModel> charts;
   const Measure& m = measures()[measure];
   for (std::size_t k = 0; k < r.keys.size(); ++k) {

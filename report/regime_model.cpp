@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "report/chart_csv.h"
 #include "report/outcome_charts.h"
 #include "report/trajectory_charts.h"
 #include "report/trajectory_trend.h"
@@ -23,9 +24,25 @@ std::vector<std::string> values_of_point(const FolderResults& r, const ReportCom
   return values;
 }
 
-// One axis of a phase diagram: a column for each value of the key, labelled with it.
+// The columns of a sampled key with more values than this: equal bins of its range.
+constexpr std::size_t kPhaseBins = 8;
+
+// One axis of a phase diagram: a column for each value of the key, labelled
+// with it, or a sampled key's range cut into bins labelled "LO to HI".
 report::PhaseAxis axis_of(const ReportKey& key, std::vector<std::string>& labels) {
   const std::vector<double> at = key_positions(key);
+  if (key.range && at.size() > kPhaseBins) {
+    // An integer's cell reaches half a unit beyond it, so that the ends' values are in the end bins whole.
+    const bool whole = key.range->key.kind != study::KeyKind::real;
+    const bool log = key.range->scale == study::RangeScale::log;
+    const double low = whole ? (log ? std::max(key.range->low - 0.5, key.range->low / 1.5) : key.range->low - 0.5)
+                             : key.range->low;
+    const double high = whole ? key.range->high + 0.5 : key.range->high;
+    report::PhaseAxis axis = report::PhaseAxis::of_range(low, high, kPhaseBins, log);
+    for (std::size_t c = 0; c < axis.size(); ++c)
+      labels.push_back(csv_number(axis.lower(c)) + " to " + csv_number(axis.upper(c)));
+    return axis;
+  }
   report::PhaseAxis axis = report::PhaseAxis::of_values(at);
   labels.assign(axis.size(), "");
   for (std::size_t v = 0; v < at.size(); ++v)

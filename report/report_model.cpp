@@ -13,6 +13,9 @@ ReportModel report_model(FolderResults results, const RegimeChoices& choices) {
   const FolderResults& r = model.results;
   for (std::size_t m : reported_outcomes(r))
     model.outcomes.push_back({m, outcome_charts(r, m), outcome_table(r, m), strip_charts(r, m, choices)});
+  std::vector<std::size_t> outcomes;
+  for (const OutcomeSection& s : model.outcomes) outcomes.push_back(s.measure);
+  model.sensitivity = sensitivity_section(r, outcomes);
   model.regimes = regime_table(r, choices);
   // A regime outcome that no run gives has no diagram to draw.
   if (regime_outcome_reported(model)) model.phases = phase_charts(r, choices);

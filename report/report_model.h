@@ -9,6 +9,7 @@
 #include "report/chart_model.h"
 #include "report/folder_results.h"
 #include "report/regime_model.h"
+#include "report/sensitivity_section.h"
 
 namespace kivra::batch {
 
@@ -30,6 +31,7 @@ struct ReportModel {
   std::vector<TrajectorySection> trajectories;
   RegimeTable regimes;
   std::vector<PhaseChart> phases;
+  SensitivitySection sensitivity;  // of a study of the sensitivity design; no keys otherwise
 };
 
 ReportModel report_model(FolderResults results, const RegimeChoices& choices = {});

@@ -140,21 +140,40 @@ std::string plan_section(const ReportModel& model, const std::string& program) {
   std::string html = std::string("<h2>") + (r.sweep ? "The plan" : "The runs") + "</h2>\n<table class=\"plan\">\n";
   std::string keys;
   for (const ReportKey& k : r.keys) {
+    if (k.range) {
+      // A sampled key's values are as many as the points: its range says what they cover.
+      keys += "<code>" + html_text(study::range_text(*k.range)) + "</code>, " +
+              plural(k.values.size(), "value", "different values") + " drawn<br>";
+      continue;
+    }
     keys += "<code>" + html_text(k.name) + "</code>: ";
     for (std::size_t v = 0; v < k.values.size(); ++v) keys += (v ? ", " : "") + html_text(k.values[v]);
     keys += "<br>";
   }
   if (r.sweep) {
     const study::StudyPlan& plan = *r.plan;
-    html += row("Swept keys", keys.empty() ? "none: replicates of one setting" : keys);
+    if (r.sampled)
+      html += row("Design", "<code>" + html_text(study::design_text(plan.design)) + "</code>: " +
+                                plural(r.combinations.size(), "point", "points") +
+                                " drawn over the ranges, each at its own values");
+    html += row(r.sampled ? "Keys" : "Swept keys", keys.empty() ? "none: replicates of one setting" : keys);
     const std::size_t runs = r.planned_runs;
-    html += row("Replicates", plural(static_cast<std::size_t>(plan.replicates), "run", "runs") + " of each of " +
-                                  plural(r.combinations.size(), "combination", "combinations") + ": " +
-                                  plural(runs, "run", "runs"));
-    html += row("Seeds", runs == 1 ? std::to_string(plan.first_seed)
-                                   : std::to_string(plan.first_seed) + " to " +
-                                         std::to_string(plan.first_seed + runs - 1) + " (run i has seed " +
-                                         std::to_string(plan.first_seed) + " + i)");
+    const std::size_t block = r.combinations.empty() ? 1 : r.combinations[0].planned;
+    html += row("Replicates", plural(block, "run", "runs") + " of each of " +
+                                  plural(r.combinations.size(), r.sampled ? "point" : "combination",
+                                         r.sampled ? "points" : "combinations") +
+                                  ": " + plural(runs, "run", "runs"));
+    if (plan.common_seeds)
+      html += row("Seeds", "common seeds: replicate r of every " + std::string(r.sampled ? "point" : "combination") +
+                               " has seed " + std::to_string(plan.first_seed) + " + r (" +
+                               std::to_string(plan.first_seed) + " to " +
+                               std::to_string(plan.first_seed + block - 1) +
+                               "), so that they differ by their values and not by their seeds");
+    else
+      html += row("Seeds", runs == 1 ? std::to_string(plan.first_seed)
+                                     : std::to_string(plan.first_seed) + " to " +
+                                           std::to_string(plan.first_seed + runs - 1) + " (run i has seed " +
+                                           std::to_string(plan.first_seed) + " + i; no common seeds)");
     const bool cycles_swept = std::any_of(r.keys.begin(), r.keys.end(), [](const ReportKey& k) {
       return ::strcasecmp(k.name.c_str(), "general.n_cycles") == 0;
     });
@@ -347,6 +366,62 @@ std::string regimes_section(const ReportModel& model, const std::map<std::string
   return html;
 }
 
+std::string index_cell(const report::IndexEstimate& e) {
+  if (std::isnan(e.value)) return "<td class=\"n\"></td><td class=\"n\"></td>";
+  const std::string interval = std::isnan(e.low) ? "" : fixed(e.low, 3) + " to " + fixed(e.high, 3);
+  return "<td class=\"n\">" + fixed(e.value, 3) + "</td><td class=\"n\">" + interval +
+         (e.cannot_be_told_from_zero ? "<br>cannot be told from zero" : "") + "</td>";
+}
+
+std::string sensitivity_section_html(const ReportModel& model) {
+  const SensitivitySection& s = model.sensitivity;
+  if (s.keys.empty()) return "";
+  std::string html = "<h2>Which keys matter</h2>\n";
+  html += "<p class=\"lead\">Sobol indices from Saltelli's design of " + plural(s.base_rows, "base row", "base rows") +
+          ": the first-order index of a key is the share of an outcome's variance that the key makes alone "
+          "(Saltelli's 2010 estimator), the total index the share it has a hand in, alone or with others "
+          "(Jansen's). The 95 % intervals are percentile bootstrap intervals over the base rows (" +
+          std::to_string(report::kBootstrapResamples) + " resamples, seeded from the study's seed, " +
+          std::to_string(model.results.seed) + "). An index whose interval reaches zero cannot be told from zero: "
+          "the runs do not show that the key matters. ";
+  html += s.replicates > 1
+              ? "With " + std::to_string(s.replicates) +
+                    " replicates of every point, the seeds' part of the variance is estimated from them and taken "
+                    "out: the indices are those of a point's expected outcome (corrected indices), so that a key "
+                    "without effect reads as one. "
+              : std::string("With one run of every point, the seeds' part of the variance cannot be told from the "
+                            "parameters' and is counted as theirs: it adds to every total index (--replicates 2 or "
+                            "more would take it out). ");
+  html += s.common_seeds ? "The study used common seeds (replicate r of every point had the same seed)."
+                         : "The study did not use common seeds (every run had its own seed).";
+  html += "</p>\n";
+  for (const SensitivityTable& t : s.tables) {
+    const Measure& m = measures()[t.measure];
+    const report::SensitivityEstimate& e = t.estimate;
+    html += "<h3>" + html_text(m.title) + " (<code>" + html_text(outcome_name(t.measure)) + "</code>)</h3>\n";
+    if (!e.no_estimate.empty()) {
+      html += "<p class=\"note\">No indices: " + html_text(e.no_estimate) + ". Data: " + csv_link(t.name) + "</p>\n";
+      continue;
+    }
+    html += "<table class=\"numbers\"><tr><th>key</th><th>first order</th><th>95 % CI</th><th>total</th>"
+            "<th>95 % CI</th></tr>\n";
+    for (std::size_t k = 0; k < s.keys.size(); ++k)
+      html += "<tr><td><code>" + html_text(s.keys[k]) + "</code></td>" + index_cell(e.first_order.at(k)) +
+              index_cell(e.total.at(k)) + "</tr>\n";
+    html += "</table>\n<p class=\"note\">Variance of the outcome: " +
+            fixed(e.parameters_variance, m.decimals + 2) + " from the parameters";
+    if (!std::isnan(e.seed_variance))
+      html += ", " + fixed(e.seed_variance, m.decimals + 2) + " from the seeds (the seeds' share " +
+              fixed(100 * e.seed_share, 1) + " %)";
+    html += ". " + plural(e.rows_used, "base row", "base rows") + " used";
+    if (e.rows_left_out > 0)
+      html += "; " + plural(e.rows_left_out, "base row was", "base rows were") +
+              " left out whole, as a run of theirs failed or gave no number";
+    html += ". Data: " + csv_link(t.name) + "</p>\n";
+  }
+  return html;
+}
+
 std::string trajectories_section(const ReportModel& model, const std::map<std::string, std::string>& pictures) {
   std::string html = "<h2>Trajectories</h2>\n";
   if (model.trajectories.empty())
@@ -396,6 +471,7 @@ std::string report_page(const ReportModel& model, const std::map<std::string, st
   html += "<link rel=\"icon\" href=\"data:,\">\n<title>" + html_text(title) + "</title>\n<style>" + kStyle +
           "</style>\n</head>\n<body>\n<h1>" + html_text(title) + "</h1>\n";
   html += plan_section(model, program);
+  html += sensitivity_section_html(model);
   html += outcomes_section(model, pictures);
   html += regimes_section(model, pictures);
   html += trajectories_section(model, pictures);

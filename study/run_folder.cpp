@@ -183,14 +183,14 @@ ExpectedRun planned_run(const StudyContext& sweep, const PlannedRun& run, TSimPa
 std::string PlannedRuns::load(const StudyPlan& plan) {
   study_ = study_of(plan);
   earlier_ = plan.from_earlier_version();
-  runs_.emplace(plan.sweeps, plan.replicates, plan.first_seed);
+  runs_.emplace(runs_of(plan));
   combination_.reset();
   return settings_.hold(plan.settings_text, "the settings the plan records");
 }
 
 ExpectedRun PlannedRuns::run(std::size_t index) {
   const PlannedRun run = runs_->run(index);
-  const std::size_t combination = index / static_cast<std::size_t>(study_.replicates);
+  const std::size_t combination = run_place(runs_->replication(), index).point;
   if (combination_ != combination) {
     params_ = planned_params(study_, run.swept, /*force_summary=*/true, settings_.source());
     combination_ = combination;

@@ -6,11 +6,24 @@
 namespace kivra::study {
 
 RunPlan::RunPlan(std::vector<KeySweep> sweeps, int replicates, uint32_t first_seed)
-    : sweeps_(std::move(sweeps)), replicates_(replicates), first_seed_(first_seed), combinations_(1) {
+    : RunPlan(std::move(sweeps), Replication{first_seed, replicates, false}) {}
+
+RunPlan::RunPlan(std::vector<KeySweep> sweeps, Replication replication)
+    : sweeps_(std::move(sweeps)), replication_(replication), combinations_(1) {
   for (const KeySweep& s : sweeps_) combinations_ *= s.values.size();
 }
 
+RunPlan::RunPlan(std::vector<KeyRange> ranges, std::vector<Point> points, Replication replication)
+    : ranges_(std::move(ranges)), points_(std::move(points)), replication_(replication),
+      combinations_(points_.size()) {}
+
 std::vector<KeySetting> RunPlan::combination(std::size_t c) const {
+  if (!ranges_.empty()) {
+    std::vector<KeySetting> drawn(ranges_.size());
+    for (std::size_t k = 0; k < ranges_.size(); ++k)
+      drawn[k] = {ranges_[k].key.section, ranges_[k].key.key, points_[c][k]};
+    return drawn;
+  }
   // The last sweep varies fastest, so the first one is the outermost loop.
   std::vector<KeySetting> swept(sweeps_.size());
   for (std::size_t k = sweeps_.size(); k-- > 0;) {
@@ -22,13 +35,19 @@ std::vector<KeySetting> RunPlan::combination(std::size_t c) const {
 }
 
 PlannedRun RunPlan::run(std::size_t index) const {
-  return {static_cast<int>(index), first_seed_ + static_cast<uint32_t>(index),
-          combination(index / static_cast<std::size_t>(replicates_))};
+  return {static_cast<int>(index), run_seed(replication_, index), combination(run_place(replication_, index).point)};
+}
+
+std::vector<std::string> RunPlan::key_names() const {
+  std::vector<std::string> names;
+  for (const KeySweep& s : sweeps_) names.push_back(s.section + "." + s.key);
+  for (const KeyRange& r : ranges_) names.push_back(r.key.name());
+  return names;
 }
 
 std::string RunPlan::table_header() const {
   std::string text = "index\tseed";
-  for (const KeySweep& s : sweeps_) text += "\t" + s.section + "." + s.key;
+  for (const std::string& name : key_names()) text += "\t" + name;
   return text + "\n";
 }
 

@@ -1,13 +1,16 @@
 #pragma once
-// The runs of a sweep: every combination of the swept values (the first sweep
-// outermost) times the replicates, numbered from 0; run i uses seed S + i.
-// A plan is computed run by run from its index, so its memory does not grow
-// with the number of runs.
+// The runs of a sweep: every point of its design (a combination of the swept
+// values, the first sweep outermost, or a point drawn over its ranges) times
+// the replicates, numbered point by point from 0 (replicate_seeds.h); run i
+// uses seed S + i, or S + its replicate with common seeds. A grid's plan is
+// computed run by run from its index, so its memory does not grow with the
+// number of runs.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "study/replicate_seeds.h"
 #include "study/study.h"
 
 namespace kivra::study {
@@ -21,12 +24,20 @@ struct PlannedRun {
 class RunPlan {
  public:
   RunPlan(std::vector<KeySweep> sweeps, int replicates, uint32_t first_seed);
+  RunPlan(std::vector<KeySweep> sweeps, Replication replication);
+  // The points of a sampled design, one value per range in each.
+  RunPlan(std::vector<KeyRange> ranges, std::vector<Point> points, Replication replication);
 
-  // Combinations of swept values; each is run `replicates` times in a row.
+  // Points of the design (combinations of swept values); each owns
+  // `replication.block` runs in a row.
   std::size_t combinations() const { return combinations_; }
-  std::size_t runs() const { return combinations_ * static_cast<std::size_t>(replicates_); }
-  uint32_t first_seed() const { return first_seed_; }
+  std::size_t runs() const { return combinations_ * static_cast<std::size_t>(replication_.block); }
+  uint32_t first_seed() const { return replication_.first_seed; }
+  const Replication& replication() const { return replication_; }
   const std::vector<KeySweep>& sweeps() const { return sweeps_; }
+
+  // "SECTION.KEY" of each key the points vary, in the points' order.
+  std::vector<std::string> key_names() const;
 
   // The swept values of combination c (0 <= c < combinations()).
   std::vector<KeySetting> combination(std::size_t c) const;
@@ -39,8 +50,9 @@ class RunPlan {
 
  private:
   std::vector<KeySweep> sweeps_;
-  int replicates_;
-  uint32_t first_seed_;
+  std::vector<KeyRange> ranges_;
+  std::vector<Point> points_;  // of a sampled design; empty for a grid
+  Replication replication_;
   std::size_t combinations_;
 };
 

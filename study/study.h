@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "study/design.h"
+#include "study/key_range.h"
+#include "study/until_sure.h"
+
 namespace kivra::study {
 
 // One key of the settings file and a value for it ("pd.DC=6").
@@ -43,6 +47,15 @@ struct EmbeddedSettings {
 struct Study {
   std::vector<KeySetting> sets;
   std::vector<KeySweep> sweeps;       // the first one outermost
+  // How the points are chosen: the grid of the sweeps' values, or N points
+  // drawn over `ranges` (from the first seed, where the design is random).
+  Design design;
+  std::vector<KeyRange> ranges;
+  // Replicate r of every point takes the seed first_seed + r.
+  bool common_seeds = false;
+  // Replicates added in rounds until an outcome is known closely enough;
+  // each point then owns max_replicates run indices and `replicates` is unused.
+  std::optional<UntilSure> until_sure;
   int replicates = 1;                 // runs of each combination, in a row
   std::optional<uint32_t> first_seed;  // run i has seed first_seed + i; nothing: drawn from the clock
   Shard shard;

@@ -29,7 +29,7 @@ DatabaseInputMaker::DatabaseInputMaker(const std::string& plan_text, const Study
     sets_.push_back(k);
   }
   for (const KeySetting& k : sets_) input_.keys.push_back(k.section + "." + k.key);
-  for (const KeySweep& s : plan.sweeps) input_.keys.push_back(s.section + "." + s.key);
+  for (const std::string& name : runs_of(plan).key_names()) input_.keys.push_back(name);
 }
 
 void DatabaseInputMaker::add_verified(const PlannedRun& run, int32_t cycles, const std::string& build) {
@@ -62,7 +62,7 @@ std::optional<DatabaseInput> study_folder_input(const fs::path& dir, std::string
   PlannedRuns planned;
   if (why = planned.load(*plan); !why.empty()) return std::nullopt;
   DatabaseInputMaker maker(text, *plan, dir);
-  const RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
+  const RunPlan runs = runs_of(*plan);
   for (std::size_t i = 0; i < runs.runs(); ++i) {
     const PlannedRun run = runs.run(i);
     const RunCheck check = verify_run(dir / run_folder_name(i), planned.run(i));

@@ -213,6 +213,7 @@ class StudyReader {
   bool read_study_key(const IniLine& l);
   bool read_setting(const IniLine& l, std::vector<StudySetting>& into, const char* section_name);
   bool read_sweep(const IniLine& l);
+  bool read_range(const IniLine& l);
   // The line of a key already given in [set] or [sweep], or 0.
   int set_or_swept_on(const std::string& section, const std::string& key) const;
 
@@ -224,6 +225,7 @@ class StudyReader {
   int settings_line_ = 0;  // of `settings = FILE`
   int embedded_line_ = 0;  // of the [settings] header
   int cycles_line_ = 0;
+  int design_line_ = 0;
 };
 
 int StudyReader::set_or_swept_on(const std::string& section, const std::string& key) const {
@@ -231,7 +233,20 @@ int StudyReader::set_or_swept_on(const std::string& section, const std::string& 
     if (same_key(s.section, s.key, section, key)) return s.line;
   for (const StudySweep& s : study_.sweeps)
     if (same_key(s.section, s.key, section, key)) return s.line;
+  for (const StudyRange& r : study_.ranges)
+    if (same_key(r.range.key.section, r.range.key.key, section, key)) return r.line;
   return 0;
+}
+
+bool StudyReader::read_range(const IniLine& l) {
+  const std::string name(l.name);
+  std::string section, key;
+  if (!split_key_name(name, section, key))
+    return refuse(l.number, name, "keys of [range] are SECTION.KEY, such as pd.DC");
+  const ParsedRange parsed = parse_key_range(name + "=" + std::string(l.value));
+  if (!parsed.range) return refuse(l.number, name, parsed.refusal);
+  study_.ranges.push_back({*parsed.range, l.number});
+  return true;
 }
 
 bool StudyReader::read_study_key(const IniLine& l) {
@@ -267,14 +282,22 @@ bool StudyReader::read_study_key(const IniLine& l) {
   } else if (lowered("charts")) {
     if (value != kYes && value != kNo) return refuse(l.number, name, "is yes or no, not '" + value + "'");
     study_.charts = value == kYes;
+  } else if (lowered("design")) {
+    const ParsedDesign design = parse_design(value);
+    if (!design.design) return refuse(l.number, name, design.refusal);
+    study_.design = *design.design;
+    design_line_ = l.number;
+  } else if (lowered("common_seeds")) {
+    if (value != kYes && value != kNo) return refuse(l.number, name, "is yes or no, not '" + value + "'");
+    study_.common_seeds = value == kYes;
   } else if (lowered("pictures")) {
     const auto n = count_in<int>(value, 1, kMostPictures, why);
     if (!n) return refuse(l.number, name, why);
     study_.pictures = *n;
   } else {
     return refuse(l.number, name,
-                  "is not a key of [study] (name, settings, replicates, first_seed, cycles, checkpoint_every, "
-                  "charts, pictures)");
+                  "is not a key of [study] (name, settings, design, replicates, first_seed, common_seeds, cycles, "
+                  "checkpoint_every, charts, pictures)");
   }
   return true;
 }
@@ -309,7 +332,7 @@ bool StudyReader::read_sweep(const IniLine& l) {
 }
 
 ReadStudy StudyReader::read(std::string_view text) {
-  enum class Section { none, study, set, sweep, settings } section = Section::none;
+  enum class Section { none, study, set, sweep, range, settings } section = Section::none;
   for (const IniLine& l : ini_lines(text)) {
     if (l.kind == IniLine::header) {
       if (!l.named) return {std::nullopt, where(file_, l.number, "") + "'" + std::string(l.text) +
@@ -321,13 +344,15 @@ ReadStudy StudyReader::read(std::string_view text) {
         section = Section::set;
       } else if (same_name(s, "sweep")) {
         section = Section::sweep;
+      } else if (same_name(s, "range")) {
+        section = Section::range;
       } else if (same_name(s, "settings")) {
         section = Section::settings;
         if (!study_.embedded_settings) study_.embedded_settings.emplace();
         if (!embedded_line_) embedded_line_ = l.number;
       } else {
         return {std::nullopt, where(file_, l.number, "") + "[" + std::string(s) +
-                                  "] is not a section of a study file ([study], [set], [sweep], [settings])"};
+                                  "] is not a section of a study file ([study], [set], [sweep], [range], [settings])"};
       }
       continue;
     }
@@ -360,6 +385,15 @@ ReadStudy StudyReader::read(std::string_view text) {
         ok = read_sweep(l);
         break;
       }
+      case Section::range: {
+        std::string s, k;
+        if (split_key_name(l.name, s, k))
+          if (const int line = set_or_swept_on(s, k))
+            return {std::nullopt, where(file_, l.number, l.name) + "given twice (first on line " +
+                                      std::to_string(line) + "); a key is set, swept or drawn, one of them"};
+        ok = read_range(l);
+        break;
+      }
       case Section::settings:
         ok = read_setting(l, *study_.embedded_settings, "settings");
         break;
@@ -380,10 +414,26 @@ ReadStudy StudyReader::read(std::string_view text) {
       if (same_key(s.section, s.key, "general", "n_cycles"))
         return {std::nullopt, where(file_, std::max(s.line, cycles_line_), "cycles") +
                                   "cycles and the swept general.n_cycles both set the number of cycles; give one"};
+  const bool sampled = study_.design.kind != DesignKind::grid;
+  if (sampled && study_.ranges.empty())
+    return {std::nullopt, where(file_, design_line_, "design") + design_text(study_.design) +
+                              " draws its points over ranges: give each key it varies under [range]"};
+  if (!sampled && !study_.ranges.empty())
+    return {std::nullopt, where(file_, study_.ranges[0].line, "") +
+                              "[range] gives the keys of a sampled design: give design = latin-hypercube:N, "
+                              "sobol:N or sensitivity:N under [study], or list a grid's values under [sweep]"};
+  if (sampled && !study_.sweeps.empty())
+    return {std::nullopt, where(file_, study_.sweeps[0].line, "") + "[sweep] lists the values of a grid, and " +
+                              design_text(study_.design) + " draws its points; give the key a [range] instead"};
+  for (const StudyRange& r : study_.ranges)
+    if (cycles_line_ && same_key(r.range.key.section, r.range.key.key, "general", "n_cycles"))
+      return {std::nullopt, where(file_, std::max(r.line, cycles_line_), "cycles") +
+                                "cycles and the drawn general.n_cycles both set the number of cycles; give one"};
   if (const std::size_t runs = study_.runs(); runs > kMostSweptValues)
     return {std::nullopt, file_ + ": the sweeps times the replicates make more than " +
                               std::to_string(kMostSweptValues) + " runs"};
-  if (study_.first_seed && seed_beyond_range({*study_.first_seed, 1, false}, study_.runs()))
+  if (study_.first_seed &&
+      seed_beyond_range({*study_.first_seed, study_.replicates, study_.common_seeds}, study_.runs() / study_.replicates))
     return {std::nullopt, where(file_, 0, "first_seed") + "the last of the " + std::to_string(study_.runs()) +
                               " runs would take a seed above " + std::to_string(kLargestSeed) +
                               ", the largest the summary's r_seed column holds"};
@@ -441,6 +491,7 @@ ReadSweep read_sweep(const std::string& section, const std::string& key, const s
 
 std::size_t StudyFile::runs() const {
   std::size_t runs = static_cast<std::size_t>(replicates);
+  if (design.kind != DesignKind::grid) return std::min(runs * sampled_point_count(design, ranges.size()), kMostSweptValues + 1);
   for (const StudySweep& s : sweeps) runs = std::min(runs * s.values.size(), kMostSweptValues + 1);
   return runs;
 }
@@ -468,8 +519,10 @@ std::string study_text(const StudyFile& study) {
   std::string t = "[study]\n";
   if (!one_line(study.name).empty()) t += "name = " + one_line(study.name) + "\n";
   if (study.settings_file) t += "settings = " + one_line(*study.settings_file) + "\n";
+  if (study.design.kind != DesignKind::grid) t += "design = " + design_text(study.design) + "\n";
   t += "replicates = " + std::to_string(study.replicates) + "\n";
   if (study.first_seed) t += "first_seed = " + std::to_string(*study.first_seed) + "\n";
+  if (study.common_seeds) t += std::string("common_seeds = ") + kYes + "\n";
   if (study.cycles) t += "cycles = " + std::to_string(*study.cycles) + "\n";
   if (study.checkpoint_every) t += "checkpoint_every = " + std::to_string(*study.checkpoint_every) + "\n";
   t += std::string("charts = ") + (study.charts ? kYes : kNo) + "\n";
@@ -488,6 +541,14 @@ std::string study_text(const StudyFile& study) {
         for (std::size_t i = 0; i < s.values.size(); ++i) t += (i ? "," : "") + s.values[i];
       }
       t += "\n";
+    }
+  }
+  if (!study.ranges.empty()) {
+    t += "\n[range]\n";
+    for (const StudyRange& r : study.ranges) {
+      const std::string text = range_text(r.range);  // "SECTION.KEY=LO..HI"
+      const std::size_t equals = text.find('=');
+      t += text.substr(0, equals) + " = " + text.substr(equals + 1) + "\n";
     }
   }
   if (study.embedded_settings) {

@@ -23,6 +23,17 @@
 //   [settings]                     ; or, instead of a settings file, the
 //   general.w_width = 12           ; settings embedded (the defaults but these)
 //
+// A study of a sampled design gives the design and its keys' ranges in
+// place of [sweep]:
+//
+//   [study]
+//   design = sensitivity:64        ; or latin-hypercube:N, sobol:N (grid: [sweep])
+//   common_seeds = yes             ; replicate r of every point has seed first_seed + r
+//
+//   [range]
+//   pd.DC = 2..12
+//   general.mutation = log:0.001..0.1
+//
 // Every key of [study] may be left out (one replicate; the seed, the cycles
 // and the settings as kivra-batch takes them without the matching option).
 // A study file is read strictly: what a reader could mistake is refused,
@@ -35,6 +46,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "study/design.h"
+#include "study/key_range.h"
 
 namespace kivra {
 class IniFile;
@@ -73,6 +87,12 @@ struct StudySweep {
   int line = 0;
 };
 
+// A key a sampled design draws over ("pd.DC = 2..12").
+struct StudyRange {
+  KeyRange range;
+  int line = 0;
+};
+
 struct StudyFile {
   std::string name;
   // The settings the runs start from: a settings file (as written, relative
@@ -83,6 +103,9 @@ struct StudyFile {
   std::optional<std::vector<StudySetting>> embedded_settings;
   std::vector<StudySetting> sets;
   std::vector<StudySweep> sweeps;
+  Design design;                   // grid: the sweeps' values; else points drawn over `ranges`
+  std::vector<StudyRange> ranges;
+  bool common_seeds = false;
   int replicates = 1;
   std::optional<uint32_t> first_seed;
   std::optional<int32_t> cycles;
@@ -90,7 +113,8 @@ struct StudyFile {
   bool charts = false;
   std::optional<int> pictures;
 
-  // The runs it plans: the swept values' combinations times the replicates.
+  // The runs it plans: the swept values' combinations (or the design's
+  // points) times the replicates.
   std::size_t runs() const;
 };
 

@@ -159,7 +159,8 @@ std::string runs_table_difference(const fs::path& dir, const RunPlan& runs) {
 }
 
 FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text, const RunPlan& runs,
-                               const WaitingForLock& waiting, const StopRequest* stop) {
+                               const WaitingForLock& waiting, const StopRequest* stop,
+                               const std::string& extended_plan) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return {FolderReady::failed, dir.string() + ": " + ec.message(), ""};
@@ -188,6 +189,9 @@ FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text
       return {FolderReady::failed, failed, ""};
   } else if (!why.empty()) {
     return {FolderReady::failed, (dir / kPlanFile).string() + ": " + why, ""};
+  } else if (!extended_plan.empty() && recorded == extended_plan) {
+    if (std::string failed = write_file_atomically(dir / kPlanFile, plan_text); !failed.empty())
+      return {FolderReady::failed, failed, ""};
   } else if (const std::string difference = first_plan_difference(recorded, plan_text); !difference.empty()) {
     return {FolderReady::refused,
             dir.string() + " holds a sweep with another plan (" + kPlanFile + "): " + difference +

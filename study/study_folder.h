@@ -65,9 +65,11 @@ struct FolderReady {
 // the sweep writes (other entries are left alone and named in the note).
 // Then the temporary files of killed processes are removed and runs.tsv is
 // written unless it already lists the plan's runs. All of it under the
-// folder's lock.
+// folder's lock. A folder whose plan is `extended_plan` (not empty) takes
+// `plan_text` in its place: the larger study keeps the smaller one's runs.
 FolderReady ready_sweep_folder(const std::filesystem::path& dir, const std::string& plan_text, const RunPlan& runs,
-                               const WaitingForLock& waiting, const StopRequest* stop);
+                               const WaitingForLock& waiting, const StopRequest* stop,
+                               const std::string& extended_plan = "");
 
 // Whether runs.tsv lists exactly the plan's runs: "" when it does, else the
 // first line that differs.

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "engine/build_identity.h"
+#include "study/design_points.h"
 #include "study/run_definition.h"
+#include "study/text_fields.h"
 
 namespace kivra::study {
 
@@ -20,6 +22,13 @@ std::string join_values(const std::vector<std::string>& values) {
   std::string text;
   for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + values[i];
   return text;
+}
+
+// The shortest text that reads back as the number.
+std::string real_text(double value) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, r.ptr);
 }
 
 template <typename T>
@@ -70,6 +79,11 @@ StudyPlan plan_of(const Study& study, uint32_t first_seed, char decimal_separato
   plan.checkpoint_every = study.checkpoint_every;
   plan.sets = study.sets;
   plan.sweeps = study.sweeps;
+  plan.design = study.design;
+  plan.ranges = study.ranges;
+  if (study.design.kind != DesignKind::grid) plan.points = sampled_points(study.design, study.ranges, first_seed);
+  plan.common_seeds = study.common_seeds;
+  plan.until_sure = study.until_sure;
   plan.lenient_settings = study.lenient_settings;
   plan.settings_text = settings_text;
   return plan;
@@ -79,6 +93,10 @@ Study study_of(const StudyPlan& plan) {
   Study study;
   study.sets = plan.sets;
   study.sweeps = plan.sweeps;
+  study.design = plan.design;
+  study.ranges = plan.ranges;
+  study.common_seeds = plan.common_seeds;
+  study.until_sure = plan.until_sure;
   study.replicates = plan.replicates;
   study.first_seed = plan.first_seed;
   study.cycles = plan.cycles;
@@ -89,6 +107,16 @@ Study study_of(const StudyPlan& plan) {
   study.checkpoint_every = plan.checkpoint_every;
   study.lenient_settings = plan.lenient_settings.value_or(true);
   return study;
+}
+
+int replicate_block(const Study& study) {
+  return study.until_sure ? study.until_sure->max_replicates : study.replicates;
+}
+
+RunPlan runs_of(const StudyPlan& plan) {
+  const Replication replication{plan.first_seed, replicate_block(study_of(plan)), plan.common_seeds};
+  if (plan.design.kind == DesignKind::grid) return RunPlan(plan.sweeps, replication);
+  return RunPlan(plan.ranges, plan.points, replication);
 }
 
 PlanningBuildCheck check_planning_build(const std::filesystem::path& dir, const StudyPlan& recorded) {
@@ -133,6 +161,17 @@ std::string plan_text(const StudyPlan& plan) {
   if (plan.checkpoint_every) t += "checkpoint every: " + std::to_string(*plan.checkpoint_every) + "\n";
   for (const KeySetting& k : plan.sets) t += "set: " + k.section + "." + k.key + "=" + k.value + "\n";
   for (const KeySweep& s : plan.sweeps) t += "sweep: " + s.section + "." + s.key + "=" + join_values(s.values) + "\n";
+  // A grid without the later options records what it always did, so that
+  // folders planned before them still match.
+  if (plan.design.kind != DesignKind::grid) t += "design: " + design_text(plan.design) + "\n";
+  for (const KeyRange& r : plan.ranges) t += "range: " + range_text(r) + "\n";
+  if (plan.common_seeds) t += "common seeds: yes\n";
+  if (plan.until_sure) {
+    t += "until sure: " + plan.until_sure->outcome + "=" + real_text(plan.until_sure->half_width) + "\n";
+    t += "max replicates: " + std::to_string(plan.until_sure->max_replicates) + "\n";
+    t += "round size: " + std::to_string(plan.until_sure->round_size) + "\n";
+  }
+  for (const Point& p : plan.points) t += "point: " + join_values(p) + "\n";
   if (plan.lenient_settings)
     t += std::string("settings file: ") + (*plan.lenient_settings ? kLenient : kChecked) + "\n";
   for (const std::string& line : lines_of(plan.settings_text)) t += "settings: " + line + "\n";
@@ -203,14 +242,31 @@ std::optional<StudyPlan> parse_plan(const std::string& text, std::string& why) {
       KeySweep s;
       std::string values;
       ok = split_setting(value, s.section, s.key, values);
-      std::size_t start = 0;
-      for (;;) {
-        const auto comma = values.find(',', start);
-        s.values.push_back(values.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
+      s.values = split_text(values, ',');
       plan.sweeps.push_back(s);
+    } else if (name == "design") {
+      const ParsedDesign design = parse_design(value);
+      ok = design.design.has_value();
+      if (ok) plan.design = *design.design;
+    } else if (name == "range") {
+      const ParsedRange range = parse_key_range(value);
+      ok = range.range.has_value();
+      if (ok) plan.ranges.push_back(*range.range);
+    } else if (name == "common seeds") {
+      ok = value == "yes";
+      plan.common_seeds = ok;
+    } else if (name == "until sure") {
+      const auto eq = value.find('=');
+      UntilSure& rule = plan.until_sure ? *plan.until_sure : plan.until_sure.emplace();
+      ok = eq != std::string::npos && eq > 0 && read_number(value.substr(eq + 1), rule.half_width) &&
+           rule.half_width > 0;
+      rule.outcome = value.substr(0, eq);
+    } else if (name == "max replicates" || name == "round size") {
+      UntilSure& rule = plan.until_sure ? *plan.until_sure : plan.until_sure.emplace();
+      int& number = name == "round size" ? rule.round_size : rule.max_replicates;
+      ok = read_number(value, number) && number >= 1;
+    } else if (name == "point") {
+      plan.points.push_back(split_text(value, ','));
     } else if (name == "settings") {
       plan.settings_text += value + "\n";
     } else {
@@ -223,6 +279,19 @@ std::optional<StudyPlan> parse_plan(const std::string& text, std::string& why) {
   }
   if (!has_seed || !has_replicates || !has_shards) {
     why = "it lacks the first seed, the replicates or the shards";
+    return std::nullopt;
+  }
+  // A sampled design's runs are its recorded points: each must give every range a value.
+  const bool sampled = plan.design.kind != DesignKind::grid;
+  const bool points_fit = std::all_of(plan.points.begin(), plan.points.end(),
+                                      [&](const Point& p) { return p.size() == plan.ranges.size(); });
+  if (sampled != !plan.ranges.empty() || !points_fit ||
+      (sampled && plan.points.size() != sampled_point_count(plan.design, plan.ranges.size()))) {
+    why = "its design, ranges and points do not agree";
+    return std::nullopt;
+  }
+  if (plan.until_sure && (plan.until_sure->outcome.empty() || plan.until_sure->max_replicates < 1)) {
+    why = "its replicates until sure lack the outcome or the most replicates";
     return std::nullopt;
   }
   return plan;

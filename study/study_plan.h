@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "study/run_numbering.h"
 #include "study/study.h"
 
 namespace kivra::study {
@@ -35,6 +36,13 @@ struct StudyPlan {
   std::optional<int32_t> checkpoint_every;
   std::vector<KeySetting> sets;
   std::vector<KeySweep> sweeps;
+  // A sampled design: its ranges and every point it drew, as the values'
+  // texts, so that the runs never depend on drawing them again.
+  Design design;
+  std::vector<KeyRange> ranges;
+  std::vector<Point> points;
+  bool common_seeds = false;
+  std::optional<UntilSure> until_sure;
   // Whether the settings file is read leniently, as the desktop reads it.
   // Nothing in a plan of version 1.0, which read every file so and whose runs
   // recorded neither their definition nor, in their checkpoints, their run.
@@ -45,9 +53,16 @@ struct StudyPlan {
 };
 
 // The plan of a study, with the given first seed, settings text and
-// pictures' base name.
+// pictures' base name; a sampled design's points are drawn here.
 StudyPlan plan_of(const Study& study, uint32_t first_seed, char decimal_separator,
                   const std::string& settings_text, const std::string& image_name);
+
+// The runs the plan gives, numbered point by point.
+RunPlan runs_of(const StudyPlan& plan);
+
+// The run indices each point of the plan owns: its replicates, or the most it
+// may run until sure.
+int replicate_block(const Study& study);
 
 // The plan as the folder records it: one "name: value" line each, the
 // settings file's lines last, each after "settings: ".

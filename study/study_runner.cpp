@@ -13,6 +13,7 @@
 
 #include "engine/random_source.h"
 #include "engine/simulation.h"
+#include "study/design_points.h"
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
 #include "study/run_preparation.h"
@@ -24,9 +25,6 @@ namespace kivra::study {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The summary's r_seed column holds a signed 32-bit number.
-constexpr uint64_t kLargestSeed = std::numeric_limits<int32_t>::max();
 
 // What became of one run: finished (one way or another), left to the
 // process that holds it, or not started after a request to stop.
@@ -236,8 +234,19 @@ StudyOutcome refused(StudyRefusal refusal) {
 }
 
 StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& observer, const StopRequest& stop) {
-  const RunPlan combinations(setup.study.sweeps, setup.study.replicates, 0);
-  const std::size_t total = combinations.runs();
+  // Rounds of replicates decided by the outcomes of the runs before are not
+  // run here yet: running every point's whole block would not be the study asked for.
+  if (setup.study.until_sure)
+    return refused({StudyRefusal::Kind::settings_file, 0, 0, 0, 0, 0, {},
+                    "replicates until sure (" + setup.study.until_sure->outcome +
+                        ") are recorded in the plan but not run by this version; give --replicates"});
+  // The points' count and the runs' numbering do not depend on the seed,
+  // which a random design draws its points from.
+  const bool sampled = setup.study.design.kind != DesignKind::grid;
+  const RunPlan combinations(setup.study.sweeps, Replication{0, replicate_block(setup.study), false});
+  const std::size_t points =
+      sampled ? sampled_point_count(setup.study.design, setup.study.ranges.size()) : combinations.combinations();
+  const std::size_t total = points * static_cast<std::size_t>(replicate_block(setup.study));
 
   // A folder planned by version 1.0 goes on as it began: its settings file
   // read leniently, its runs' records and checkpoints of that version taken.
@@ -273,7 +282,8 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
   }
   {
     const PreparedRun first =
-        prepare_run(study, {combinations.combination(0), 0u, setup.out, true}, first_source, setup.decimal_separator);
+        prepare_run(study, {sampled ? std::vector<KeySetting>() : combinations.combination(0), 0u, setup.out, true},
+                    first_source, setup.decimal_separator);
     if (first.refusal) {
       StudyRefusal refusal;
       refusal.kind = first.settings_file_refused ? StudyRefusal::Kind::settings_file : StudyRefusal::Kind::run;
@@ -299,34 +309,47 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
   } else {
     RandomSource clock;
     clock.randomize();
-    first_seed = static_cast<uint32_t>(clock.state % (kLargestSeed + 1 - total + 1));
+    first_seed = static_cast<uint32_t>(clock.state % (uint64_t{kLargestSeed} + 1 - total + 1));
   }
-  if (first_seed + uint64_t{total} - 1 > kLargestSeed) {
+  if (const auto last_seed = seed_beyond_range({first_seed, replicate_block(study), study.common_seeds}, points)) {
     StudyRefusal refusal;
     refusal.kind = StudyRefusal::Kind::seed_too_large;
     refusal.first_seed = first_seed;
     refusal.runs = total;
-    refusal.last_seed = first_seed + uint64_t{total} - 1;
+    refusal.last_seed = *last_seed;
     refusal.largest_seed = kLargestSeed;
     return refused(refusal);
   }
-  const RunPlan plan(study.sweeps, study.replicates, first_seed);
+  const StudyPlan planned = plan_of(study, first_seed, setup.decimal_separator, settings.text(), image_name_of(study));
+  const RunPlan plan = runs_of(planned);
   const StudyContext sweep{study,     setup.decimal_separator, &stop, settings.source(), settings.text(),
                            setup.out, earlier_version,
                            [&observer](std::size_t run, int32_t cycle) { observer.cycle_reached({run, cycle}); }};
-  const std::string plan_record =
-      plan_text(plan_of(study, first_seed, setup.decimal_separator, settings.text(), image_name_of(study)));
+  const std::string plan_record = plan_text(planned);
+  // The plan this one extends, when the folder records the same study with a
+  // smaller N of the same Sobol or sensitivity design: its runs keep their
+  // indices and the plan is replaced by the larger one.
+  std::string extended_plan;
   {
     // Another plan is refused before the long checks; the folder says so again under its lock.
     std::string recorded_text;
-    if (read_recorded_plan(setup.out, recorded_text).empty())
-      if (const std::string difference = first_plan_difference(recorded_text, plan_record); !difference.empty()) {
+    if (read_recorded_plan(setup.out, recorded_text).empty()) {
+      if (recorded && recorded->design.n < study.design.n && extends(study.design, recorded->design)) {
+        Study smaller = study;
+        smaller.design = recorded->design;
+        const std::string smaller_plan = plan_text(
+            plan_of(smaller, first_seed, setup.decimal_separator, settings.text(), image_name_of(smaller)));
+        if (smaller_plan == recorded_text) extended_plan = recorded_text;
+      }
+      if (const std::string difference = first_plan_difference(recorded_text, plan_record);
+          !difference.empty() && extended_plan.empty()) {
         StudyRefusal refusal;
         refusal.kind = StudyRefusal::Kind::another_plan;
         refusal.folder = setup.out;
         refusal.why = difference;
         return refused(refusal);
       }
+    }
   }
 
   // Every distinct combination of settings is checked once before anything
@@ -341,7 +364,7 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
   const WaitingForLock waiting = [&observer](const fs::path& lock_file, const std::string& whose) {
     observer.waiting({std::nullopt, lock_file, whose});
   };
-  const FolderReady ready = ready_sweep_folder(setup.out, plan_record, plan, waiting, &stop);
+  const FolderReady ready = ready_sweep_folder(setup.out, plan_record, plan, waiting, &stop, extended_plan);
   if (ready.state == FolderReady::refused) {
     StudyRefusal refusal;
     refusal.kind = StudyRefusal::Kind::folder;
@@ -360,6 +383,8 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
     outcome.failure = ready.message;
     return outcome;
   }
+  if (!extended_plan.empty())
+    observer.note({StudyNote::Kind::design_extended, 0, 0, 0, setup.out, design_text(recorded->design)});
   // A whole study says it once, when it collects.
   if (!ready.note.empty() && study.shard.count > 1)
     observer.note({StudyNote::Kind::entries_left_alone, 0, 0, 0, setup.out, ready.note});

@@ -61,6 +61,7 @@ struct StudyNote {
     resumed_from_checkpoint,     // run `run` goes on from its checkpoint after cycle `cycle`
     checkpoint_refused,          // run `run`'s checkpoint was refused (`detail` says why); it starts again
     damaged_run_done_again,      // run `run` was damaged (`detail` names the file and the fault); it is done again
+    design_extended,             // `folder` held the same study with a smaller N (`detail`: its design); it goes on with the larger
   };
   Kind kind;
   std::size_t run = 0;

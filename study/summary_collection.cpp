@@ -38,7 +38,7 @@ Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting,
     return c;
   }
   c.build_note = build.message;
-  const RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
+  const RunPlan runs = runs_of(*plan);
   c.runs = runs.runs();
   PlannedRuns planned;
   if (std::string failed = planned.load(*plan); !failed.empty()) {

@@ -13,6 +13,7 @@
 #include "engine/build_identity.h"
 #include "settings/number_text.h"
 #include "settings/settings_file.h"
+#include "study/text_fields.h"
 
 namespace kivra::batch {
 
@@ -30,17 +31,6 @@ std::string split_key(const std::string& arg, std::string& section, std::string&
   rest = arg.substr(eq + 1);
   if (!is_settings_key(section, key)) return "'" + section + "." + key + "' is not a key of the settings file";
   return "";
-}
-
-std::vector<std::string> split_values(const std::string& text) {
-  std::vector<std::string> values;
-  std::size_t start = 0;
-  for (;;) {
-    const auto comma = text.find(',', start);
-    values.push_back(text.substr(start, comma - start));
-    if (comma == std::string::npos) return values;
-    start = comma + 1;
-  }
 }
 
 // A decimal number within [low, high]: leading zeros are zeros ("010" is
@@ -104,6 +94,44 @@ std::string read_regime(const std::string& text, RegimeChoices& choices) {
   return "";
 }
 
+// --design and --range into the study, beside its --set and --sweep keys.
+std::string read_design(const std::string& design, const std::vector<std::string>& ranges, bool design_given,
+                        study::Study& st) {
+  if (design_given) {
+    const study::ParsedDesign parsed = study::parse_design(design);
+    if (!parsed.design) return "--design: " + parsed.refusal;
+    st.design = *parsed.design;
+  }
+  for (const std::string& text : ranges) {
+    if (has_control_character(text)) return "--range " + text + ": a range cannot hold tabs or line ends";
+    const study::ParsedRange parsed = study::parse_key_range(text);
+    if (!parsed.range) return "--range: " + parsed.refusal;
+    const study::SweptKey& key = parsed.range->key;
+    for (const study::KeySweep& w : st.sweeps)
+      if (same_key(w.section, w.key, key.section, key.key))
+        return "--range " + key.name() + " is also swept; give the key a range or a list of values, not both";
+    for (const study::KeySetting& k : st.sets)
+      if (same_key(k.section, k.key, key.section, key.key))
+        return "--set " + k.section + "." + k.key + " also has a range; the drawn values would replace it";
+    if (st.cycles && same_key(key.section, key.key, "general", "n_cycles"))
+      return "--range " + key.name() + " and --cycles both set the number of cycles; give one";
+    st.ranges.push_back(*parsed.range);
+  }
+  std::vector<study::SweptKey> keys;
+  for (const study::KeyRange& r : st.ranges) keys.push_back(r.key);
+  if (const std::optional<std::string> why = study::keys_refusal(keys)) return "--range: " + *why;
+  const bool sampled = st.design.kind != study::DesignKind::grid;
+  if (sampled && st.ranges.empty())
+    return "--design " + design + " draws its points over ranges; give each key it varies with --range SECTION.KEY=LO..HI";
+  if (!sampled && !st.ranges.empty())
+    return "--range gives the keys of a sampled design; give --design latin-hypercube:N, sobol:N or sensitivity:N "
+           "too, or list a grid's values with --sweep";
+  if (sampled && !st.sweeps.empty())
+    return "--sweep lists the values of a grid, and --design " + design +
+           " draws its points; give the swept keys a --range instead";
+  return "";
+}
+
 bool parse_shard(const std::string& text, study::Shard& shard) {
   const auto slash = text.find('/');
   if (slash == std::string::npos) return false;
@@ -129,6 +157,8 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   std::string seed, cycles, replicates, jobs, images, checkpoint_every, resume;
   std::string image_name;
   std::string regime, trend_threshold;
+  std::string design;
+  std::vector<std::string> ranges;
   // An empty name (an unset shell variable, say) would quietly mean the default.
   const CLI::Validator named([](std::string& v) { return v.empty() ? std::string("needs a name, not an empty text") : ""; },
                              "NAME");
@@ -139,6 +169,16 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_option("--sweep", sweeps, "SECTION.KEY=V1,V2,...: one run per value (repeatable; first outermost)")
       ->allow_extra_args(false);
   app.add_option("--replicates", replicates, "runs per combination of swept values (default 1)");
+  app.add_option("--design", design,
+                 "grid (the default: every combination of the --sweep values), latin-hypercube:N, sobol:N or "
+                 "sensitivity:N (N base rows of k + 2 points for k keys, for Sobol indices in the report): "
+                 "points drawn over the --range keys")
+      ->type_name("DESIGN");
+  app.add_option("--range", ranges,
+                 "SECTION.KEY=LO..HI or SECTION.KEY=log:LO..HI: a key a sampled --design draws over (repeatable)")
+      ->allow_extra_args(false);
+  app.add_flag("--common-seeds", o.study.common_seeds,
+               "replicate r of every point takes the seed --seed + r, so that points differ by their values only");
   app.add_option("--seed", seed,
                  "seed of the first run, 0 to 2147483647; run i uses seed + i (default: a clock seed, or the one "
                  "a sweep's folder records)");
@@ -220,6 +260,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
       // A report of a folder that exists runs nothing; a command that also
       // asks for runs most likely meant the report at their end.
       for (const char* runs_option : {"--set", "--sweep", "--replicates", "--seed", "--cycles", "--out", "--shard",
+                                      "--design", "--range", "--common-seeds",
                                       "--chart", "--collect", "--images", "--image-name", "--cycle-lines"})
         if (app.count(runs_option))
           return refuse(std::string("--report ") + report + " writes the report of a folder that exists, and " +
@@ -253,6 +294,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   if (!resume.empty()) {
     // The run goes on as it was planned when it started; the checkpoint holds its settings.
     for (const char* planning_option : {"--settings", "--set", "--sweep", "--replicates", "--seed", "--cycles",
+                                        "--design", "--range", "--common-seeds",
                                         "--out", "--jobs", "--shard", "--collect", "--report", "--images",
                                         "--image-name", "--lenient-settings"})
       if (app.count(planning_option))
@@ -308,7 +350,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
     std::string values;
     if (std::string why = split_key(s, w.section, w.key, values); !why.empty()) return refuse("--sweep: " + why);
     if (has_control_character(s)) return refuse("--sweep " + s + ": a value cannot hold tabs or line ends");
-    w.values = split_values(values);
+    w.values = study::split_text(values, ',');
     for (const std::string& v : w.values)
       if (auto why = setting_value_refusal(w.section, w.key, v)) return refuse("--sweep " + s + ": " + *why);
     // Two values of one model would be two levels of the key in the report.
@@ -337,6 +379,8 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
       if (same_key(w.section, w.key, k.section, k.key))
         return refuse("--set " + k.section + "." + k.key + " is also swept; the swept values would replace it");
   }
+  if (std::string why = read_design(design, ranges, app.count("--design") > 0, o.study); !why.empty())
+    return refuse(why);
   for (const study::KeySetting& k : o.study.sets)
     if (o.study.cycles && same_key(k.section, k.key, "general", "n_cycles"))
       return refuse("--set " + k.section + "." + k.key + " and --cycles both set the number of cycles; give one");

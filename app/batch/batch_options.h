@@ -29,7 +29,10 @@ struct BatchOptions {
   // A sweep folder holds the runs, whatever their number, when values are
   // swept, runs replicated or the runs sharded; else the run writes its
   // tables straight into --out.
-  bool is_sweep() const { return !study.sweeps.empty() || study.replicates > 1 || shard_given; }
+  bool is_sweep() const {
+    return !study.sweeps.empty() || study.replicates > 1 || shard_given ||
+           study.design.kind != study::DesignKind::grid || study.until_sure || study.common_seeds;
+  }
 };
 
 // The parsed options, or the exit code and what was printed (help, or the

@@ -84,6 +84,9 @@ StudyArguments study_arguments(const std::vector<std::string>& args) {
     for (const std::string& v : w.values) values += (values.empty() ? "" : ",") + v;
     own.insert(own.end(), {"--sweep", w.section + "." + w.key + "=" + values});
   }
+  if (s.design.kind != study::DesignKind::grid) add("--design", study::design_text(s.design));
+  for (const study::StudyRange& r : s.ranges) own.insert(own.end(), {"--range", study::range_text(r.range)});
+  if (s.common_seeds && !given(beside, "--common-seeds")) own.push_back("--common-seeds");
   if (s.replicates != 1) add("--replicates", std::to_string(s.replicates));
   if (s.first_seed) add("--seed", std::to_string(*s.first_seed));
   if (s.cycles) add("--cycles", std::to_string(*s.cycles));

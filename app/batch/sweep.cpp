@@ -83,6 +83,9 @@ class TellingObserver : public study::StudyObserver {
         return run + " goes on from its checkpoint after cycle " + std::to_string(note.cycle);
       case Kind::checkpoint_refused: return run + ": " + note.detail + "; the run starts again from its first cycle";
       case Kind::damaged_run_done_again: return note.detail + "; " + run + " is done again";
+      case Kind::design_extended:
+        return note.folder.string() + " held the same study with " + note.detail +
+               ": its runs are kept and only the new points' runs are done";
     }
     return note.detail;
   }
@@ -134,6 +137,11 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
   std::optional<StopSignals> stop_signals;
   if (options.study.checkpoint_every) stop_signals.emplace(stop);
 
+  if (const auto advice = study::power_of_two_advice(options.study.design))
+    err << "kivra-batch: --design " << study::design_text(options.study.design)
+        << ": N is not a power of two, and the Sobol sequence is balanced, and the sensitivity estimates converge "
+           "as they should, only at one; "
+        << advice->lower << " or " << advice->higher << " would\n";
   TellingObserver observer(err, progress);
   const study::StudyRunSetup setup{options.study, study::settings_source(options.settings_file, env.default_settings),
                                    options.out, options.jobs, env.decimal_separator};
@@ -166,8 +174,11 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
       err << "kivra-batch: the runs are done, but their summary could not be written: " << c.summary_failure << "\n";
     if (code != 0) return code;
   }
+  // With common seeds every point's replicates share the first `replicates` seeds.
+  const std::size_t seeds = options.study.common_seeds ? static_cast<std::size_t>(options.study.replicates) : outcome.runs;
   out << "runs " << outcome.runs << "\tran " << outcome.ran << "\tskipped " << outcome.done_before << "\tseeds "
-      << outcome.first_seed << ".." << outcome.first_seed + static_cast<uint32_t>(outcome.runs - 1) << "\n";
+      << outcome.first_seed << ".." << outcome.first_seed + static_cast<uint32_t>(seeds - 1)
+      << (options.study.common_seeds ? " (common)" : "") << "\n";
   return 0;
 }
 

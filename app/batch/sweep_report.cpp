@@ -143,6 +143,8 @@ int write_report(const fs::path& dir, const RegimeChoices& regimes, const BatchE
   }
   for (const PhaseChart& phase : model.phases)
     if (!write_csv(phase.name, csv_of_phase(phase))) return 1;
+  for (const SensitivityTable& t : model.sensitivity.tables)
+    if (!write_csv(t.name, csv_of_sensitivity(model.sensitivity, t))) return 1;
   remove_stale_csv_files(csv_folder, written);
   if (lock.held()) study::remove_leftover_temporaries(csv_folder);  // of a report that was killed
 

@@ -51,6 +51,21 @@ TEST_F(StudyFileBatchTest, AStudyFileMakesTheFolderOfTheOptionsItStandsFor) {
   EXPECT_EQ(tree_of(path("c")), tree_of(path("d")));
 }
 
+TEST_F(StudyFileBatchTest, ASampledStudyFileMakesTheFolderOfItsDesignsOptions) {
+  const fs::path s = study("sampled.kivrastudy",
+                           "[study]\nsettings = kivraopt.ini\ndesign = sensitivity:2\nreplicates = 2\n"
+                           "common_seeds = yes\nfirst_seed = 8\ncycles = 15\n[range]\npd.DC = 5..9\n"
+                           "general.mutation = log:0.001..0.1\n");
+  const Outcome by_study = batch_as_given({"--study", s.string(), "--out", path("a").string(), "--jobs", "2"});
+  ASSERT_EQ(by_study.code, 0) << by_study.err;
+  const Outcome by_flags =
+      batch({"--design", "sensitivity:2", "--range", "pd.DC=5..9", "--range", "general.mutation=log:0.001..0.1",
+             "--replicates", "2", "--common-seeds", "--seed", "8", "--cycles", "15", "--out", path("b").string()});
+  ASSERT_EQ(by_flags.code, 0) << by_flags.err;
+  EXPECT_EQ(tree_of(path("a")), tree_of(path("b")));
+  EXPECT_NE(read_file(path("a") / "sweep_plan.txt").find("design: sensitivity:2\n"), std::string::npos);
+}
+
 TEST_F(StudyFileBatchTest, EmbeddedSettingsRunAsTheSameSettingsFileWould) {
   const fs::path s = study("embedded.kivrastudy",
                            "[study]\nreplicates = 2\nfirst_seed = 3\n[settings]\ngeneral.w_width = 10\n"

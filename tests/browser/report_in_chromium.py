@@ -178,6 +178,23 @@ def sweep_and_check(batch, screenshot, keep):
         if wanted not in facts["text"]:
             print(f"FAIL: the page does not say \"{wanted}\"")
             code = 1
+    # A small sensitivity study: its section of indices, and its outcomes as dots against each key.
+    sampled = os.path.join(work, "sensitivity")
+    run = subprocess.run([batch, "--settings", settings, "--design", "sensitivity:4", "--range", "pd.DC=5..9",
+                          "--range", "general.mutation=log:0.001..0.1", "--replicates", "2", "--common-seeds",
+                          "--seed", "11", "--out", sampled, "--report"], capture_output=True, text=True)
+    if run.returncode != 0:
+        print(f"FAIL: kivra-batch exited {run.returncode}: {run.stderr}")
+        return 1
+    result = check_page(os.path.join(sampled, "report.html"), os.path.join(work, "sensitivity.png"), 1400, 2400)
+    if result == SKIP:
+        return SKIP
+    sampled_code, facts = result
+    code = code or sampled_code
+    for wanted in ["Which keys matter", "sensitivity:4", "common seeds", "Each dot is a point of the design"]:
+        if wanted not in facts["text"]:
+            print(f"FAIL: the sensitivity study's page does not say \"{wanted}\"")
+            code = 1
     if not keep:
         shutil.rmtree(work, ignore_errors=True)
     return code

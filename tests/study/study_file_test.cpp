@@ -89,6 +89,22 @@ pd.CC = 3
   ASSERT_TRUE(empty.study);
   EXPECT_EQ(empty.study->runs(), 1u);
   EXPECT_EQ(study_text(*empty.study), "[study]\nreplicates = 1\ncharts = no\n");
+
+  // A sampled design: its design and common seeds in [study], its ranges in [range].
+  const ReadStudy sampled = read_study_text(
+      "[range]\nPD.DC=2..12\ngeneral.mutation =  log:0.0010..0.1\n[study]\ncommon_seeds=yes\nreplicates=4\n"
+      "design=sensitivity:64\n",
+      "d");
+  ASSERT_TRUE(sampled.study) << sampled.refusal;
+  EXPECT_EQ(sampled.study->design, (Design{DesignKind::sensitivity, 64}));
+  EXPECT_EQ(sampled.study->runs(), 64u * 4u * 4u);  // 64 rows of 2 keys + 2 points, 4 replicates each
+  const std::string sampled_text = study_text(*sampled.study);
+  EXPECT_EQ(sampled_text,
+            "[study]\ndesign = sensitivity:64\nreplicates = 4\ncommon_seeds = yes\ncharts = no\n\n[range]\n"
+            "PD.DC = 2..12\ngeneral.mutation = log:0.001..0.1\n");
+  const ReadStudy sampled_again = read_study_text(sampled_text, "e");
+  ASSERT_TRUE(sampled_again.study) << sampled_again.refusal;
+  EXPECT_EQ(study_text(*sampled_again.study), sampled_text);
 }
 
 TEST(StudyFile, RefusalsNameTheFileTheLineAndTheKey) {
@@ -133,6 +149,23 @@ TEST(StudyFile, RefusalsNameTheFileTheLineAndTheKey) {
       {"[stduy]\n", "line 1: [stduy] is not a section of a study file"},
       {"[study\nreplicates = 2\n", "line 1: '[study' opens a section that is never closed"},
       {"[study]\r\n\r\nreplicates = x\r\n", "line 3: replicates: 'x' is not a whole number"},
+      {"[study]\ndesign = sobol\n", "line 2: design: the design sobol needs its sample size"},
+      {"[study]\ndesign = cube:4\n", "line 2: design: 'cube:4' is no design"},
+      {"[study]\ndesign = sobol:8\n", "line 2: design: sobol:8 draws its points over ranges"},
+      {"[study]\ncommon_seeds = 1\n", "line 2: common_seeds: is yes or no, not '1'"},
+      {"[range]\npd.DC = 2..12\n", "line 2: [range] gives the keys of a sampled design"},
+      {"[study]\ndesign = sobol:8\n[range]\npd.DC = 12..2\n", "line 4: pd.DC: "},
+      {"[study]\ndesign = sobol:8\n[range]\nDC = 2..12\n", "line 4: DC: keys of [range] are SECTION.KEY"},
+      {"[study]\ndesign = sobol:8\n[range]\ngeneral.mutation = log:0..0.1\n", "line 4: general.mutation: "},
+      {"[study]\ndesign = sobol:8\n[set]\npd.DC = 6\n[range]\npd.dc = 2..12\n",
+       "line 6: pd.dc: given twice (first on line 4); a key is set, swept or drawn"},
+      {"[study]\ndesign = sobol:8\n[sweep]\npd.CC = 2,3\n[range]\npd.DC = 2..12\n",
+       "line 4: [sweep] lists the values of a grid"},
+      {"[study]\ndesign = sobol:8\ncommon_seeds = yes\n[range]\npd.DC = 5..9\n", ""},
+      {"[study]\ndesign = sobol:2\nfirst_seed = 2147483647\nreplicates = 2\ncommon_seeds = yes\n[range]\npd.DC = 5..9\n",
+       "first_seed: the last of the 4 runs"},
+      {"[study]\ndesign = sobol:2\nfirst_seed = 2147483646\nreplicates = 2\ncommon_seeds = yes\n[range]\npd.DC = 5..9\n",
+       ""},  // two seeds, shared by both points
   };
   for (const Case& c : cases) {
     const ReadStudy read = read_study_text(c.text, "s.kivrastudy");
