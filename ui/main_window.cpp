@@ -507,6 +507,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A study under way stops as its Stop button stops it: its runs write
+  // their checkpoints, and Open Study Folder… or kivra-batch goes on.
+  study_menu_->stop_study_and_wait();
   event->accept();
   emit program_ends();
 }

@@ -373,18 +373,15 @@ bool StudyDialog::save_as_click() {
 }
 
 void StudyDialog::run_click() {
-  const QString why = problem(true);
+  QString why = problem(true);
+  if (why.isEmpty() && folder().isEmpty()) why = "Give the study's folder: its runs and report go there.";
   if (!why.isEmpty()) {
     problem_label_->setText(why);
     return;
   }
   problem_label_->setText("Every run of the study can start: " + QString::number(study().runs()) + " runs.");
-  const QString file = file_.isEmpty() ? "STUDY.kivrastudy" : file_;
-  services_.show_message(
-      this, "The study of " + QString::number(study().runs()) +
-                " runs can start. Running it from the windows comes with the study runner; until then, save it and "
-                "run it with:\n\nkivra-batch --study " + file + " --out " + folder() + " --jobs " +
-                QString::number(cores()));
+  accept();
+  emit run_requested();
 }
 
 }  // namespace kivra::ui

@@ -54,8 +54,8 @@ class StudyDialog : public QDialog {
   int cores() const;
 
   // The buttons: Check names what is wrong or says the study could run;
-  // Save Study As… writes the study file; Run Study… checks, then says what
-  // runs it.
+  // Save Study As… writes the study file; Run Study… checks, closes the
+  // dialog and asks for the study to run (run_requested).
   void check_click();
   bool save_as_click();
   void run_click();
@@ -66,6 +66,10 @@ class StudyDialog : public QDialog {
   QLabel* runs_label() const { return runs_label_; }
   QLabel* problem_label() const { return problem_label_; }
   QSpinBox* replicates_box() const { return replicates_; }
+
+ signals:
+  // Run Study… found that every run can start.
+  void run_requested();
 
  private:
   void build();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -13,6 +14,8 @@
 #include "study/study_file.h"
 #include "ui/study_dialog.h"
 #include "ui/study_menu.h"
+#include "ui/study_runs_model.h"
+#include "ui/study_window.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -117,9 +120,20 @@ TEST_F(StudyDialogTest, ValuesAreCheckedAsTheOptionsCheckThemBeforeAnythingRuns)
   dialog().run_click();
   EXPECT_TRUE(services_.messages.isEmpty());
   dialog().row_of("pd.CC")->setCheckState(0, Qt::Unchecked);
+  auto* folder = dialog().findChild<QLineEdit*>("StudyFolderEdit");
+  folder->clear();
   dialog().run_click();
-  EXPECT_TRUE(dialog().problem_label()->text().startsWith("Every run of the study can start: 36 runs."))
+  EXPECT_TRUE(dialog().problem_label()->text().startsWith("Give the study's folder"))
       << dialog().problem_label()->text().toStdString();
+  EXPECT_FALSE(menu().study_window());
+  // With a folder, the study runs in its window, the dialog closed.
+  folder->setText(QString::fromStdString((dir_ / "study").string()));
+  dialog().run_click();
+  ASSERT_TRUE(menu().study_window());
+  EXPECT_FALSE(dialog().isVisible());
+  EXPECT_EQ(menu().study_window()->total_runs(), 36u);
+  EXPECT_EQ(menu().study_window()->runs()->rowCount(), 36);
+  menu().stop_study_and_wait();
 }
 
 }  // namespace
