@@ -1,5 +1,10 @@
 #include "ui/saved_runs.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "study/run_replay.h"
+
 #include <QString>
 #include <filesystem>
 #include <system_error>
@@ -90,6 +95,31 @@ void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& serv
     return;
   }
   show_loaded_run(sim, windows, services);
+}
+
+QString open_study_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& run_dir,
+                       std::optional<int32_t> cycle, const QString& out) {
+  if (sim.running) return {};
+  QString folder = out;
+  if (folder.isEmpty()) {
+    QTemporaryDir made(QDir::temp().filePath("kivra-replay-XXXXXX"));
+    made.setAutoRemove(false);  // the replay's tables are the user's to keep
+    if (!made.isValid()) {
+      services.show_message(windows.main, "No folder for the replay: " + made.errorString());
+      return {};
+    }
+    folder = made.path();
+  }
+  const study::ReplayedRun replayed = study::replay_study_run(run_dir.toStdString(), cycle, folder.toStdString());
+  if (!replayed.refusal.empty()) {
+    services.show_message(windows.main, "The run cannot be opened: " + QString::fromStdString(replayed.refusal));
+    return {};
+  }
+  // The checkpoint goes on with the tables of the replay's folder.
+  sim.output.dir = folder.toStdString();
+  sim.output.decimal_separator = replayed.decimal_separator;
+  continue_saved_run(sim, windows, services, QString::fromStdString(replayed.checkpoint.string()));
+  return folder;
 }
 
 void forget_saved_run(Simulation& sim) {

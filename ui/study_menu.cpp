@@ -103,6 +103,9 @@ void StudyMenu::show_study_window(const QString& name, study::StudyRunSetup setu
   }
   delete study_window_;
   study_window_ = new StudyWindow(name, std::move(setup), services_, window_);
+  connect(study_window_, &StudyWindow::open_run_requested, this, [this](const QString& run_dir) {
+    if (open_run_) open_run_(run_dir);
+  });
   if (!in_dialog_) show_study_window_now();
   if (from_folder)
     study_window_->mark_runs_done_in_folder();

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "study/study_runner.h"
 #include "ui/study_window.h"
@@ -43,6 +44,9 @@ class StudyMenu : public QObject {
   // their checkpoints (the program closes).
   void stop_study_and_wait();
 
+  // What opens a run of a study in the windows (the main window's).
+  void set_run_opener(std::function<void(const QString& run_dir)> opener) { open_run_ = std::move(opener); }
+
   StudyDialog* dialog() const { return dialog_; }
   StudyWindow* study_window() const { return study_window_; }
 
@@ -59,7 +63,8 @@ class StudyMenu : public QObject {
   StudyDialog* dialog_ = nullptr;  // made at the first use
   QPointer<StudyWindow> study_window_;
   bool has_study_ = false;
-  bool in_dialog_ = false;  // the study dialog's modal loop runs
+  bool in_dialog_ = false;
+  std::function<void(const QString&)> open_run_;  // the study dialog's modal loop runs
 };
 
 }  // namespace kivra::ui

@@ -83,7 +83,12 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   report_->setToolTip("The report of the runs done so far, with its CSV files, in the study's folder");
   open_report_ = new QPushButton("Open Report in &Browser");
   open_report_->setEnabled(false);
+  open_run_ = new QPushButton("Open Run in the &Windows");
+  open_run_->setObjectName("StudyOpenRunButton");
+  open_run_->setToolTip("Replay the chosen run from its seed and settings, outside the study's folder, and show it "
+                        "in World, News and History, paused at its last cycle");
   for (QPushButton* b : {pause_, stop_, resume_}) buttons->addWidget(b);
+  buttons->addWidget(open_run_);
   buttons->addStretch();
   buttons->addWidget(report_);
   buttons->addWidget(open_report_);
@@ -93,6 +98,8 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   connect(resume_, &QPushButton::clicked, this, &StudyWindow::resume_click);
   connect(report_, &QPushButton::clicked, this, &StudyWindow::report_click);
   connect(open_report_, &QPushButton::clicked, this, &StudyWindow::open_report_click);
+  connect(open_run_, &QPushButton::clicked, this, &StudyWindow::open_run_click);
+  connect(table_, &QTableView::doubleClicked, this, &StudyWindow::open_run_click);
 
   connect(run_, &StudyRun::run_started, this, [this](std::size_t run, uint32_t seed) {
     model_->set_seed(run, seed);
@@ -182,6 +189,20 @@ bool StudyWindow::report_click() {
   message_->setText(text);
   open_report_->setEnabled(true);
   return true;
+}
+
+void StudyWindow::open_run_click() {
+  const QModelIndex chosen = table_->currentIndex();
+  if (!chosen.isValid()) {
+    message_->setText("Choose a run in the table first.");
+    return;
+  }
+  const std::size_t run = static_cast<std::size_t>(chosen.row());
+  if (model_->state(run) != StudyRunsModel::State::done) {
+    message_->setText("Run " + QString::number(run) + " is not done; a run is opened once it is done and verified.");
+    return;
+  }
+  emit open_run_requested(QString::fromStdString((run_->setup().out / study::run_folder_name(run)).string()));
 }
 
 void StudyWindow::open_report_click() {

@@ -39,6 +39,8 @@ class StudyWindow : public QWidget {
   bool report_click();
   // The report in the user's browser.
   void open_report_click();
+  // The run chosen in the table, replayed and shown in the windows (open_run_requested).
+  void open_run_click();
   // Stops a study under way and waits for its runs' checkpoints (the program closes).
   void stop_and_wait();
   bool under_way() const;
@@ -59,6 +61,8 @@ class StudyWindow : public QWidget {
  signals:
   // The runner returned; `outcome` says how.
   void study_ended(const kivra::study::StudyOutcome& outcome);
+  // The user asked to see the run in this folder in the windows.
+  void open_run_requested(const QString& run_dir);
 
  private:
   void run_finished(const study::RunFinished& run);
@@ -87,6 +91,7 @@ class StudyWindow : public QWidget {
   QPushButton* resume_ = nullptr;
   QPushButton* report_ = nullptr;
   QPushButton* open_report_ = nullptr;
+  QPushButton* open_run_ = nullptr;
   QString report_page_;  // written by report_click; empty before
 };
 
