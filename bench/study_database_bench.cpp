@@ -1,6 +1,6 @@
 // How long building study.sqlite takes for a study folder, and how large it
-// is beside the tables it holds: the folder is verified and read as the tests
-// read it, then the database is built and timed on its own.
+// is beside the tables it holds: the folder is verified as a collection
+// verifies it, then the database is built and timed on its own.
 //
 //   kivra-database-bench STUDY_FOLDER
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "study_folder_input.h"
+#include "study/study_database_input.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   const fs::path dir = argv[1];
   std::string why;
   const auto verify_start = std::chrono::steady_clock::now();
-  const std::optional<kivra::study::DatabaseInput> input = kivra::testing::study_folder_input(dir, why);
+  const std::optional<kivra::study::DatabaseInput> input = kivra::study::study_folder_input(dir, why);
   if (!input) {
     std::fprintf(stderr, "kivra-database-bench: %s: %s\n", dir.c_str(), why.c_str());
     return 1;

@@ -3,6 +3,7 @@
 // that it never tells of an older source. A result that names its build can
 // be traced to the source and the compiler that made it.
 
+#include <optional>
 #include <string>
 
 namespace kivra {
@@ -30,6 +31,16 @@ const BuildIdentity& build_identity();
 // "commit 15fd… (modified)", "compiler GNU 12.2.0", "build Release",
 // "flags -O3 …"), for --version and the About box.
 std::string build_identity_text(const BuildIdentity& identity = build_identity());
+
+// The identity on one line, for the records that keep one line for it (a
+// study's plan, each run.done, a single run's run.record, a checkpoint):
+// "PROGRAM 1.0, results version 1, commit 15fd… (modified), GNU 12.2.0,
+// Release, flags -O3 -DNDEBUG".
+std::string build_identity_line(const std::string& program_name, const BuildIdentity& identity = build_identity());
+
+// The results version that a recorded identity line names; nothing for the
+// line of a build that recorded none ("kivra-batch 1.0").
+std::optional<int> results_version_of(const std::string& line);
 
 // What --version prints: "kivra-batch 1.0" and the identity's lines.
 std::string program_version_text(const std::string& program_name);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <bit>
 #include <cerrno>
@@ -15,23 +14,21 @@
 
 #include "engine/agent_table.h"
 #include "engine/atomic_file.h"
+#include "engine/build_identity.h"
 #include "engine/detailed_table.h"
+#include "engine/file_reading.h"
 #include "engine/memory.h"
 #include "engine/one_cycle_table.h"
 #include "engine/run_checks.h"
 #include "engine/table_file.h"
-
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
 
 namespace kivra {
 
 namespace {
 
 constexpr char kMagic[16] = {'K', 'i', 'v', 'r', 'a', 'C', 'h', 'e', 'c', 'k', 'p', 'o', 'i', 'n', 't', '\n'};
-// The build that wrote a checkpoint; a later version may say more of it here.
-constexpr const char* kBuild = "kivra " KIVRA_VERSION;
+// The program's name in the build a checkpoint records (both programs write them).
+constexpr const char* kProgram = "kivra";
 constexpr uint32_t kFirstFormat = 1;  // without the run's record and the tables' sums
 // A checkpoint of the largest world is some 9 MB; anything far beyond is no checkpoint.
 constexpr uint64_t kLargestBody = uint64_t{64} << 20;
@@ -442,72 +439,37 @@ CheckpointLoad refused(CheckpointRefusal refusal, std::string message) {
   return load;
 }
 
-enum class FileRead { read, unreadable, not_a_file };
+enum class CheckpointRead { read, unreadable, not_a_file };
 
 // Reads a checkpoint: a regular file only, never through a symbolic link,
 // and without waiting on a FIFO or a device for a writer.
-FileRead read_whole_file(const std::string& path, std::string& bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP) {
-      why = path + " is a symbolic link, not a checkpoint";
-      return FileRead::not_a_file;
-    }
-    why = path + ": " + errno_text();
-    return FileRead::unreadable;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = path + " is not a regular file";
-    ::close(fd);
-    return FileRead::not_a_file;
-  }
+CheckpointRead read_checkpoint_file(const std::string& path, std::string& bytes, std::string& why) {
   bytes.clear();
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = path + ": " + errno_text();
-      ::close(fd);
-      return FileRead::unreadable;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > kLargestBody + 1024) break;  // too long to be a checkpoint; refused below
+  const FileRead read = read_file_in_chunks(path, {}, [&](const char* data, std::size_t size) {
+    bytes.append(data, size);
+    return bytes.size() <= kLargestBody + 1024;  // too long to be a checkpoint; refused by its header
+  });
+  switch (read.problem) {
+    case FileProblem::none: return CheckpointRead::read;
+    case FileProblem::symbolic_link: why = path + " is a symbolic link, not a checkpoint"; return CheckpointRead::not_a_file;
+    case FileProblem::folder:
+    case FileProblem::not_regular: why = path + " is not a regular file"; return CheckpointRead::not_a_file;
+    case FileProblem::missing:
+    case FileProblem::too_large:
+    case FileProblem::unreadable: break;
   }
-  ::close(fd);
-  return FileRead::read;
-}
-
-// Extends `crc` over the bytes [from, to) of the file; false when they cannot be read.
-bool extend_crc(int fd, uint64_t from, uint64_t to, uint32_t& crc) {
-  uLong c = crc;
-  char buffer[1 << 16];
-  while (from < to) {
-    const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, to - from)),
-                              static_cast<off_t>(from));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    c = ::crc32(c, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(n));
-    from += static_cast<uint64_t>(n);
-  }
-  crc = static_cast<uint32_t>(c);
-  return true;
+  why = path + ": " + std::strerror(read.error);
+  return CheckpointRead::unreadable;
 }
 
 // The size and CRC-32 of a whole table; false when it cannot be read as a
-// regular file.
+// regular file. The tables are written through a link the user made, and
+// are read through it too.
 bool sum_of_table(const std::string& path, uint64_t& size, uint32_t& crc) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
+  const ReadableFile table(path, true);
   crc = 0;
-  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    extend_crc(fd, 0, static_cast<uint64_t>(st.st_size), crc);
-  size = static_cast<uint64_t>(st.st_size);
-  ::close(fd);
-  return read;
+  size = table.opened().ok() ? static_cast<uint64_t>(table.status().st_size) : 0;
+  return table.opened().ok() && extend_crc32_of_file(table.fd(), 0, size, crc);
 }
 
 // Whether the run has written its one-cycle table by the moment it is saved:
@@ -518,16 +480,6 @@ bool one_cycle_table_written(const Simulation& sim) {
   return sim.place == RunPlace::paused_between_turns ? sim.cycle > p.cycletosave : sim.cycle >= p.cycletosave;
 }
 
-uint32_t crc_of(const char* data, std::size_t size) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  while (size > 0) {
-    const uInt n = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    crc = ::crc32(crc, reinterpret_cast<const Bytef*>(data), n);
-    data += n;
-    size -= n;
-  }
-  return static_cast<uint32_t>(crc);
-}
 
 // Each setting's name and value as text.
 struct SettingTexts {
@@ -601,7 +553,7 @@ int open_detailed_table_to_resume(const std::string& path, const Saved& saved, T
   } else if (bytes < header.size() || ::pread(fd, first.data(), first.size(), 0) != static_cast<ssize_t>(first.size()) ||
              first != header) {
     why = path + " does not begin with the detailed table's header";
-  } else if (sum = {bytes, 0}; !extend_crc(fd, 0, bytes, sum.crc)) {
+  } else if (sum = {bytes, 0}; !extend_crc32_of_file(fd, 0, bytes, sum.crc)) {
     why = path + ": " + errno_text();
   } else if (saved.format != kFirstFormat && sum.crc != saved.tables.detailed_crc) {
     why = path + " is not the table the checkpoint's run wrote: its first " + std::to_string(bytes) +
@@ -685,13 +637,12 @@ std::string save_checkpoint(const Simulation& sim, const std::string& path, cons
     // the last checkpoint are read.
     TablePrefixSum sum = detailed_sum ? *detailed_sum : TablePrefixSum();
     if (sum.bytes > detail_bytes) sum = {};
-    const int fd = ::open(sim.detailed_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat same {};
-    const bool read = fd >= 0 && ::fstat(fd, &same) == 0 && same.st_ino == st.st_ino && same.st_dev == st.st_dev &&
-                      extend_crc(fd, sum.bytes, detail_bytes, sum.crc);
-    const std::string why = fd < 0 ? errno_text() : "it cannot be read back";
-    if (fd >= 0) ::close(fd);
-    if (!read) return sim.detailed_path + ": " + why;
+    const ReadableFile table(sim.detailed_path, true);
+    const struct stat& same = table.status();
+    const bool read = table.opened().ok() && same.st_ino == st.st_ino && same.st_dev == st.st_dev &&
+                      extend_crc32_of_file(table.fd(), sum.bytes, detail_bytes, sum.crc);
+    const int error = table.opened().error;
+    if (!read) return sim.detailed_path + ": " + (error ? std::strerror(error) : "it cannot be read back");
     sum.bytes = detail_bytes;
     tables.detailed_crc = sum.crc;
     if (detailed_sum) *detailed_sum = sum;
@@ -703,11 +654,11 @@ std::string save_checkpoint(const Simulation& sim, const std::string& path, cons
   Writer head;
   head.bytes.assign(kMagic, sizeof kMagic);
   head("", kCheckpointFormat);
-  const std::string build = kBuild;
+  const std::string build = build_identity_line(kProgram);
   head("", static_cast<uint16_t>(build.size()));
   head.bytes += build;
   head("", static_cast<uint64_t>(body.size()));
-  head("", crc_of(body.data(), body.size()));
+  head("", extend_crc32(0, body.data(), body.size()));
 
   return write_file_atomically(path, head.bytes + body);
 }
@@ -716,10 +667,10 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
   using R = CheckpointRefusal;
   if (sim.running) return refused(R::busy, "A run is in progress; a saved run can be loaded only when none is.");
   std::string bytes, why;
-  switch (read_whole_file(path, bytes, why)) {
-    case FileRead::read: break;
-    case FileRead::unreadable: return refused(R::unreadable, why);
-    case FileRead::not_a_file: return refused(R::damaged, why + "; nothing was changed");
+  switch (read_checkpoint_file(path, bytes, why)) {
+    case CheckpointRead::read: break;
+    case CheckpointRead::unreadable: return refused(R::unreadable, why);
+    case CheckpointRead::not_a_file: return refused(R::damaged, why + "; nothing was changed");
   }
   const auto damaged = [&](const std::string& what) {
     return refused(R::damaged, path + " is damaged: " + what + "; nothing was changed");
@@ -751,7 +702,14 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
   if (bytes.size() < header_size + body_size) return damaged("it is cut short");
   if (bytes.size() > header_size + body_size) return damaged("it is longer than the state it records");
   const std::string body = bytes.substr(header_size);
-  if (crc_of(body.data(), body.size()) != crc) return damaged("its checksum does not match its contents");
+  if (extend_crc32(0, body.data(), body.size()) != crc) return damaged("its checksum does not match its contents");
+  // A run goes on only in a build whose runs come out as the one that began
+  // it; version 1.0 recorded no results version and is taken as before.
+  if (const std::optional<int> results = results_version_of(build); results && *results != kResultsVersion)
+    return refused(R::other_results, path + " was written by " + build + "; this is " +
+                                         build_identity_line(kProgram) +
+                                         ", whose runs come out differently (another results version): its run "
+                                         "cannot go on here; nothing was changed");
 
   auto saved = std::make_unique<Saved>();
   saved->format = format;
@@ -788,6 +746,7 @@ CheckpointLoad load_checkpoint(Simulation& sim, const std::string& path, const C
   }
 
   CheckpointLoad loaded;
+  loaded.build = build;
   loaded.earlier_format = format == kFirstFormat;
   std::FILE* detailed = nullptr;
   const std::string detailed_path = table_path(sim.output, kDetailedTableName);

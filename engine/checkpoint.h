@@ -13,7 +13,8 @@
 // Layout (numbers little-endian, reals as their IEEE-754 bits):
 //   16 bytes  "KivraCheckpoint\n"
 //   u32       format version (kCheckpointFormat)
-//   u16 + n   the build that wrote it (today the program's version)
+//   u16 + n   the build that wrote it: its identity on one line (build_identity.h);
+//             "kivra 1.0" in the checkpoints of version 1.0
 //   u64       length of the body
 //   u32       CRC-32 of the body
 //   body      the run's record (u32 + n, the caller's text), then the state,
@@ -41,6 +42,7 @@ enum class CheckpointRefusal {
   damaged,       // not a checkpoint, cut short, its checksum wrong or its contents impossible
   other_format,  // written in another format version
   other_run,     // does not belong to the run in this folder, or its tables do not go as far
+  other_results, // written by a build of another results version, whose runs come out differently
   busy,          // a run is in progress in this simulation
 };
 
@@ -55,6 +57,7 @@ struct CheckpointLoad {
   CheckpointRefusal refusal = CheckpointRefusal::none;
   std::string message;  // what was wrong, naming the file; "" when loaded
   bool earlier_format = false;    // loaded from a checkpoint of format 1
+  std::string build;              // the build that wrote it, as it records it
   TablePrefixSum detailed_table;  // of the rows on disk when loaded
   bool loaded() const { return refusal == CheckpointRefusal::none; }
 };

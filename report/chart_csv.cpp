@@ -17,10 +17,12 @@ std::string csv_text(const std::string& text) {
 
 }  // namespace
 
-std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers) {
+std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers,
+                     const std::vector<std::string>& texts_after) {
   std::vector<std::string> fields;
   for (const std::string& t : texts) fields.push_back(csv_text(t));
   for (double v : numbers) fields.push_back(csv_number(v));
+  for (const std::string& t : texts_after) fields.push_back(csv_text(t));
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';

@@ -22,7 +22,9 @@ std::string csv_of_table(const OutcomeTable& table);
 // A number as the CSV files write it.
 std::string csv_number(double value);
 
-// One line of a CSV file: the texts (quoted where they need it), then the numbers.
-std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers = {});
+// One line of a CSV file: the texts (quoted where they need it), then the
+// numbers, then the texts after them.
+std::string csv_line(const std::vector<std::string>& texts, const std::vector<double>& numbers = {},
+                     const std::vector<std::string>& texts_after = {});
 
 }  // namespace kivra::batch

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/file_reading.h"
 #include "report/trajectory_trend.h"
 
 namespace kivra::batch {
@@ -32,10 +33,12 @@ class OpenTable {
   // Opens the file and reads its header. "" when it is open or simply has no
   // table to give; the reason when the system refused to open it.
   std::string open(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == EMFILE || errno == ENFILE ? file.string() + ": " + std::strerror(errno) : "";
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(f_ = ::fdopen(fd, "rb"))) {
+    ReadableFile table(file, false);
+    const int error = table.opened().error;
+    if (error == EMFILE || error == ENFILE) return file.string() + ": " + std::strerror(error);
+    if (!table.opened().ok()) return "";
+    const int fd = table.release();
+    if (!(f_ = ::fdopen(fd, "rb"))) {
       ::close(fd);
       return "";
     }

@@ -177,6 +177,7 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
         r.not_used.push_back(check.problem);
         continue;
       }
+      r.builds.push_back({i, run.seed, check.build});
       const std::vector<std::string> fields = study::split_text(line.substr(0, line.size() - 1), '\t');
       outcomes.push_back(outcomes_of(fields, plan.decimal_separator));
       tables.push_back(run_dir / kDetailedTableName);

@@ -48,6 +48,13 @@ struct ReportCombination {
   std::vector<double> last_fifth_change{};
 };
 
+// A verified run of a sweep and the build that ran it, as its run.done records it.
+struct RunBuild {
+  std::size_t run = 0;
+  uint32_t seed = 0;
+  std::string build;  // "" when the record is of version 1.0, which named no build
+};
+
 struct FolderResults {
   bool sweep = true;                // false: a folder of single runs, with no plan
   std::optional<study::StudyPlan> plan;
@@ -56,6 +63,7 @@ struct FolderResults {
   std::size_t planned_runs = 0;     // of a sweep; of single runs, the summary's lines
   std::size_t verified_runs = 0;    // runs whose numbers are used
   std::vector<std::string> not_used;       // each run left out and why, in run order
+  std::vector<RunBuild> builds;            // of a sweep: each verified run's build, in run order
   std::vector<std::string> notes;          // anything else the reader should know
   std::vector<SettingValue> changed;       // settings that differ from the defaults (a sweep)
   std::vector<SettingValue> parameters;    // the summary's parameter columns that all runs share (single runs)

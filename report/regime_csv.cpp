@@ -1,5 +1,6 @@
 #include "report/regime_csv.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "report/chart_csv.h"
@@ -40,7 +41,13 @@ std::string csv_of_run_outcomes(const FolderResults& r, const std::vector<std::s
   for (std::size_t m : outcomes) header.push_back(outcome_name(m));
   header.push_back("last_fifth_change");
   header.push_back("still_changing");
+  if (r.sweep) header.push_back("build");  // the build that ran the run, as its run.done records it
   std::string csv = csv_line(header);
+  const auto build_of = [&](std::size_t run) {
+    const auto b = std::lower_bound(r.builds.begin(), r.builds.end(), run,
+                                    [](const RunBuild& x, std::size_t n) { return x.run < n; });
+    return std::vector<std::string>{b != r.builds.end() && b->run == run ? b->build : ""};
+  };
   for (std::size_t p = 0; p < r.combinations.size(); ++p) {
     const ReportCombination& c = r.combinations[p];
     for (std::size_t i = 0; i < c.runs.size(); ++i) {
@@ -51,7 +58,8 @@ std::string csv_of_run_outcomes(const FolderResults& r, const std::vector<std::s
       numbers.push_back(std::isnan(change) || !regimes.trend_threshold
                             ? kNoNumber
                             : report::still_changing(change, *regimes.trend_threshold));
-      csv += csv_line(regimes.rows.at(p).key_values, numbers);
+      csv += csv_line(regimes.rows.at(p).key_values, numbers,
+                      r.sweep ? build_of(c.run_numbers.at(i)) : std::vector<std::string>{});
     }
   }
   return csv;

@@ -20,8 +20,8 @@ std::string csv_of_phase(const PhaseChart& chart);
 
 // Columns: the keys, run (its index in the sweep; of single runs, summary_line),
 // each outcome of `outcomes` by its name, then the regime outcome's
-// last_fifth_change and still_changing (1 or 0; empty without a trend); a line
-// for each run, point by point.
+// last_fifth_change and still_changing (1 or 0; empty without a trend), and
+// of a sweep the build that ran the run; a line for each run, point by point.
 std::string csv_of_run_outcomes(const FolderResults& r, const std::vector<std::size_t>& outcomes,
                                 const RegimeTable& regimes);
 

@@ -110,6 +110,31 @@ std::string settings_list(const std::vector<SettingValue>& values, const char* n
   return html;
 }
 
+// Which builds planned the study, ran its runs and wrote the report: a study
+// resumed or collected by another build than the one that planned it says so.
+std::string builds_of_sweep(const FolderResults& r, const std::string& program, bool with_run_outcomes) {
+  // Plans of the first versions name the program only.
+  const std::string& planned = r.plan->build.empty() ? r.plan->program : r.plan->build;
+  std::vector<std::pair<std::string, std::size_t>> ran;  // in the order first met
+  for (const RunBuild& b : r.builds) {
+    const std::string build = b.build.empty() ? "a build that recorded none (version 1.0)" : b.build;
+    auto it = std::find_if(ran.begin(), ran.end(), [&](const auto& x) { return x.first == build; });
+    if (it == ran.end()) it = ran.insert(ran.end(), {build, 0});
+    ++it->second;
+  }
+  std::string html = "Planned by <code>" + html_text(planned) + "</code>";
+  for (const auto& [build, runs] : ran)
+    html += "<br>" + plural(runs, "run", "runs") + " ran by <code>" + html_text(build) + "</code>";
+  html += "<br>This report written by <code>" + html_text(program) + "</code>";
+  const bool resumed_by_another =
+      std::any_of(ran.begin(), ran.end(), [&](const auto& x) { return x.first != planned; });
+  if (resumed_by_another || program != planned)
+    html += std::string("<br><strong>") +
+            (resumed_by_another ? "Runs of the study were run by" : "The study was collected or reported by") +
+            " another build than the one that planned it.</strong>";
+  return html + (with_run_outcomes ? "<br>Data (each run's build): " + csv_link(kRunOutcomesFile) : "");
+}
+
 std::string plan_section(const ReportModel& model, const std::string& program) {
   const FolderResults& r = model.results;
   std::string html = std::string("<h2>") + (r.sweep ? "The plan" : "The runs") + "</h2>\n<table class=\"plan\">\n";
@@ -136,8 +161,7 @@ std::string plan_section(const ReportModel& model, const std::string& program) {
     if (r.cycles > 0 && !cycles_swept) html += row("Cycles of a run", std::to_string(r.cycles));
     html += row("Settings that differ from the defaults",
                 settings_list(r.changed, "none: the program's default settings"));
-    html += row("Program", html_text(plan.program) + " planned the sweep; " + html_text(program) +
-                               " wrote this report");
+    html += row("Builds", builds_of_sweep(r, program, !model.outcomes.empty()));
   } else {
     html += row("Keys that differ between the runs", keys.empty() ? "none: the runs share every parameter" : keys);
     html += row("Parameters the runs share", settings_list(r.parameters, "none"));

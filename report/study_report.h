@@ -35,7 +35,7 @@ struct WrittenReport {
   std::size_t verified_runs = 0, planned_runs = 0;
 };
 
-// `producer` names the program on the page ("kivra-batch 1.1"). Charts are
+// `producer` names the build on the page (its identity line, "kivra-batch 1.1, results version 1, …"). Charts are
 // drawn with Qt: an application object (or an OffscreenDrawing) must be alive.
 WrittenReport write_study_report(const std::filesystem::path& dir, const RegimeChoices& regimes, char decimal_separator,
                                  const std::string& producer, const ReportSteps& steps);

@@ -16,6 +16,7 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include "engine/file_reading.h"
 #include "settings/ini_lines.h"
 
 namespace kivra {
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 // A settings file is a few kilobytes; anything this large is some other file
 // given by mistake, and is not read into memory.
-constexpr off_t kLargestFile = off_t{16} << 20;
+constexpr std::uint64_t kLargestFile = std::uint64_t{16} << 20;
 
 std::string reason(int error) { return std::strerror(error); }
 
@@ -52,49 +53,19 @@ class Descriptor {
 };
 
 // The whole content of a regular file; the reason when it cannot be read.
-// A pipe is opened without waiting for a writer, and is then refused.
+// A pipe is opened without waiting for a writer, and is then refused. The
+// user may keep the settings behind a link of their own, which is followed.
 bool read_regular_file(const fs::path& path, std::string& text, std::string& why, bool& missing) {
-  missing = false;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) {
-    // A path that runs through a regular file names no file either.
-    missing = errno == ENOENT || errno == ENOTDIR;
-    why = reason(errno);
-    return false;
+  const FileRead read = read_whole_file(path, text, {.follow_link = true, .largest = kLargestFile});
+  // A path that runs through a regular file names no file either.
+  missing = read.problem == FileProblem::missing || read.error == ENOTDIR;
+  switch (read.problem) {
+    case FileProblem::none: return true;
+    case FileProblem::not_regular: why = "not a regular file"; break;
+    case FileProblem::too_large: why = "too large for a settings file"; break;
+    default: why = reason(read.error);  // a folder: EISDIR
   }
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) {
-    why = reason(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    why = reason(EISDIR);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    why = "not a regular file";
-    return false;
-  }
-  if (st.st_size > kLargestFile) {
-    why = "too large for a settings file";
-    return false;
-  }
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = reason(errno);
-      return false;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (static_cast<off_t>(text.size()) > kLargestFile) {  // it grew while being read
-      why = "too large for a settings file";
-      return false;
-    }
-  }
-  return true;
+  return false;
 }
 
 bool write_all(int fd, const std::string& text) {

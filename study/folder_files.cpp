@@ -5,12 +5,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
 
+#include "engine/file_reading.h"
 #include "engine/table_file.h"
 
 namespace kivra::study {
@@ -21,36 +21,18 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
-// Reads a regular file chunk by chunk, never through a symbolic link, and
-// forces it to the disk with `to_disk`; `take` gets each chunk and may stop
-// the reading with a reason. Returns "" or the reason.
-std::string read_chunks(const fs::path& path, bool to_disk,
-                        const std::function<std::string(const char*, std::size_t)>& take) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return "there is no such file";
-    if (errno == ELOOP) return "it is a symbolic link";
-    return reason(errno);
+// What the folder's readers say of a file they could not read.
+std::string reason(const FileRead& read, std::uint64_t limit = 0) {
+  switch (read.problem) {
+    case FileProblem::none: return "";
+    case FileProblem::missing: return "there is no such file";
+    case FileProblem::symbolic_link: return "it is a symbolic link";
+    case FileProblem::folder: return "it is a folder";
+    case FileProblem::not_regular: return "it is not a regular file";
+    case FileProblem::too_large: return "it is larger than " + std::to_string(limit) + " bytes";
+    case FileProblem::unreadable: break;
   }
-  struct stat st {};
-  std::string why;
-  if (::fstat(fd, &st) != 0) {
-    why = reason(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
-  } else {
-    static thread_local char buffer[1 << 16];
-    while (why.empty()) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) why = reason(errno);
-      if (n <= 0) break;
-      why = take(buffer, static_cast<std::size_t>(n));
-    }
-    if (why.empty() && to_disk && ::fsync(fd) != 0) why = reason(errno);
-  }
-  ::close(fd);
-  return why;
+  return reason(read.error);
 }
 
 }  // namespace
@@ -73,35 +55,20 @@ std::string remove_leftover_temporaries(const fs::path& dir, const std::string& 
 }
 
 std::string read_plain_file(const fs::path& path, std::string& text, std::size_t limit) {
-  text.clear();
-  return read_chunks(path, false, [&](const char* data, std::size_t size) {
-    text.append(data, size);
-    return text.size() > limit ? "it is larger than " + std::to_string(limit) + " bytes" : std::string();
-  });
+  return reason(read_whole_file(path, text, {.largest = limit}), limit);
 }
 
 bool is_missing(const std::string& read_error) { return read_error == "there is no such file"; }
 
-FileSum sum_of_text(const std::string& text) {
-  FileSum sum;
-  sum.size = text.size();
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(text.data()), text.size());
-  sum.crc = static_cast<uint32_t>(crc);
-  return sum;
-}
+FileSum sum_of_text(const std::string& text) { return {text.size(), extend_crc32(0, text.data(), text.size())}; }
 
 std::string sum_of_file(const fs::path& path, FileSum& sum, bool to_disk) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  uint64_t size = 0;
-  const std::string why = read_chunks(path, to_disk, [&](const char* data, std::size_t n) {
-    crc = ::crc32_z(crc, reinterpret_cast<const Bytef*>(data), n);
-    size += n;
-    return std::string();
-  });
-  sum.size = size;
-  sum.crc = static_cast<uint32_t>(crc);
-  return why;
+  sum = {};
+  return reason(read_file_in_chunks(path, {.to_disk = to_disk}, [&](const char* data, std::size_t n) {
+    sum.crc = extend_crc32(sum.crc, data, n);
+    sum.size += n;
+    return true;
+  }));
 }
 
 

@@ -41,7 +41,9 @@ std::string shown(const std::string& line) {
 
 }  // namespace
 
-std::string batch_build() { return "kivra-batch " + build_identity().version; }
+std::string batch_build() { return build_identity_line("kivra-batch"); }
+
+std::string batch_program() { return "kivra-batch " + build_identity().version; }
 
 RunDefinition define_run(std::optional<std::size_t> index, int64_t seed, const std::string& settings_text,
                          const Study& study, const std::vector<KeySetting>& swept,

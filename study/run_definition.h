@@ -26,9 +26,13 @@ struct RunDefinition {
   std::string saves;                  // the files the run writes, or "nothing"
 };
 
-// The build that runs and plans, as the records note it: today the program's
-// version ("kivra-batch 1.0"); a later version may say more in the same place.
+// The build that runs and plans, as the records note it: the build identity
+// on one line ("kivra-batch 1.0, results version 1, commit …"). Version 1.0
+// noted only "kivra-batch 1.0" in the same place.
 std::string batch_build();
+
+// The program and its version, "kivra-batch 1.0", as a plan records it.
+std::string batch_program();
 
 // Defines a run of `study` with the given sweep values: the
 // settings file's text as the runs read it, and the parameters it gives the

@@ -305,8 +305,10 @@ RunCheck verify_run(const fs::path& run_dir, const ExpectedRun& expected, std::s
   if (lines.size() < 5 || lines[0] != kDoneFirstLine || lines.back() != "" || lines[lines.size() - 2] != "end")
     return damaged(done_file + " is damaged");
   std::size_t first_file = 1;
+  std::string build;
   if (lines[1] == kDoneFormat) {
     if (lines[2].rfind("build\t", 0) != 0) return damaged(done_file + " is damaged");
+    build = lines[2].substr(6);
     std::string definition;
     for (first_file = 3; first_file + 2 < lines.size() && is_definition_line(lines[first_file]); ++first_file)
       definition += lines[first_file] + "\n";
@@ -376,7 +378,7 @@ RunCheck verify_run(const fs::path& run_dir, const ExpectedRun& expected, std::s
     }
   }
   if (!has_summary) return damaged(done_file + " lists no " + kRunSummaryName);
-  return {RunCheck::done, ""};
+  return {RunCheck::done, "", build};
 }
 
 RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t, std::string* summary_line) {

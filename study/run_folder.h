@@ -62,6 +62,8 @@ class PlannedRuns {
   std::string load(const StudyPlan& plan);
   ExpectedRun run(std::size_t index);
   std::size_t runs() const { return runs_ ? runs_->runs() : 0; }
+  // The cycles the settings give the run last asked for.
+  int32_t cycles_of_last_run() const { return params_.n_cycles; }
 
  private:
   Study study_;
@@ -118,6 +120,7 @@ std::string mark_run_done(const std::filesystem::path& run_dir, const ExpectedRu
 struct RunCheck {
   enum State { done, not_complete, damaged } state;
   std::string problem;  // what is wrong, naming the folder or the file; "" when done
+  std::string build;    // of a done run, the build that ran it as run.done records it ("" in one of version 1.0)
 };
 
 // Done when run.done defines the expected run and the folder holds exactly

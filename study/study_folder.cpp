@@ -13,7 +13,9 @@
 #include <system_error>
 #include <vector>
 
+#include "study/study_database.h"
 #include "study/study_plan.h"
+#include "engine/file_reading.h"
 #include "engine/run_summary.h"
 
 namespace kivra::study {
@@ -67,6 +69,7 @@ std::optional<Place> sweep_place(const std::string& name, std::size_t runs) {
   if (name == kRunsTableFile) return Place{"the table of its runs", false};
   if (name == kRunSummaryName) return Place{"its summary", false};
   if (name == kReportPage) return Place{"its report", false};
+  if (name == kStudyDatabaseName) return Place{"its database", false};
   if (name == kFolderLockFile) return Place{"its lock", false};
   if (name == kReportFolder) return Place{"its report's tables", true};
   const long long index = run_index_of_folder(name);
@@ -125,13 +128,15 @@ std::string left_alone_note(const fs::path& dir, const Strangers& strangers) {
 
 std::string runs_table_difference(const fs::path& dir, const RunPlan& runs) {
   const fs::path path = dir / kRunsTableFile;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? "it is missing" : std::strerror(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return "it is not a regular file";
+  ReadableFile file(path, false);
+  switch (file.opened().problem) {
+    case FileProblem::none: break;
+    case FileProblem::missing: return "it is missing";
+    case FileProblem::folder:
+    case FileProblem::not_regular: return "it is not a regular file";
+    default: return std::strerror(file.opened().error);
   }
+  const int fd = file.release();
   std::FILE* f = ::fdopen(fd, "rb");
   if (!f) {
     ::close(fd);
@@ -167,8 +172,10 @@ FolderReady ready_sweep_folder(const fs::path& dir, const std::string& plan_text
   std::string recorded;
   std::string why = read_recorded_plan(dir, recorded);
   if (!why.empty() && !is_missing(why)) return {FolderReady::failed, (dir / kPlanFile).string() + ": " + why, ""};
+  // Another process may record its plan while the folder is listed: its
+  // files come after its plan, so a plan there now means they are its.
   if (is_missing(why))
-    if (const std::string f = foreign_entries(dir); !f.empty())
+    if (const std::string f = foreign_entries(dir); !f.empty() && is_missing(read_recorded_plan(dir, recorded)))
       return {FolderReady::refused, dir.string() + " holds " + f + ", which no sweep wrote; a sweep starts in an empty folder", ""};
 
   FileLock lock;

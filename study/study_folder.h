@@ -1,9 +1,10 @@
 #pragma once
 // The top of a sweep folder: the recorded plan (sweep_plan.txt), the runs'
 // table (runs.tsv), the collected summary (kivramr.dat), the folder's lock
-// (sweep.lock), a folder per run, and the report (report.html, report/). A sweep writes into an empty folder or
-// into one that records the same plan; it never removes or truncates a file
-// that no sweep wrote.
+// (sweep.lock), a folder per run, the database (study.sqlite) and the report
+// (report.html, report/). A sweep writes into an empty folder or into one
+// that records the same plan; it never removes or truncates a file that no
+// sweep wrote.
 
 #include <filesystem>
 #include <ostream>

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/build_identity.h"
 #include "study/run_definition.h"
 
 namespace kivra::study {
@@ -55,7 +56,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 StudyPlan plan_of(const Study& study, uint32_t first_seed, char decimal_separator,
                   const std::string& settings_text, const std::string& image_name) {
   StudyPlan plan;
-  plan.program = plan.build = batch_build();
+  plan.program = batch_program();
+  plan.build = batch_build();
+  plan.results_version = kResultsVersion;
   plan.decimal_separator = decimal_separator;
   plan.first_seed = first_seed;
   plan.replicates = study.replicates;
@@ -88,6 +91,25 @@ Study study_of(const StudyPlan& plan) {
   return study;
 }
 
+PlanningBuildCheck check_planning_build(const std::filesystem::path& dir, const StudyPlan& recorded) {
+  const std::string here = batch_build();
+  // Plans of the first versions name the program only.
+  const std::string planned_by = recorded.build.empty() ? recorded.program : recorded.build;
+  if (!recorded.results_version)
+    return {false, dir.string() + " was planned by " + planned_by +
+                       ", which recorded no results version; the study goes on as before, and each run records "
+                       "the build that ran it"};
+  if (*recorded.results_version != kResultsVersion)
+    return {true, dir.string() + " was planned by " + planned_by + "; this is " + here +
+                      ", whose runs come out differently (another results version): it may not add runs to the "
+                      "study, go on with them or collect them; nothing was changed"};
+  if (recorded.build != here)
+    return {false, dir.string() + " was planned by " + planned_by + "; this is " + here +
+                       ", of the same results version: its runs come out the same, and each records the build "
+                       "that ran it"};
+  return {};
+}
+
 std::string recorded_settings_text(const std::string& text) {
   std::string recorded;
   for (const std::string& line : lines_of(text)) recorded += line + "\n";
@@ -98,6 +120,7 @@ std::string plan_text(const StudyPlan& plan) {
   std::string t = std::string(kFirstLine) + "\n";
   t += "program: " + plan.program + "\n";
   if (!plan.build.empty()) t += "build: " + plan.build + "\n";
+  if (plan.results_version) t += "results version: " + std::to_string(*plan.results_version) + "\n";
   t += std::string("decimal separator: ") + plan.decimal_separator + "\n";
   t += "first seed: " + std::to_string(plan.first_seed) + "\n";
   t += "replicates: " + std::to_string(plan.replicates) + "\n";
@@ -135,6 +158,10 @@ std::optional<StudyPlan> parse_plan(const std::string& text, std::string& why) {
       plan.program = value;
     } else if (name == "build") {
       plan.build = value;
+    } else if (name == "results version") {
+      int v = 0;
+      ok = read_number(value, v) && v >= 0;
+      plan.results_version = v;
     } else if (name == "settings file") {
       ok = value == kChecked || value == kLenient;
       plan.lenient_settings = value == kLenient;
@@ -237,7 +264,7 @@ std::string first_plan_difference(const std::string& recorded, const std::string
     for (const auto& f : fields)
       if (std::find(names.begin(), names.end(), f.first) == names.end()) names.push_back(f.first);
   for (const std::string& name : names) {
-    if (name == "build" || (name == "settings file" && recorded_by_earlier_version)) continue;
+    if (name == "build" || name == "results version" || (name == "settings file" && recorded_by_earlier_version)) continue;
     const std::vector<std::string> a = values(there, name), b = values(here, name);
     for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
       if (i >= a.size() || i >= b.size() || a[i] != b[i])

@@ -7,6 +7,7 @@
 // results of two studies.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@ inline constexpr const char* kPlanFile = "sweep_plan.txt";
 
 struct StudyPlan {
   std::string program;  // "kivra-batch 1.0"
-  std::string build;    // the build that planned the folder (today the program's version); not compared
+  std::string build;    // the build that planned the folder (its identity on one line); not compared
+  // The results version of that build: builds of another may not add runs to
+  // the folder nor collect it. Nothing in plans of version 1.0.
+  std::optional<int> results_version;
   char decimal_separator = '.';
   uint32_t first_seed = 0;
   int replicates = 1;
@@ -61,6 +65,15 @@ Study study_of(const StudyPlan& plan);
 // compared, nor the reading of the settings file when the recorded plan is
 // of version 1.0, which does not record it.
 std::string first_plan_difference(const std::string& recorded, const std::string& now);
+
+// Whether this build may go on with (or collect) the folder of a recorded
+// plan: a build of another results version may not, as its runs come out
+// differently; another build of the same results version may, and is noted.
+struct PlanningBuildCheck {
+  bool refused = false;
+  std::string message;  // why refused, or the note; "" when the same build planned the folder
+};
+PlanningBuildCheck check_planning_build(const std::filesystem::path& dir, const StudyPlan& recorded);
 
 // The settings text as a plan records it and gives it back: each line ended
 // with "\n".

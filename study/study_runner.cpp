@@ -243,6 +243,18 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
   // read leniently, its runs' records and checkpoints of that version taken.
   const std::optional<StudyPlan> recorded = recorded_plan(setup.out);
   const bool earlier_version = recorded && recorded->from_earlier_version();
+  if (recorded) {
+    // A build of another results version adds no runs to the study.
+    const PlanningBuildCheck build = check_planning_build(setup.out, *recorded);
+    if (build.refused) {
+      StudyRefusal refusal{StudyRefusal::Kind::another_results_version};
+      refusal.folder = setup.out;
+      refusal.why = build.message;
+      return refused(refusal);
+    }
+    if (!build.message.empty() && setup.study.shard.count > 1)
+      observer.note({StudyNote::Kind::planned_by_another_build, 0, 0, 0, setup.out, build.message});
+  }
   Study study = setup.study;
   if (earlier_version && !study.lenient_settings) {
     study.lenient_settings = true;

@@ -56,6 +56,8 @@ struct StudyNote {
     seed_from_folder,            // no first seed was given: `seed` is the one the folder records
     settings_adjusted,           // `detail`: what the start-up apply changed in the settings
     entries_left_alone,          // `detail`: what the folder holds besides the study (told by a shard only)
+    planned_by_another_build,    // `detail`: the folder was planned by another build of this results version, or
+                                 // by one that recorded none (told by a shard only; a whole study's collection says it)
     resumed_from_checkpoint,     // run `run` goes on from its checkpoint after cycle `cycle`
     checkpoint_refused,          // run `run`'s checkpoint was refused (`detail` says why); it starts again
     damaged_run_done_again,      // run `run` was damaged (`detail` names the file and the fault); it is done again
@@ -131,6 +133,7 @@ struct StudyRefusal {
     run,                   // run `run`'s settings cannot make a run (`why`)
     seed_too_large,        // `first_seed` gives run `runs` - 1 the seed `last_seed`, more than `largest_seed`
     another_plan,          // `folder` holds another study; `why`: the first difference of the plans
+    another_results_version,  // `why`: the folder was planned by a build whose runs come out differently
     folder,                // `why`: the folder is not one a study may write into
   };
   Kind kind = Kind::run;

@@ -5,6 +5,7 @@
 #include "study/folder_files.h"
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
+#include "study/study_database_input.h"
 #include "study/study_folder.h"
 #include "study/study_plan.h"
 #include "engine/run_summary.h"
@@ -13,7 +14,8 @@ namespace kivra::study {
 
 namespace fs = std::filesystem;
 
-Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting, const CollectionProgress& progress) {
+Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting, const CollectionProgress& progress,
+                             const DatabaseProgress& database_progress) {
   Collection c;
   std::string text;
   std::string why = read_recorded_plan(dir, text);
@@ -28,6 +30,14 @@ Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting,
     c.faults.push_back((dir / kPlanFile).string() + " is damaged: " + why);
     return c;
   }
+  // A build of another results version collects nothing: the study is of runs that come out otherwise.
+  const PlanningBuildCheck build = check_planning_build(dir, *plan);
+  if (build.refused) {
+    c.other_results = true;
+    c.faults.push_back(build.message);
+    return c;
+  }
+  c.build_note = build.message;
   const RunPlan runs(plan->sweeps, plan->replicates, plan->first_seed);
   c.runs = runs.runs();
   PlannedRuns planned;
@@ -48,18 +58,24 @@ Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting,
 
   AtomicFile summary(dir / kRunSummaryName);
   summary.add(run_summary_header());
+  DatabaseInputMaker database(text, *plan, dir);
   for (std::size_t i = 0; i < c.runs; ++i) {
     const fs::path run_dir = dir / run_folder_name(i);
     std::string line;
+    const PlannedRun run = runs.run(i);
     if (const RunCheck check = verify_run(run_dir, planned.run(i), &line); check.state == RunCheck::done) {
       summary.add(line);
+      database.add_verified(run, planned.cycles_of_last_run(), check.build);
       ++c.verified;
     } else {
       c.faults.push_back(check.problem);
+      database.add_left_out(i, run.seed, check.problem);
     }
     if (progress) progress(i + 1, c.runs);
   }
   c.summary_failure = summary.commit();
+  // Always built afresh: a database there before, whole or damaged, is never read.
+  c.database = build_study_database(dir / kStudyDatabaseName, database.input(), database_progress);
   return c;
 }
 

@@ -8,21 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/file_reading.h"
+
 namespace kivra::study {
 
 TableFileReader::TableFileReader(const std::filesystem::path& path, const TableShape& table, char decimal_separator)
     : path_(path.string()), table_(table), decimal_separator_(decimal_separator) {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    fail(std::strerror(errno));
-    return;
+  ReadableFile file(path, false);
+  switch (file.opened().problem) {
+    case FileProblem::none: break;
+    case FileProblem::folder:
+    case FileProblem::not_regular: fail("not a regular file"); return;
+    default: fail(std::strerror(file.opened().error)); return;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    fail("not a regular file");
-    ::close(fd);
-    return;
-  }
+  const int fd = file.release();
   file_ = ::fdopen(fd, "rb");
   if (!file_) {
     fail(std::strerror(errno));

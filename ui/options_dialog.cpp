@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "engine/decimal_separator.h"
 #include "settings/option_keys.h"
 #include "ui/clear_world.h"
 #include "ui/desktop_services.h"
@@ -41,9 +41,8 @@ using B = OptionsBox;
 using L = OptionsList;
 
 char user_decimal_separator() {
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() < 128) return static_cast<char>(point[0].unicode());
-  return '.';
+  std::string note;  // the desktop falls back to "." without a word, as it always has
+  return locale_decimal_separator(note);
 }
 
 namespace {

@@ -26,7 +26,8 @@ namespace kivra::ui {
 
 class DesktopServices;
 
-// The decimal separator of the user's locale ('.' when it is not one ASCII character).
+// The decimal separator of the user's locale, by the rule both programs follow
+// (engine/decimal_separator.h).
 char user_decimal_separator();
 
 class OptionsDialog : public QDialog {

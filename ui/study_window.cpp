@@ -174,7 +174,7 @@ bool StudyWindow::report_click() {
   // The charts are drawn here, on the windows' thread, as Qt asks.
   QApplication::processEvents();
   const batch::WrittenReport report = batch::write_study_report(
-      dir, {}, run_->setup().decimal_separator, "kivra " + build_identity().version, {});
+      dir, {}, run_->setup().decimal_separator, build_identity_line("kivra"), {});
   if (report.result != batch::WrittenReport::Result::written) {
     message_->setText(before + " The report could not be written: " + QString::fromStdString(report.why));
     return false;

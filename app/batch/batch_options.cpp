@@ -148,7 +148,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_option("--jobs", jobs, "runs at a time (default: one per core)");
   app.add_option("--shard", shard, "I/N: run only the runs whose index modulo N is I")->check(named);
   app.add_flag("--chart", o.study.chart, "also write each run's history chart as history.png");
-  app.add_option("--collect", collect, "rebuild DIR/kivramr.dat from DIR's run folders, in run order")
+  app.add_option("--collect", collect, "rebuild DIR/kivramr.dat and DIR/study.sqlite from DIR's verified run folders, in run order")
       ->check(named);
   app.add_option("--report", report,
                  "write DIR/report.html, charts and tables of the outcomes over the replicates, and their CSV "

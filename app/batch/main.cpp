@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "app/batch/batch_main.h"
-#include "app/batch/decimal_separator.h"
+#include "engine/decimal_separator.h"
 #include "app/batch/fd_output.h"
 #include "settings/settings_file.h"
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   kivra::batch::BatchEnvironment env;
   env.default_settings = kivra::settings_file_path(executable_dir());
   std::string note;
-  env.decimal_separator = kivra::batch::locale_decimal_separator(note);
+  env.decimal_separator = kivra::locale_decimal_separator(note);
   if (!note.empty()) std::cerr << "kivra-batch: " << note << "\n";
   env.stderr_is_terminal = ::isatty(STDERR_FILENO) != 0;
   // Standard output through a buffer that keeps the reason of a failed write.

@@ -21,6 +21,7 @@
 #include "app/batch/study_messages.h"
 #include "study/study_folder.h"
 #include "study/study_plan.h"
+#include "engine/build_identity.h"
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
 #include "engine/random_source.h"
@@ -161,6 +162,10 @@ int resume_sweep_run(const fs::path& dir, std::size_t index, std::ostream& err) 
   if (!plan || !(why = planned.load(*plan)).empty() || index >= planned.runs()) {
     err << "kivra-batch: " << run_dir.string() << " is not a run of the plan in " << sweep_dir.string()
         << (why.empty() ? "" : ": " + why) << "\n";
+    return 2;
+  }
+  if (const study::PlanningBuildCheck build = study::check_planning_build(sweep_dir, *plan); build.refused) {
+    err << "kivra-batch: " << build.message << "\n";
     return 2;
   }
   study::FileLock lock;
@@ -320,6 +325,10 @@ int resume_run(const BatchOptions& options, const BatchEnvironment& env, std::os
     err << "kivra-batch: " << load.message << "\n";
     return load.refusal == CheckpointRefusal::unreadable ? 1 : 2;
   }
+  if (results_version_of(load.build) && load.build != build_identity_line("kivra"))
+    err << "kivra-batch: " << (dir / kCheckpointFileName).string() << " was written by " << load.build
+        << "; this is " << build_identity_line("kivra") << ", of the same results version: the run goes on as it would "
+        << "have there\n";
   if (load.earlier_format)
     err << "kivra-batch: " << (dir / kCheckpointFileName).string()
         << " was written by kivra-batch 1.0, which did not record its run: it is taken as the run of this folder, "

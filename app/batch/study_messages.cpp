@@ -17,19 +17,36 @@ study::WaitingForLock tell_waiting(std::ostream& err) {
 
 int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::ostream* progress,
                      study::Collection& c) {
-  std::optional<ProgressBar> bar;
-  c = study::collect_summaries(dir, tell_waiting(err), [&](std::size_t, std::size_t total) {
-    if (!bar) bar.emplace(progress, total, "runs verified");
-    bar->step_done();
-  });
+  std::optional<ProgressBar> bar, database_bar;
+  c = study::collect_summaries(
+      dir, tell_waiting(err),
+      [&](std::size_t, std::size_t total) {
+        if (!bar) bar.emplace(progress, total, "runs verified");
+        bar->step_done();
+      },
+      [&](std::size_t, std::size_t total) {
+        if (bar) {
+          bar->finish();
+          bar.reset();
+        }
+        if (!database_bar) database_bar.emplace(progress, total, "runs into " + std::string(study::kStudyDatabaseName));
+        database_bar->step_done();
+      });
   if (bar) bar->finish();
+  if (database_bar) database_bar->finish();
   return tell_collection(c, err);
 }
 
 int tell_collection(const study::Collection& c, std::ostream& err) {
+  if (!c.build_note.empty()) err << "kivra-batch: " << c.build_note << "\n";
   for (const std::string& fault : c.faults)
     err << "kivra-batch: " << fault << (c.plan_unreadable ? "; --collect reads the folder of a sweep" : "") << "\n";
-  if (c.no_study) return 2;
+  if (c.no_study || c.other_results) return 2;
+  for (const study::LeftOutRun& run : c.database.unreadable)
+    err << "kivra-batch: left out of " << study::kStudyDatabaseName << ": " << run.reason << "\n";
+  if (!c.database.error.empty())
+    err << "kivra-batch: the study database could not be written: " << c.database.error
+        << "; the one there before, if any, is left as it was\n";
   return c.complete() ? 0 : 1;
 }
 

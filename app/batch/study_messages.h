@@ -14,7 +14,8 @@ study::WaitingForLock tell_waiting(std::ostream& err);
 
 // Collects the summary of `dir`, naming each fault on `err` and showing the
 // runs verified on `progress` (null: quiet). Exit codes: 0 every run
-// verified; 2 the folder holds no study; 1 any other fault (the summary's own
+// verified; 2 the folder holds no study, or one planned by a build of another
+// results version; 1 any other fault (the summary's own
 // failure is the caller's to tell, as it differs).
 int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::ostream* progress,
                      study::Collection& c);

@@ -78,6 +78,7 @@ class TellingObserver : public study::StudyObserver {
         return "no --seed given: the sweep goes on with the seed its folder records, " + std::to_string(note.seed);
       case Kind::settings_adjusted:
       case Kind::entries_left_alone: return note.detail;
+      case Kind::planned_by_another_build: return note.detail;
       case Kind::resumed_from_checkpoint:
         return run + " goes on from its checkpoint after cycle " + std::to_string(note.cycle);
       case Kind::checkpoint_refused: return run + ": " + note.detail + "; the run starts again from its first cycle";
@@ -110,6 +111,7 @@ std::string refusal_text(const study::StudyRefusal& r) {
       return "--seed " + std::to_string(r.first_seed) + " gives the last of the " + std::to_string(r.runs) +
              " runs the seed " + std::to_string(r.last_seed) + ", more than " + std::to_string(r.largest_seed) +
              ", the largest the summary's r_seed column holds";
+    case Kind::another_results_version: return r.why;
     case Kind::another_plan:
       return r.folder.string() + " holds a sweep with another plan (" + study::kPlanFile + "): " + r.why +
              "; nothing was changed";

@@ -5,10 +5,8 @@
 #include "app/batch/progress_bar.h"
 #include "app/batch/study_messages.h"
 #include "report/study_report.h"
+#include "study/run_definition.h"
 
-#ifndef KIVRA_VERSION
-#define KIVRA_VERSION "unknown"
-#endif
 
 namespace kivra::batch {
 
@@ -30,7 +28,7 @@ int write_report(const fs::path& dir, const RegimeChoices& regimes, const BatchE
     };
   };
   const WrittenReport report = write_study_report(dir, regimes, env.decimal_separator,
-                                                  std::string("kivra-batch ") + KIVRA_VERSION,
+                                                  study::batch_build(),
                                                   {tell_waiting(err), stage("runs read"), stage("charts drawn")});
   if (bar) bar->finish();
   for (const std::string& problem : report.left_out) err << "kivra-batch: left out of the report: " << problem << "\n";

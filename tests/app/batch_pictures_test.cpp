@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/batch/batch_main.h"
+#include "small_run.h"
 #include "temp_folder.h"
 #include "study/run_preparation.h"
 #include "engine/first_population.h"
@@ -26,7 +27,7 @@ class BatchPictures : public ::testing::Test {
  protected:
   void SetUp() override {
     settings_ = dir_ / "kivraopt.ini";
-    std::ofstream(settings_) << "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=1200\n";
+    std::ofstream(settings_) << testing::small_run_settings(1200);
   }
 
   int batch(std::vector<std::string> args, std::string* err_text = nullptr) {

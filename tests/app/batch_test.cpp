@@ -10,6 +10,7 @@
 #include "study/run_numbering.h"
 #include "settings/options_model.h"
 #include "settings/settings_file.h"
+#include "small_run.h"
 #include "temp_folder.h"
 
 namespace kivra::batch {
@@ -19,18 +20,14 @@ namespace fs = std::filesystem;
 
 using kivra::testing::TempFolder;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kivra::testing::read_file;
 
-// Every file under a folder, by its path relative to the folder.
+// Every file under a folder, by its path relative to the folder; the study's
+// database, derived from the others, left out.
 std::map<std::string, std::string> files_under(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read(e.path());
+    if (e.is_regular_file() && e.path().filename() != "study.sqlite") files[fs::relative(e.path(), dir).string()] = read_file(e.path());
   return files;
 }
 
@@ -44,8 +41,8 @@ class Batch : public ::testing::Test {
  protected:
   void SetUp() override {
     settings_ = folder_.path() / "kivraopt.ini";
-    std::ofstream(settings_) << "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\n"
-                                "save_details=1\nsave_summary=1\nsave_onecycle=1\ncycletosave=12\n";
+    std::ofstream(settings_) << testing::small_run_settings(
+        30, "save_details=1\nsave_summary=1\nsave_onecycle=1\ncycletosave=12\n");
   }
 
   Result batch(std::vector<std::string> args) {
@@ -173,8 +170,8 @@ TEST_F(Batch, ASettingsFileWithAMistakeIsRefusedNamingTheFileTheLineAndTheKeyUnl
   const std::vector<std::string> lenient_sweep = {"--lenient-settings", "--cycles", "5", "--sweep", "pd.DC=5,6",
                                                   "--seed", "1", "--out", out("sweep").string()};
   ASSERT_EQ(batch(lenient_sweep).code, 0);
-  EXPECT_NE(read(out("sweep") / "sweep_plan.txt").find("\nsettings file: read leniently\n"), std::string::npos)
-      << read(out("sweep") / "sweep_plan.txt");
+  EXPECT_NE(read_file(out("sweep") / "sweep_plan.txt").find("\nsettings file: read leniently\n"), std::string::npos)
+      << read_file(out("sweep") / "sweep_plan.txt");
   const Result strict_restart = batch({"--cycles", "5", "--sweep", "pd.DC=5,6", "--seed", "1", "--out",
                                        out("sweep").string()});
   EXPECT_EQ(strict_restart.code, 2) << strict_restart.err;
@@ -183,7 +180,7 @@ TEST_F(Batch, ASettingsFileWithAMistakeIsRefusedNamingTheFileTheLineAndTheKeyUnl
   fs::remove(settings_);
   kivra::save_settings(settings_, TSimParams(), OptionsModel(), {5, 5, 5, 5});
   const Result desktop = batch({"--cycles", "5", "--seed", "1", "--out", out("desktop").string()});
-  EXPECT_EQ(desktop.code, 0) << desktop.err << read(settings_);
+  EXPECT_EQ(desktop.code, 0) << desktop.err << read_file(settings_);
 }
 
 TEST_F(Batch, AnOutputFailureExitsWithOneNamingTheFileAndTheReason) {
@@ -213,11 +210,11 @@ TEST_F(Batch, ASweepWritesEveryRunAndOneSummaryInRunOrderWhateverTheJobs) {
   ASSERT_EQ(two.code, 0) << two.err;
   EXPECT_EQ(files_under(out("one")), files_under(out("two")));
 
-  EXPECT_EQ(read(out("one") / "runs.tsv"), "index\tseed\tpd.DC\n0\t40\t5\n1\t41\t5\n2\t42\t6\n3\t43\t6\n");
-  const std::string summary = read(out("one") / "kivramr.dat");
+  EXPECT_EQ(read_file(out("one") / "runs.tsv"), "index\tseed\tpd.DC\n0\t40\t5\n1\t41\t5\n2\t42\t6\n3\t43\t6\n");
+  const std::string summary = read_file(out("one") / "kivramr.dat");
   EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 5);  // the header and four runs
   for (int i = 0; i < 4; ++i) {
-    const std::string run = read(out("one") / study::run_folder_name(i) / "kivramr.dat");
+    const std::string run = read_file(out("one") / study::run_folder_name(i) / "kivramr.dat");
     EXPECT_NE(summary.find(run.substr(run.find('\n') + 1)), std::string::npos) << "run " << i;
   }
 }
@@ -240,7 +237,7 @@ TEST_F(Batch, ShardsCollectedGiveTheUnshardedSummaryAndCompleteRunsAreSkipped) {
   const Result again = batch(with({"--shard", "1/2", "--out", out("parts").string()}));
   EXPECT_NE(again.out.find("ran 0\tskipped 1"), std::string::npos) << again.out;
   ASSERT_EQ(batch({"--collect", out("parts").string()}).code, 0);
-  EXPECT_EQ(read(out("parts") / "kivramr.dat"), read(out("whole") / "kivramr.dat"));
+  EXPECT_EQ(read_file(out("parts") / "kivramr.dat"), read_file(out("whole") / "kivramr.dat"));
 }
 
 }  // namespace

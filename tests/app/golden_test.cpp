@@ -22,12 +22,7 @@ namespace fs = std::filesystem;
 // The recorded runs live beside the tests in the source tree.
 const fs::path kGolden = fs::path(__FILE__).parent_path().parent_path() / "golden";
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kivra::testing::read_file;
 
 // The first line where two texts part, for a readable failure.
 std::string first_difference(const std::string& want, const std::string& got) {
@@ -74,11 +69,11 @@ TEST_P(GoldenTables, ASeededRunWritesTheRecordedTablesByteForByte) {
   const int code = batch_main(
       {"--settings", (recorded / "kivraopt.ini").string(), "--seed", run.seed, "--out", out.string()}, said, err, env);
   ASSERT_EQ(code, 0) << err.str();
-  EXPECT_EQ(said.str(), read(recorded / "stdout.txt")) << "the last cycle and the agents left";
+  EXPECT_EQ(said.str(), read_file(recorded / "stdout.txt")) << "the last cycle and the agents left";
 
   for (const char* table : {"kivradet.dat", "kivramr.dat", "kivracyc.dat"}) {
-    const std::string want = read(recorded / table);
-    const std::string got = read(out / table);
+    const std::string want = read_file(recorded / table);
+    const std::string got = read_file(out / table);
     ASSERT_FALSE(want.empty()) << table;
     EXPECT_TRUE(want == got) << table << " differs at " << first_difference(want, got);
   }

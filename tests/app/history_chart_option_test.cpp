@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/batch/batch_main.h"
+#include "small_run.h"
 #include "temp_folder.h"
 
 namespace kivra::batch {
@@ -22,8 +23,7 @@ namespace fs = std::filesystem;
 class HistoryChartOption : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(dir_ / "kivraopt.ini") << "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\n"
-                                             "save_details=1\n";
+    std::ofstream(dir_ / "kivraopt.ini") << testing::small_run_settings(30, "save_details=1\n");
   }
 
   int batch(std::vector<std::string> args) {

@@ -12,6 +12,7 @@
 #include "report/regime_csv.h"
 #include "report/regime_model.h"
 #include "report/strip_picture.h"
+#include "csv_rows.h"
 #include "drawing/offscreen_drawing.h"
 
 namespace kivra::batch {
@@ -20,22 +21,9 @@ namespace {
 constexpr std::size_t kCooperation = 0;  // C_in_CA, a share
 constexpr double kNone = kNoNumber;
 
-// The lines of a CSV text, each split at its commas (no field here holds one).
-std::vector<std::vector<std::string>> rows_of(const std::string& csv) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream in(csv);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> row;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-      row.push_back(line.substr(start, comma - start));
-    row.push_back(line.substr(start));
-    rows.push_back(row);
-  }
-  return rows;
-}
+std::vector<std::vector<std::string>> rows_of(const std::string& csv) { return testing::csv_rows_of(csv); }
 
-double number(const std::string& field) { return field.empty() ? NAN : std::strtod(field.c_str(), nullptr); }
+double number(const std::string& field) { return testing::csv_number(field); }
 
 // A point's runs: their cooperation and their trend over the last fifth.
 ReportCombination point(std::vector<std::size_t> value, const std::vector<double>& cooperation,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/build_identity.h"
+#include "temp_folder.h"
 
 namespace kivra {
 namespace {
@@ -41,10 +42,7 @@ std::string tables_crc(const fs::path& folder) {
   uLong crc = crc32(0, nullptr, 0);
   for (const fs::path& t : tables) {
     const std::string name = t.filename().string();
-    std::ifstream in(t, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
+    const std::string data = kivra::testing::read_file(t);
     crc = crc32(crc, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()));
     crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
   }

@@ -17,6 +17,7 @@
 #include "engine/cycle_driver.h"
 #include "engine/simulation.h"
 #include "fault_injection.h"
+#include "small_run.h"
 #include "temp_folder.h"
 
 namespace kivra {
@@ -26,14 +27,8 @@ namespace fs = std::filesystem;
 
 using testing::TempFolder;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using testing::read_file;
+using testing::write_file;
 
 long lines_in(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
@@ -42,11 +37,11 @@ long lines_in(const std::string& text) { return std::count(text.begin(), text.en
 TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
   TempFolder f{"kivra-robust"};
   const fs::path settings = f / "kivraopt.ini";
-  write(settings, "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=5\nsave_details=1\nsave_summary=1\n");
-  const std::string settings_before = read(settings);
+  write_file(settings, testing::small_run_settings(5, "save_details=1\nsave_summary=1\n"));
+  const std::string settings_before = read_file(settings);
   fs::create_directory(f / "a folder");
   const char binary[] = "\x7f" "ELF\0\0\0[general]\nw_width=10\n";
-  write(f / "binary.ini", std::string(binary, sizeof binary - 1));
+  write_file(f / "binary.ini", std::string(binary, sizeof binary - 1));
   ASSERT_EQ(::mkfifo((f / "pipe.ini").c_str(), 0600), 0);
   const std::string out = (f / "out").string();
   const std::string s = settings.string();
@@ -130,12 +125,12 @@ TEST(HostileCommandLines, AreRefusedWithAReasonAndExitTwoWritingNothing) {
     EXPECT_NE(e.str().find(c.says), std::string::npos) << line << "\n" << e.str();
     EXPECT_FALSE(fs::exists(out)) << line;
   }
-  EXPECT_EQ(read(settings), settings_before);
+  EXPECT_EQ(read_file(settings), settings_before);
 }
 
 TEST(HostileCommandLines, MoreJobsThanCoresRunOnePerCoreInsteadOfExhaustingTheMemory) {
   TempFolder f{"kivra-robust"};
-  write(f / "kivraopt.ini", "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=5\n");
+  write_file(f / "kivraopt.ini", testing::small_run_settings(5));
   std::ostringstream o, e;
   batch::BatchEnvironment env;
   const int code = batch::batch_main({"--settings", (f / "kivraopt.ini").string(), "--replicates", "3", "--jobs",
@@ -209,15 +204,15 @@ TEST_F(RunFaults, ATableThatCannotBeWrittenEndsTheRunNamingItAndTheNextRunWrites
     EXPECT_EQ(failed.message, table.string() + ": " + std::strerror(c.error));
     expect_idle();
     if (std::string(c.table) == kSummary) {  // closed before the summary failed: whole
-      EXPECT_EQ(lines_in(read(folder_ / kDetails)), 31);
+      EXPECT_EQ(lines_in(read_file(folder_ / kDetails)), 31);
     }
 
     // The fault is mended; the same simulation runs again and writes every table.
     fs::remove(table);
     ASSERT_EQ(run(5).end, RunEnd::completed);
-    EXPECT_EQ(lines_in(read(folder_ / kDetails)), 31);
-    EXPECT_GE(lines_in(read(folder_ / kOneCycle)), 3);
-    const std::string summary = read(folder_ / kSummary);
+    EXPECT_EQ(lines_in(read_file(folder_ / kDetails)), 31);
+    EXPECT_GE(lines_in(read_file(folder_ / kOneCycle)), 3);
+    const std::string summary = read_file(folder_ / kSummary);
     EXPECT_EQ(lines_in(summary), 2) << "a header and this run's line, none for the failed run";
     fs::remove_all(folder_ / kDetails);
     fs::remove_all(folder_ / kOneCycle);
@@ -232,7 +227,7 @@ TEST_F(RunFaults, ADiskThatFillsPartWayKeepsEverythingWrittenBeforeAndTheNextRun
   TempFolder reference{"kivra-robust"};
   sim_.output.dir = reference.path().string();
   ASSERT_EQ(run(2).end, RunEnd::completed);
-  const std::string whole = read(reference / kDetails);
+  const std::string whole = read_file(reference / kDetails);
   ASSERT_EQ(lines_in(whole), 1501);
   std::size_t first_batch = 0;
   for (int line = 0; line < 1001; ++line) first_batch = whole.find('\n', first_batch) + 1;
@@ -240,7 +235,7 @@ TEST_F(RunFaults, ADiskThatFillsPartWayKeepsEverythingWrittenBeforeAndTheNextRun
   // Earlier runs of the study in the folder.
   sim_.output.dir = folder_.path().string();
   ASSERT_EQ(run(1).end, RunEnd::completed);
-  const std::string summary_before = read(folder_ / kSummary);
+  const std::string summary_before = read_file(folder_ / kSummary);
 
   const testing::ChildOutcome child =
       testing::in_child([&] { return testing::limit_file_size(first_batch + 1000); }, [&] {
@@ -253,20 +248,20 @@ TEST_F(RunFaults, ADiskThatFillsPartWayKeepsEverythingWrittenBeforeAndTheNextRun
   ASSERT_TRUE(child.ran) << child.text;
   EXPECT_EQ(child.text, (folder_ / kDetails).string() + ": " + std::strerror(EFBIG) + "|completed");
 
-  const std::string kept = read(folder_ / "failed.dat");
+  const std::string kept = read_file(folder_ / "failed.dat");
   EXPECT_GE(kept.size(), first_batch) << "the first thousand rows stay";
   EXPECT_LT(kept.size(), whole.size());
   EXPECT_EQ(whole.compare(0, kept.size(), kept), 0) << "what stays is what the run wrote, unchanged";
 
   // The failed run added no line; the run after it added its own.
-  const std::string summary = read(folder_ / kSummary);
+  const std::string summary = read_file(folder_ / kSummary);
   EXPECT_EQ(summary.compare(0, summary_before.size(), summary_before), 0);
   EXPECT_EQ(lines_in(summary), lines_in(summary_before) + 1);
 }
 
 TEST_F(RunFaults, AReadOnlyOutputFolderEndsTheRunNamingTheFileAndTheReason) {
   ASSERT_EQ(run(1).end, RunEnd::completed);
-  const std::string summary_before = read(folder_ / kSummary);
+  const std::string summary_before = read_file(folder_ / kSummary);
   TempFolder elsewhere{"kivra-robust"};
   const testing::ChildOutcome child =
       testing::in_child([&] { return testing::make_read_only(folder_.path()); }, [&] {
@@ -277,8 +272,8 @@ TEST_F(RunFaults, AReadOnlyOutputFolderEndsTheRunNamingTheFileAndTheReason) {
       });
   if (!child.ran) GTEST_SKIP() << "a read-only folder cannot be made here: " << child.text;
   EXPECT_EQ(child.text, (folder_ / kDetails).string() + ": " + std::strerror(EROFS) + "|completed");
-  EXPECT_EQ(read(folder_ / kSummary), summary_before);
-  EXPECT_EQ(lines_in(read(elsewhere / kSummary)), 2);
+  EXPECT_EQ(read_file(folder_ / kSummary), summary_before);
+  EXPECT_EQ(lines_in(read_file(elsewhere / kSummary)), 2);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/batch/batch_main.h"
+#include "small_run.h"
 #include "temp_folder.h"
 
 namespace kivra::testing {
@@ -41,12 +42,18 @@ inline Args with(Args args, const Args& more) {
 
 inline long count_lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
+// Whether a file is the study's database, which is derived from the run
+// folders (and records which build wrote it): comparisons of whole folders
+// leave it out.
+inline bool is_study_database(const fs::path& file) { return file.filename() == "study.sqlite"; }
+
 // Every entry under a folder by its relative path: a file's content, a
-// folder as "<folder>", a link as "-> target".
+// folder as "<folder>", a link as "-> target"; the study's database left out.
 inline std::map<std::string, std::string> tree_of(const fs::path& dir) {
   std::map<std::string, std::string> tree;
   if (!fs::exists(dir)) return tree;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (is_study_database(e.path())) continue;
     const std::string name = fs::relative(e.path(), dir).string();
     if (e.is_symlink())
       tree[name] = "-> " + fs::read_symlink(e.path()).string();
@@ -254,9 +261,7 @@ class SweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     settings_ = dir_ / "kivraopt.ini";
-    write_file(settings_,
-               "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\n"
-               "save_details=1\nsave_onecycle=1\ncycletosave=12\n");
+    write_file(settings_, small_run_settings(30, "save_details=1\nsave_onecycle=1\ncycletosave=12\n"));
   }
   fs::path path(const std::string& name) const { return dir_ / name; }
 

@@ -9,7 +9,6 @@
 #include <regex>
 
 #include "app/batch/batch_main.h"
-#include "app/batch/decimal_separator.h"
 #include "app/batch/fd_output.h"
 #include "study/folder_files.h"
 #include "fault_injection.h"
@@ -54,9 +53,7 @@ class SweepProcesses : public SweepTest {
  protected:
   void SetUp() override {
     SweepTest::SetUp();
-    write_file(settings_,
-               "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=1500\n"
-               "save_details=1\nsave_onecycle=1\ncycletosave=700\n");
+    write_file(settings_, small_run_settings(1500, "save_details=1\nsave_onecycle=1\ncycletosave=700\n"));
   }
   const Args sweep_ = {"--sweep", "pd.DC=5,6", "--replicates", "6", "--seed", "500", "--images", "2", "--chart"};
 };
@@ -182,12 +179,6 @@ TEST_F(SweepProcesses, SingleRunsAppendWholeLinesThatNeverStartInTheMiddleOfAnot
 }
 
 TEST_F(SweepProcesses, TheLocalesSeparatorIsPartOfThePlanAndAMultiByteOneFallsBackToAPoint) {
-  std::string note;
-  EXPECT_EQ(batch::table_decimal_separator(",", note), ',');
-  EXPECT_EQ(note, "");
-  EXPECT_EQ(batch::table_decimal_separator("\xd9\xab", note), '.');  // Pashto's "٫" in UTF-8
-  EXPECT_NE(note.find("is more than one byte"), std::string::npos);
-
   // Real locales, compiled here so that the machine needs none installed.
   const fs::path locales = path("locales");
   fs::create_directory(locales);
@@ -326,7 +317,11 @@ TEST_F(SweepProcesses, RunningOutOfMemoryEndsWithAMessageAndExitOneAtAnyLimit) {
       EXPECT_LT(o.code, 128) << "killed by a signal";
       if (o.code == 0) ++completed;
       if (o.code == 1) {
-        EXPECT_TRUE(std::regex_match(o.err, std::regex("(kivra-batch: (run [0-9]+: )?out of memory\n)+"))) << o.err;
+        // The runs, or the study's database built at the end of a sweep.
+        EXPECT_TRUE(std::regex_match(
+            o.err, std::regex("(kivra-batch: ((run [0-9]+: )?out of memory|the study database could not be written: "
+                              "[^\n]*: out of memory; the one there before, if any, is left as it was)\n)+")))
+            << o.err;
         ++out_of_memory;
       }
     }

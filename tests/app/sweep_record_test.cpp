@@ -120,91 +120,120 @@ TEST_F(SweepRecord, ARestartWithoutSeedTakesTheSeedItsFolderRecordsAndSaysSo) {
   EXPECT_TRUE(tree_of(path("study")) == tree_of(path("seeded"))) << "one seed for all the runs";
 }
 
-TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVerifiedRuns) {
-  const Args sweep = {"--sweep", "pd.DC=5,6", "--replicates", "8", "--seed", "100", "--images", "2"};
-  const fs::path out = path("study");
-  ASSERT_EQ(batch(with(sweep, {"--out", path("reference").string()})).code, 0);
-  ASSERT_EQ(batch(with(sweep, {"--out", out.string()})).code, 0);
-  const std::vector<std::string> lines = data_lines(read_file(out / "kivramr.dat"));
-  ASSERT_EQ(lines.size(), 16u);
-  auto run = [&](int i) { return out / study::run_folder_name(i); };
-  const std::string summary = "kivramr.dat";
-
+// A study of 16 short runs, whole once ("reference") and then with twelve
+// of its runs damaged each in its own way ("study"): what --collect, a
+// restart and a repair make of it.
+class DamagedStudy : public SweepRecord {
+ protected:
   struct Damage {
     int run;
     std::function<void(const fs::path&)> apply;
-    std::string says;
-  } damages[] = {
-      {1, [&](const fs::path& d) { fs::remove(d / summary); }, "run_0001/kivramr.dat is missing"},
-      {2, [&](const fs::path& d) { write_file(d / summary, ""); }, "run_0002/kivramr.dat has 0 bytes"},
-      {3, [&](const fs::path& d) { fs::resize_file(d / summary, fs::file_size(d / summary) - 9); },
-       "run_0003/kivramr.dat has"},
-      {4,
-       [&](const fs::path& d) {
-         write_file(d / summary, read_file(d / summary) + lines[4]);
-         record_again(d);
-       },
-       "run_0004/kivramr.dat holds 2 lines for one run"},
-      {5,
-       [&](const fs::path& d) {
-         fs::copy_file(run(6) / summary, d / summary, fs::copy_options::overwrite_existing);
-         record_again(d);
-       },
-       "run_0005/kivramr.dat is that of seed 106, not of this run's seed 105"},
-      {7,
-       [&](const fs::path& d) {
-         std::string text = read_file(d / summary);
-         text.replace(0, 6, "R_SEED");
-         write_file(d / summary, text);
-         record_again(d);
-       },
-       "run_0007/kivramr.dat does not begin with the summary table's header"},
-      {8, [&](const fs::path& d) { write_file(d / "run.done", ""); }, "run_0008/run.done is damaged"},
-      {9,
-       [&](const fs::path& d) {
-         fs::remove(d / "run.done");
-         fs::create_directory(d / "run.done");
-       },
-       "run_0009/run.done: it is a folder"},
-      {10,
-       [&](const fs::path& d) {
-         std::string text = read_file(d / "kivradet.dat");
-         text[text.size() / 2] = text[text.size() / 2] == '1' ? '2' : '1';
-         write_file(d / "kivradet.dat", text);
-       },
-       "run_0010/kivradet.dat is not what its run wrote (its CRC-32 differs)"},
-      {11, [&](const fs::path& d) { write_file(d / "notes.txt", "mine"); },
-       "run_0011 holds notes.txt, which its run did not write"},
-      {12,
-       [&](const fs::path& d) {
-         fs::remove_all(d);
-         fs::create_directory_symlink(run(6), d);
-       },
-       "run_0012 is a symbolic link, not a run's folder"},
-      {13, [&](const fs::path& d) { fs::copy_file(run(6) / "run.done", d / "run.done", fs::copy_options::overwrite_existing); },
-       "run_0013/run.done records another run than the plan gives run 13: \"run: 6\" in run.done, \"run: 13\" in "
-       "the plan"},
+    std::string says;  // what --collect says of it
   };
-  for (const Damage& d : damages) d.apply(run(d.run));
 
-  const Outcome collected = batch({"--collect", out.string()});
+  void SetUp() override {
+    SweepRecord::SetUp();
+    ASSERT_EQ(batch(with(study_, {"--out", path("reference").string()})).code, 0);
+    ASSERT_EQ(batch(with(study_, {"--out", out_.string()})).code, 0);
+    lines_ = data_lines(read_file(out_ / "kivramr.dat"));
+    ASSERT_EQ(lines_.size(), 16u);
+    for (const Damage& d : damages()) d.apply(run(d.run));
+  }
+
+  fs::path run(int i) const { return out_ / study::run_folder_name(i); }
+
+  std::vector<Damage> damages() const {
+    const std::string summary = "kivramr.dat";
+    const std::vector<std::string> lines = lines_;
+    const auto run = [this](int i) { return this->run(i); };
+    const std::vector<Damage> damages = {
+        {1, [=](const fs::path& d) { fs::remove(d / summary); }, "run_0001/kivramr.dat is missing"},
+        {2, [=](const fs::path& d) { write_file(d / summary, ""); }, "run_0002/kivramr.dat has 0 bytes"},
+        {3, [=](const fs::path& d) { fs::resize_file(d / summary, fs::file_size(d / summary) - 9); },
+         "run_0003/kivramr.dat has"},
+        {4,
+         [=](const fs::path& d) {
+           write_file(d / summary, read_file(d / summary) + lines[4]);
+           record_again(d);
+         },
+         "run_0004/kivramr.dat holds 2 lines for one run"},
+        {5,
+         [=](const fs::path& d) {
+           fs::copy_file(run(6) / summary, d / summary, fs::copy_options::overwrite_existing);
+           record_again(d);
+         },
+         "run_0005/kivramr.dat is that of seed 106, not of this run's seed 105"},
+        {7,
+         [=](const fs::path& d) {
+           std::string text = read_file(d / summary);
+           text.replace(0, 6, "R_SEED");
+           write_file(d / summary, text);
+           record_again(d);
+         },
+         "run_0007/kivramr.dat does not begin with the summary table's header"},
+        {8, [=](const fs::path& d) { write_file(d / "run.done", ""); }, "run_0008/run.done is damaged"},
+        {9,
+         [=](const fs::path& d) {
+           fs::remove(d / "run.done");
+           fs::create_directory(d / "run.done");
+         },
+         "run_0009/run.done: it is a folder"},
+        {10,
+         [=](const fs::path& d) {
+           std::string text = read_file(d / "kivradet.dat");
+           text[text.size() / 2] = text[text.size() / 2] == '1' ? '2' : '1';
+           write_file(d / "kivradet.dat", text);
+         },
+         "run_0010/kivradet.dat is not what its run wrote (its CRC-32 differs)"},
+        {11, [=](const fs::path& d) { write_file(d / "notes.txt", "mine"); },
+         "run_0011 holds notes.txt, which its run did not write"},
+        {12,
+         [=](const fs::path& d) {
+           fs::remove_all(d);
+           fs::create_directory_symlink(run(6), d);
+         },
+         "run_0012 is a symbolic link, not a run's folder"},
+        {13, [=](const fs::path& d) { fs::copy_file(run(6) / "run.done", d / "run.done", fs::copy_options::overwrite_existing); },
+         "run_0013/run.done records another run than the plan gives run 13: \"run: 6\" in run.done, \"run: 13\" in "
+         "the plan"},
+    };
+    return damages;
+  }
+
+  const Args study_ = {"--sweep", "pd.DC=5,6", "--replicates", "8", "--seed", "100", "--images", "2"};
+  const fs::path out_ = path("study");
+  std::vector<std::string> lines_;  // the whole study's summary lines
+};
+
+TEST_F(DamagedStudy, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVerifiedRuns) {
+  const Outcome collected = batch({"--collect", out_.string()});
   EXPECT_EQ(collected.code, 1);
-  for (const Damage& d : damages) EXPECT_NE(collected.err.find(d.says), std::string::npos) << d.says << "\n" << collected.err;
+  for (const Damage& d : damages()) EXPECT_NE(collected.err.find(d.says), std::string::npos) << d.says << "\n" << collected.err;
   for (int intact : {0, 6, 14, 15})
     EXPECT_EQ(collected.err.find(study::run_folder_name(intact)), std::string::npos) << collected.err;
   EXPECT_NE(collected.out.find("collected 4 of 16 runs"), std::string::npos) << collected.out;
-  EXPECT_EQ(read_file(out / "kivramr.dat"), run_summary_header() + lines[0] + lines[6] + lines[14] + lines[15]);
+  EXPECT_EQ(read_file(out_ / "kivramr.dat"), run_summary_header() + lines_[0] + lines_[6] + lines_[14] + lines_[15]);
 
-  // A restart does every damaged run again, but touches nothing that no run
-  // wrote: a link in place of a run's folder stops it before it starts, a
-  // file or folder that no run writes fails its run, until moved away.
-  const Outcome linked = batch(with(sweep, {"--out", out.string()}));
+  // runs.tsv that does not list the plan's runs fails the collection too.
+  write_file(path("reference") / "runs.tsv", "index\tseed\n");
+  const Outcome table = batch({"--collect", path("reference").string()});
+  EXPECT_EQ(table.code, 1);
+  EXPECT_NE(table.err.find("runs.tsv does not list the plan's runs: line 1 is not \"index\tseed\tpd.DC\""),
+            std::string::npos)
+      << table.err;
+}
+
+// A restart does every damaged run again, but touches nothing that no run
+// wrote: a link in place of a run's folder stops it before it starts, a file
+// or folder that no run writes fails its run, until moved away.
+TEST_F(DamagedStudy, ARestartDoesDamagedRunsAgainAndLeavesAloneWhatNoRunWrote) {
+  const Outcome linked = batch(with(study_, {"--out", out_.string()}));
   EXPECT_EQ(linked.code, 2);
   EXPECT_NE(linked.err.find("holds run_0012, a symbolic link where the sweep keeps run 12; move it away"),
             std::string::npos)
       << linked.err;
   fs::remove(run(12));
-  const Outcome restart = batch(with(sweep, {"--out", out.string()}));
+  const Outcome restart = batch(with(study_, {"--out", out_.string()}));
   EXPECT_EQ(restart.code, 1);
   EXPECT_NE(restart.err.find("run_0011 holds notes.txt, which no run writes; it is left as it is: move it out of "
                              "the run's folder and start the sweep again"),
@@ -216,21 +245,19 @@ TEST_F(SweepRecord, CollectNamesEveryRunThatFailsAndTheSummaryHoldsExactlyTheVer
       << restart.err;
   EXPECT_EQ(read_file(run(11) / "notes.txt"), "mine");
   EXPECT_TRUE(fs::exists(run(6) / "run.done")) << "the folder the link pointed to is untouched";
+}
+
+// Once what no run wrote is moved away, one restart makes the folder what one
+// uninterrupted sweep leaves.
+TEST_F(DamagedStudy, ARestartRepairsEveryDamagedRunOnceTheStrangersAreMovedAway) {
+  fs::remove(run(12));
   fs::remove(run(11) / "notes.txt");
   fs::remove(run(9) / "run.done");
-  const Outcome repaired = batch(with(sweep, {"--out", out.string()}));
+  const Outcome repaired = batch(with(study_, {"--out", out_.string()}));
   EXPECT_EQ(repaired.code, 0) << repaired.err;
-  // Run 11 was whole once the stranger had gone; run 9 is done again.
-  EXPECT_NE(repaired.out.find("ran 1\tskipped 15"), std::string::npos) << repaired.out;
-  EXPECT_TRUE(tree_of(out) == tree_of(path("reference"))) << "the folder is as one uninterrupted sweep leaves it";
-
-  // runs.tsv that does not list the plan's runs fails the collection too.
-  write_file(out / "runs.tsv", "index\tseed\n");
-  const Outcome table = batch({"--collect", out.string()});
-  EXPECT_EQ(table.code, 1);
-  EXPECT_NE(table.err.find("runs.tsv does not list the plan's runs: line 1 is not \"index\tseed\tpd.DC\""),
-            std::string::npos)
-      << table.err;
+  // Run 11 was whole once the stranger had gone; the other eleven are done again.
+  EXPECT_NE(repaired.out.find("ran 11\tskipped 5"), std::string::npos) << repaired.out;
+  EXPECT_TRUE(tree_of(out_) == tree_of(path("reference"))) << "the folder is as one uninterrupted sweep leaves it";
 }
 
 TEST_F(SweepRecord, FilesThatNoSweepWroteAreLeftAloneAndNamedAndOnlyThoseInItsWayStopIt) {

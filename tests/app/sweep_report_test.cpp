@@ -8,6 +8,7 @@
 #include <QtCharts/QLineSeries>
 #include <cmath>
 
+#include "csv_rows.h"
 #include "drawing/offscreen_drawing.h"
 #include "report/chart_picture.h"
 #include "report/folder_results.h"
@@ -20,22 +21,10 @@ namespace {
 
 using Row = std::vector<std::string>;
 
-// A CSV file of the report: its header, then its rows (no field of these holds a comma).
-std::vector<Row> csv_rows(const fs::path& file) {
-  std::vector<Row> rows;
-  std::istringstream in(read_file(file));
-  for (std::string line; std::getline(in, line);) {
-    Row row;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-      row.push_back(line.substr(start, comma - start));
-    row.push_back(line.substr(start));
-    rows.push_back(row);
-  }
-  return rows;
-}
+// A CSV file of the report: its header, then its rows.
+std::vector<Row> csv_rows(const fs::path& file) { return csv_rows_of(read_file(file)); }
 
-double number(const std::string& field) { return field.empty() ? NAN : std::strtod(field.c_str(), nullptr); }
+double number(const std::string& field) { return csv_number(field); }
 
 std::size_t column(const std::vector<Row>& rows, const std::string& name) {
   const Row& header = rows.at(0);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/build_identity.h"
 #include "engine/cycle_driver.h"
 #include "engine/detailed_table.h"
 #include "engine/one_cycle_table.h"
@@ -280,6 +281,64 @@ TEST(Checkpoint, ACheckpointGoesOnOnlyWithTheTablesItsRunWroteBeforeIt) {
       EXPECT_EQ(continue_run(*sim).end, RunEnd::completed);
     } else {
       EXPECT_EQ(folder.read(kDetailedTableName), c.detailed) << "nothing was changed";
+    }
+  }
+}
+
+// The checkpoint's bytes with another build in its header (the body and its
+// checksum are untouched).
+std::string with_build(const std::string& bytes, const std::string& build) {
+  const std::size_t at = 16 + 4;  // after the magic and the format
+  const std::size_t old_length = static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+  std::string out = bytes.substr(0, at);
+  out += static_cast<char>(build.size() & 0xff);
+  out += static_cast<char>(build.size() >> 8);
+  return out + build + bytes.substr(at + 2 + old_length);
+}
+
+TEST(Checkpoint, RecordsItsBuildAndGoesOnOnlyInABuildOfTheSameResultsVersion) {
+  TempFolder folder;
+  const std::string checkpoint = (folder / kCheckpointFileName).string();
+  auto first = table_run(folder.dir());
+  SaveAndStop saver(*first, SaveAt::between_cycles, 20, checkpoint);
+  first->frontend = &saver;
+  ASSERT_EQ(run_simulation(*first).end, RunEnd::stopped);
+  const std::string saved = folder.read(kCheckpointFileName);
+  const std::string here = build_identity_line("kivra");
+  ASSERT_NE(saved.find(here), std::string::npos) << "the checkpoint names the build that wrote it";
+  const std::string detailed = folder.read(kDetailedTableName);
+
+  BuildIdentity other = build_identity();
+  other.commit = std::string(40, 'a');
+  other.results_version = kResultsVersion + 1;
+  const std::string otherwise = build_identity_line("kivra", other);
+  other.results_version = kResultsVersion;
+  const std::string same_results = build_identity_line("kivra", other);
+  struct Case {
+    const char* name;
+    std::string build;
+    CheckpointRefusal refusal;
+  } cases[] = {
+      {"another results version", otherwise, CheckpointRefusal::other_results},
+      {"another commit of the same results version", same_results, CheckpointRefusal::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write(kCheckpointFileName, with_build(saved, c.build));
+    folder.write(kDetailedTableName, detailed);
+    auto sim = make_simulation();
+    sim->output.dir = folder.dir();
+    const uint32_t before = fingerprint(*sim);
+    const CheckpointLoad load = load_checkpoint(*sim, checkpoint);
+    EXPECT_EQ(load.refusal, c.refusal) << load.message;
+    if (c.refusal == CheckpointRefusal::none) {
+      EXPECT_EQ(load.build, c.build);
+      EXPECT_EQ(sim->cycle, 20);
+    } else {
+      EXPECT_NE(load.message.find(c.build), std::string::npos) << load.message;
+      EXPECT_NE(load.message.find(here), std::string::npos) << load.message;
+      EXPECT_EQ(fingerprint(*sim), before);
+      EXPECT_EQ(folder.read(kDetailedTableName), detailed) << "nothing was changed";
     }
   }
 }

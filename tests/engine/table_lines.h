@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace kivra::testing {
 
 // The table's place taken by something that cannot hold it: a link to a full
@@ -39,10 +41,7 @@ inline std::vector<std::string> split_lines(const std::string& text, const std::
 inline std::string recorded_header(const std::string& table, const std::string& line_end) {
   const std::filesystem::path file =
       std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / "both_games" / table;
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string all = text.str();
+  const std::string all = kivra::testing::read_file(file);
   if (all.empty()) ADD_FAILURE() << "no recorded table " << file;
   return all.substr(0, all.find(line_end));
 }

@@ -20,3 +20,7 @@ cmp "$work/sharded/kivramr.dat" "$work/whole/kivramr.dat"
 lines=$(wc -l < "$work/whole/kivramr.dat")
 [ "$lines" -eq 9 ] || { echo "expected a header and 8 runs, found $lines lines"; exit 1; }
 echo "sharded and collected summary is identical to the single sweep's"
+# Only the collection wrote the database; its runs are the single sweep's.
+rows() { sqlite3 "$1/study.sqlite" "SELECT * FROM runs ORDER BY run; SELECT count(*) FROM cycles; SELECT count(*) FROM left_out;"; }
+[ "$(rows "$work/sharded")" = "$(rows "$work/whole")" ] || { echo "the collected database differs"; exit 1; }
+echo "its study.sqlite holds the single sweep's rows"

@@ -107,8 +107,9 @@ fi
 check "the study holds its report and each run's chart" \
   test -s "$work/unpacked/study/report.html" -a -s "$work/unpacked/study/run_0000/history.png"
 study "$work/built" "$BUILD/app/batch/kivra-batch" || { fail "the build's kivra-batch:"; cat "$work/built/run.log"; }
+# The study's database is derived from the rest of the folder (and SQLite's pages need not match byte for byte).
 check "the unpacked program's study folder is the build's, byte for byte" \
-  diff -r "$work/unpacked/study" "$work/built/study"
+  diff -r -x study.sqlite "$work/unpacked/study" "$work/built/study"
 
 # --- manual pages ------------------------------------------------------------
 for page in kivra kivra-batch; do

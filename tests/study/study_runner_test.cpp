@@ -19,6 +19,7 @@
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
 #include "study/study_folder.h"
+#include "small_run.h"
 #include "temp_folder.h"
 
 namespace kivra::study {
@@ -84,8 +85,7 @@ class Recorder : public StudyObserver {
 
 // Three runs (three values of one key) of a small world, on `jobs` threads.
 StudyRunSetup small_study(const TempFolder& dir, int jobs) {
-  dir.write("kivraopt.ini",
-            "[general]\nw_width=10\nw_height=10\nini_n_agents=20\nn_cycles=30\nsave_details=1\n");
+  dir.write("kivraopt.ini", kivra::testing::small_run_settings(30, "save_details=1\n"));
   StudyRunSetup setup;
   setup.study.sweeps = {{"general", "ini_n_agents", {"16", "20", "24"}}};
   setup.study.first_seed = 7;

@@ -15,12 +15,15 @@
 #include <QTest>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdlib.h>
 #include <ostream>
 #include <string>
 
@@ -112,6 +115,49 @@ class RecordingServices : public DesktopServices {
   bool programs_start = true;   // false: no program of that name to start
   bool show_dialogs = true;
   int tones = 0;                // end-of-run tones played
+};
+
+// An environment variable set for the object's time and put back after it.
+class SetVariable {
+ public:
+  SetVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~SetVariable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  SetVariable(const SetVariable&) = delete;
+  SetVariable& operator=(const SetVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A German user's environment (LC_ALL=de_DE.UTF-8) for the object's time,
+// the locale compiled into `dir` so that the machine needs none installed;
+// not ready when localedef cannot compile it here. The program and the
+// kivra-batch it starts take their decimal comma from it.
+class GermanLocale {
+ public:
+  explicit GermanLocale(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path compiled = dir / "de_DE.UTF-8";
+    QProcess localedef;
+    localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", QString::fromStdString(compiled.string())});
+    localedef.waitForFinished(60000);
+    if (!std::filesystem::exists(compiled)) return;
+    locpath_.emplace("LOCPATH", dir.string());
+    lc_all_.emplace("LC_ALL", "de_DE.UTF-8");
+  }
+  bool ready() const { return lc_all_.has_value(); }
+
+ private:
+  std::optional<SetVariable> locpath_, lc_all_;
 };
 
 class DesktopTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -171,10 +172,16 @@ class SavedHistoryData : public SavingFromWindows, public ::testing::WithParamIn
 TEST_P(SavedHistoryData, ReadsBackAsTheSamplesOfTheSeededRun) {
   const RunCase& c = GetParam();
   const QLocale before;
-  if (c.german) QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  std::optional<GermanLocale> german;
+  if (c.german) {
+    german.emplace(dir_.path() / "locales");
+    if (!german->ready()) GTEST_SKIP() << "localedef cannot compile de_DE here";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
   start_with(c.settings, c.seed);
   run();
   QLocale::setDefault(before);
+  german.reset();
   ASSERT_GT(sim().history_len, 10);
 
   const fs::path saved = answer_with("history.csv");

@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <stdlib.h>
 
 int main(int argc, char** argv) {
+  // The decimal point of the tests' locale is ".", whatever the machine's:
+  // the tables take it from the environment, the windows from the toolkit.
+  ::setenv("LC_ALL", "C.UTF-8", 1);
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests needs no display.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();

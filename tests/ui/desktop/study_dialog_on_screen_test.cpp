@@ -84,10 +84,14 @@ TEST_F(StudyDialogOnScreen, TheMenuOpensTheDialogAboveTheWindowsAndTheKeyboardAn
     tick_and_type(dialog->settings_tree(), "ca.punishment", "2..8 step 3");
     // Alt+R goes to the replicates.
     press_keys("alt+r");
-    settle(300);
+    EXPECT_TRUE(wait_until([&] {
+      const QWidget* box = dialog->findChild<QWidget*>("StudyReplicatesBox");
+      const QWidget* focus = QApplication::focusWidget();
+      return focus && (focus == box || box->isAncestorOf(focus));
+    })) << "Alt+R gives the replicates the keyboard";
     press_keys("ctrl+a");
     type_text("3");
-    settle(500);
+    wait_until([&] { return dialog->runs_label()->text() == "18"; });
     EXPECT_EQ(dialog->runs_label()->text(), "18");
     click_at(centre_of(*dialog->findChild<QPushButton*>("StudyCheckButton")));
     EXPECT_TRUE(wait_until([&] { return dialog->problem_label()->text().startsWith("Every run"); }))

@@ -91,10 +91,14 @@ inline int title_height(const QWidget& w) {
 
 inline bool framed(const QWidget& w) { return !frame_on_screen(w).isEmpty(); }
 
-// A user's left click at a point of the screen; the tool returns at once and
-// the program handles the click when it next lets events through.
+// A user's left click at a point of the screen. The tool has handed the
+// click to the X server when it returns, and the program handles it when it
+// next lets events through. Clicks and keys are sent one tool after another,
+// never side by side, so that they reach the program in the order a user
+// gave them (two tools started together race, and a typed digit could land
+// before the Ctrl+A meant to select the old one).
 inline void click_at(const QPoint& p, int repeat = 1, int delay_ms = 100) {
-  QProcess::startDetached("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()), "click",
+  run_tool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()), "click",
                                       "--repeat", QString::number(repeat), "--delay", QString::number(delay_ms), "1"});
 }
 
@@ -102,8 +106,8 @@ inline void click_at(const QPoint& p, int repeat = 1, int delay_ms = 100) {
 // window manager raises it and gives it the keyboard.
 inline void pick_from_task_bar(const QWidget& w) { run_tool("xdotool", {"windowactivate", "--sync", hex(w.winId())}); }
 
-inline void press_keys(const QString& keys) { QProcess::startDetached("xdotool", {"key", keys}); }
-inline void type_text(const QString& text) { QProcess::startDetached("xdotool", {"type", text}); }
+inline void press_keys(const QString& keys) { run_tool("xdotool", {"key", keys}); }
+inline void type_text(const QString& text) { run_tool("xdotool", {"type", text}); }
 
 // Once the modal window that `is_it` picks is framed on screen, from inside
 // its modal loop: `then`.

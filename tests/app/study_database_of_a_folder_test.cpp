@@ -15,57 +15,16 @@
 
 #include "fault_injection.h"
 #include "study/database_columns.h"
-#include "study_folder_input.h"
+#include "engine/detailed_table.h"
+#include "engine/one_cycle_table.h"
+#include "engine/run_summary.h"
+#include "study/run_numbering.h"
+#include "study/study_folder.h"
+#include "sqlite_shell.h"
 #include "sweep_fixture.h"
 
 namespace kivra::testing {
 namespace {
-
-using study::DatabaseInput;
-
-// A command's exit code and standard output (standard error goes to the test's).
-struct Ran {
-  int code = -1;
-  std::string out;
-};
-
-Ran run(const std::vector<std::string>& args) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipe_ends[1], 1);
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipe_ends[1]);
-  Ran ran;
-  char buffer[65536];
-  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    ran.out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
-}
-
-// A query through the sqlite3 command-line shell: fields joined by
-// `separator`, NULL as an empty field, one line per row.
-std::string shell(const fs::path& database, const std::string& sql, const std::string& separator = "|") {
-  const Ran r = run({"sqlite3", "-batch", "-noheader", "-list", "-separator", separator, "-nullvalue", "",
-                     database.string(), sql});
-  EXPECT_EQ(r.code, 0) << sql;
-  return r.out;
-}
 
 // The SQL that writes a table's rows back as the engine wrote them: each
 // real with three decimals and the study's separator, NULL as nothing.
@@ -108,12 +67,32 @@ class StudyDatabaseOfAFolder : public SweepTest {
     return out;
   }
 
-  study::DatabaseBuilt build(const fs::path& dir) {
-    std::string why;
-    const std::optional<DatabaseInput> input = study_folder_input(dir, why);
-    EXPECT_TRUE(input) << why;
-    if (!input) return {};
-    return study::build_study_database(dir / study::kStudyDatabaseName, *input);
+  // What `kivra-batch --collect` made of a folder's database.
+  struct Built {
+    int code = -1;
+    std::string error;  // why the database could not be written, as kivra-batch says it
+    std::size_t runs = 0, cycles = 0, agents = 0, left_out = 0;
+    std::string err;
+  };
+
+  // Collects the folder, which builds its database afresh.
+  Built build(const fs::path& dir) {
+    const Outcome o = batch({"--collect", dir.string()});
+    Built b{o.code, "", 0, 0, 0, 0, o.err};
+    const std::string failed = "the study database could not be written: ";
+    if (const auto at = o.err.find(failed); at != std::string::npos)
+      b.error = o.err.substr(at + failed.size(), o.err.find("; the one there before", at) - at - failed.size());
+    const fs::path db = dir / study::kStudyDatabaseName;
+    if (!b.error.empty() || !fs::exists(db)) return b;
+    const std::vector<std::string> counts = split(
+        shell(db, "SELECT (SELECT count(*) FROM runs), (SELECT count(*) FROM cycles), "
+                  "(SELECT count(*) FROM one_cycle), (SELECT count(*) FROM left_out)"),
+        '|');
+    b.runs = std::stoul(counts.at(0));
+    b.cycles = std::stoul(counts.at(1));
+    b.agents = std::stoul(counts.at(2));
+    b.left_out = std::stoul(counts.at(3));
+    return b;
   }
 
   // Python's sqlite3 module compares every row with the folder's files, read
@@ -160,9 +139,11 @@ class StudyDatabaseOfAFolder : public SweepTest {
 };
 
 TEST_F(StudyDatabaseOfAFolder, ItsRowsAreTheTablesOfAStudyWithSweptAndSetKeysAndDetailedTables) {
+  // The study's end collects it, and builds its database.
   const fs::path dir = make_study("study");
-  const study::DatabaseBuilt built = build(dir);
-  ASSERT_EQ(built.error, "");
+  ASSERT_TRUE(fs::exists(dir / study::kStudyDatabaseName));
+  const Built built = build(dir);
+  ASSERT_EQ(built.code, 0) << built.err;
   EXPECT_EQ(built.runs, 4u);
   EXPECT_EQ(built.left_out, 0u);
   EXPECT_GT(built.cycles, 4u);
@@ -192,8 +173,8 @@ TEST_F(StudyDatabaseOfAFolder, ADecimalCommaUnderAGermanLocaleFillsTheSameNumber
   ASSERT_EQ(o.code, 0) << o.err;
   ASSERT_NE(read_file(german / kRunSummaryName).find("0,050"), std::string::npos) << "the tables have commas";
   const fs::path point = make_study("point");
-  ASSERT_EQ(build(german).error, "");
-  ASSERT_EQ(build(point).error, "");
+  ASSERT_EQ(build(german).code, 0);
+  ASSERT_EQ(build(point).code, 0);
 
   expect_tables_written_back(german, ',');
   EXPECT_NE(python_check(german).find("4 runs"), std::string::npos);
@@ -212,13 +193,12 @@ TEST_F(StudyDatabaseOfAFolder, ADamagedRunIsLeftOutWithTheReasonTheCollectionGiv
   std::string summary = read_file(damaged);
   summary[summary.size() - 2] = summary[summary.size() - 2] == '1' ? '2' : '1';
   write_file(damaged, summary);
-  const Outcome collected = batch({"--collect", dir.string()});
-  ASSERT_EQ(collected.code, 1);
-
-  const study::DatabaseBuilt built = build(dir);
-  ASSERT_EQ(built.error, "");
-  EXPECT_EQ(built.runs, 3u);
-  EXPECT_EQ(built.left_out, 1u);
+  // The collection names the run it leaves out, and builds the database of the others.
+  const Built collected = build(dir);
+  ASSERT_EQ(collected.code, 1) << collected.err;
+  ASSERT_EQ(collected.error, "");
+  EXPECT_EQ(collected.runs, 3u);
+  EXPECT_EQ(collected.left_out, 1u);
   const fs::path db = dir / study::kStudyDatabaseName;
   const std::string left_out = shell(db, "SELECT run, seed, reason FROM left_out");
   EXPECT_EQ(left_out.substr(0, 4), "1|4|");
@@ -233,18 +213,27 @@ TEST_F(StudyDatabaseOfAFolder, ADamagedRunIsLeftOutWithTheReasonTheCollectionGiv
 }
 
 TEST_F(StudyDatabaseOfAFolder, BuiltAgainFromTheSameFolderItHoldsTheSameRows) {
+  // The study's end built it once; each collection builds it again.
   const fs::path dir = make_study("study");
-  ASSERT_EQ(build(dir).error, "");
-  const std::string first = shell(dir / study::kStudyDatabaseName, ".dump");
-  ASSERT_EQ(build(dir).error, "");
-  EXPECT_EQ(shell(dir / study::kStudyDatabaseName, ".dump"), first);
+  const fs::path db = dir / study::kStudyDatabaseName;
+  const std::string first = shell(db, ".dump");
+  ASSERT_EQ(build(dir).code, 0);
+  EXPECT_EQ(shell(db, ".dump"), first);
   EXPECT_NE(first.find("CREATE UNIQUE INDEX cycles_by_run ON cycles (run, \"cycle\");"), std::string::npos);
+
+  // A damaged database is not read back: the next collection builds a whole one.
+  std::string damaged = read_file(db);
+  damaged.replace(damaged.size() / 2, 4096, 4096, '\x5a');
+  write_file(db, damaged);
+  ASSERT_EQ(build(dir).code, 0);
+  EXPECT_EQ(shell(db, ".dump"), first);
+  EXPECT_EQ(shell(db, "PRAGMA integrity_check"), "ok\n");
 }
 
 TEST_F(StudyDatabaseOfAFolder, ADiskThatFillsWhileItIsWrittenLeavesThePreviousDatabaseAndSaysWhy) {
   const fs::path dir = make_study("study");
   const fs::path db = dir / study::kStudyDatabaseName;
-  ASSERT_EQ(build(dir).error, "");
+  ASSERT_EQ(build(dir).code, 0);
   const std::string previous = read_file(db);
   // What the folder takes on a disk in memory: whole pages.
   std::size_t folder_bytes = 0;
@@ -305,7 +294,6 @@ TEST_F(StudyDatabaseOfAFolder, TheReadmesExampleQueriesRunOnTheDatabaseOfAStudy)
                               "--cycles", "600", "--set", "general.w_width=22", "--set", "general.w_height=22", "--set",
                               "general.ini_n_agents=100", "--out", dir.string()});
   ASSERT_EQ(made.code, 0) << made.err;
-  ASSERT_EQ(build(dir).error, "");
   const std::string db = (dir / study::kStudyDatabaseName).string();
   const std::string examples = std::string(KIVRA_TESTS_DIR) + "/../examples/study_database/";
 
