@@ -2,6 +2,8 @@
 
 #include "engine/checkpoint.h"
 #include "engine/cycle_driver.h"
+#include "engine/detailed_table.h"
+#include "engine/table_error.h"
 #include "study/headless_frontend.h"
 #include "study/run_numbering.h"
 #include "study/run_preparation.h"
@@ -23,6 +25,16 @@ class ReplayFrontend : public HeadlessFrontend {
     HeadlessFrontend::cycle_ended(sim);
     if (saved_ || cycles_completed(sim) < until_) return;
     saved_ = true;
+    // The rows still buffered go to the table first: the checkpoint then
+    // records a table that holds every cycle up to this one, which is what the
+    // replay's folder shows while the windows wait.
+    try {
+      flush_detailed_rows(sim_);
+    } catch (const TableError& e) {
+      failure_ = e.what();
+      request_stop(sim_);
+      return;
+    }
     failure_ = save_checkpoint(sim, path_);
     request_stop(sim_);
   }

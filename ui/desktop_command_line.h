@@ -20,13 +20,13 @@ struct DesktopCommandLine {
   };
   Action action = Action::open_windows;
   std::string file;  // a saved run to continue once the windows are up; empty: none
+  std::string text;  // what is printed (help, version, refusal)
   // --open-run DIR/run_NNNN [--cycle C] [--replay-folder OUT]: a run of a
   // study replayed to cycle C (nothing: its last) into OUT (empty: a new
   // temporary folder), then shown in the windows.
   std::string open_run;
   std::optional<int32_t> cycle;
   std::string replay_folder;
-  std::string text;
 };
 
 // Reads the arguments after the program's name. --help (-h) and --version

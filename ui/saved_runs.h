@@ -32,8 +32,8 @@ void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopSer
 
 // Loads the saved run in `path` (the menu's choice, or a file given to the
 // program); a file that is refused is told and changes nothing. A run loaded
-// before and still waiting gives way to it.
-void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path);
+// before and still waiting gives way to it. Returns whether it was loaded.
+bool continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path);
 
 // Replays the run of a study in `run_dir` to `cycle` (nothing: its last)
 // into `out` (empty: a new temporary folder), never into the study's folder,

@@ -3,7 +3,9 @@
 // is the study run's first C rows byte for byte, Run goes on to the study
 // run's whole table, and the study's folder is never written into.
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <sstream>
 
 #include "app/batch/batch_main.h"
@@ -65,11 +67,43 @@ TEST_F(OpenStudyRunTest, TheReplayIsTheStudyRunsFirstRowsAndRunGoesOnToItsEnd) {
     EXPECT_EQ(cycles_completed(sim()), c);
     EXPECT_EQ(sim().run.seed, 7);  // the study's first seed, 5, plus the run's index
   }
-  // From cycle 25, Run goes on to the study run's whole table.
+  // From cycle 25, Run goes on to the study run's whole table, at the pace
+  // the user had (no delay), not the study's recorded 300 ms.
   ASSERT_FALSE(open(25, dir_ / "replay_again").isEmpty());
+  EXPECT_EQ(sim().params.delay, 0);
+  bool too_long = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    too_long = true;
+    request_stop(sim());
+  });
+  watchdog.start(60000);
   QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+  watchdog.stop();
+  ASSERT_FALSE(too_long) << "Run on the replay did not end within a minute";
   ASSERT_FALSE(sim().running);
   EXPECT_TRUE(read_file(dir_ / "replay_again" / "kivradet.dat") == study_table_);
+}
+
+// The program can be closed while the replayed run goes on: it asks as for
+// any run, and Quit ends it.
+TEST_F(OpenStudyRunTest, TheProgramClosesWhileTheReplayedRunGoesOn) {
+  ASSERT_FALSE(open(10, dir_ / "replay").isEmpty());
+  services_.answers = {1};  // Save Run…, Quit, Cancel
+  QSignalSpy ends(&main_window(), &MainWindow::program_ends);
+  int32_t cycle_closed = 0;
+  DuringRun steps(sim());
+  steps.then([&] {
+    cycle_closed = sim().cycle;
+    main_window().close();
+  });
+  steps.arm();  // a last-resort stop after 30 s
+  QTest::mouseClick(main_window().run_button(), Qt::LeftButton);
+  EXPECT_FALSE(sim().running);
+  EXPECT_EQ(ends.count(), 1);
+  EXPECT_GT(cycle_closed, 10);
+  EXPECT_LT(cycle_closed, 60);
 }
 
 TEST_F(OpenStudyRunTest, ARefusalNamesWhyAndWritesNothing) {
