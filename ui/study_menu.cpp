@@ -76,22 +76,8 @@ void StudyMenu::show_study_window_now() {
 
 void StudyMenu::run_dialogs_study() {
   const study::StudyFile st = dialog_->study();
-  study::RunnableStudy runnable = study::runnable_study(st, dialog_->file().toStdString());
-  // A study that names no settings runs with the options as they are now,
-  // kept in it as the dialog says.
-  if (!runnable.settings_file && !runnable.study.embedded_settings) {
-    std::vector<study::StudySetting> now;
-    for (const SettingValue& v : setting_values(sim_.params)) now.push_back({v.section, v.key, v.value});
-    runnable.study.embedded_settings = study::EmbeddedSettings{study::embedded_settings_text(now), "the options"};
-  }
-  study::StudyRunSetup setup;
-  setup.study = std::move(runnable.study);
-  setup.settings = study::settings_source(runnable.settings_file, {});
-  setup.out = dialog_->folder().toStdString();
-  setup.jobs = dialog_->cores();
-  setup.decimal_separator = user_decimal_separator();
   const QString name = st.name.empty() ? QFileInfo(dialog_->folder()).fileName() : QString::fromStdString(st.name);
-  show_study_window(name, std::move(setup), false);
+  show_study_window(name, dialog_->run_setup(), false);
 }
 
 void StudyMenu::show_study_window(const QString& name, study::StudyRunSetup setup, bool from_folder) {

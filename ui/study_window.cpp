@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "engine/build_identity.h"
+#include "ui/duration_text.h"
 #include "report/study_report.h"
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
@@ -24,13 +25,6 @@
 namespace kivra::ui {
 
 namespace {
-
-QString duration_text(qint64 ms) {
-  const qint64 s = ms / 1000;
-  if (s < 60) return QString::number(s) + " s";
-  if (s < 3600) return QString::number(s / 60) + " min " + QString::number(s % 60) + " s";
-  return QString::number(s / 3600) + " h " + QString::number(s % 3600 / 60) + " min";
-}
 
 }  // namespace
 

@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -66,6 +69,36 @@ TEST_F(StudyDialogTest, AStudyFileOpensUnderTheOptionsLabelsAndSavesBackAsTheSam
   const study::ReadStudy original = study::read_study_file(example);
   ASSERT_TRUE(original.study);
   EXPECT_EQ(read_file(saved), study::study_text(*original.study));
+}
+
+// Estimate times a trial of the study's first point off the windows' thread
+// and writes the time and disk of the whole study; the study's folder is not
+// made by it. A study with a value no run could start with is named instead.
+TEST_F(StudyDialogTest, EstimateTimesATrialAndScalesItToTheStudy) {
+  services_.open_answer = QString::fromStdString(
+      (std::filesystem::path(KIVRA_SOURCE_DIR) / "examples" / "norms_against_metanorms.kivrastudy").string());
+  trigger("OpenStudyMenu");
+  dialog().findChild<QSpinBox*>("StudyCoresBox")->setValue(1);
+  dialog().findChild<QLineEdit*>("StudyFolderEdit")->setText(QString::fromStdString((dir_ / "norms").string()));
+  QSignalSpy estimated(&dialog(), &StudyDialog::estimated);
+  dialog().findChild<QPushButton*>("StudyEstimateButton")->click();
+  EXPECT_EQ(dialog().estimate_label()->text(), "timing a trial run…");
+  ASSERT_TRUE(estimated.wait(60000)) << "no estimate within a minute";
+  const QString text = dialog().estimate_label()->text();
+  EXPECT_TRUE(QRegularExpression(R"(^(under 1 s|about \d+ s|about \d+ min \d+ s|about \d+ h \d+ min) for 18 runs on 1 core, about \d+\.\d MB$)")
+                  .match(text)
+                  .hasMatch())
+      << text.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "norms"));
+  // Changing the study drops the estimate of the study it was.
+  dialog().replicates_box()->setValue(4);
+  EXPECT_EQ(dialog().estimate_label()->text(), "");
+
+  vary("general.w_width", "3");
+  dialog().findChild<QPushButton*>("StudyEstimateButton")->click();
+  EXPECT_FALSE(dialog().estimating());
+  EXPECT_FALSE(dialog().problem_label()->text().isEmpty());
+  EXPECT_EQ(dialog().estimate_label()->text(), "");
 }
 
 TEST_F(StudyDialogTest, ABadStudyFileIsNamedByLineAndKeyAndOpensNothing) {
