@@ -142,7 +142,8 @@ void StudyWindow::start() {
   finished_now_ = 0;
   elapsed_.start();
   clock_->start();
-  message_->setText("Running on " + QString::number(run_->setup().jobs) + " threads.");
+  const int jobs = run_->setup().jobs;
+  message_->setText("Running on " + QString::number(jobs) + (jobs == 1 ? " thread." : " threads."));
   run_->start();
   show_buttons();
 }
