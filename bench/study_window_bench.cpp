@@ -2,9 +2,11 @@
 // Run Study… runs it (the runner on its threads, their events queued to the
 // window), while a 10 ms timer on the windows' thread measures how late it
 // comes, which is how long the event loop was kept from the user. Prints the
-// study's wall time to its end (its report included, as kivra-batch --report
-// writes it), its runs per second, and the longest block while runs were
-// under way and at the end (the report's charts are drawn on this thread).
+// longest block while runs were under way and at the end (the report's
+// charts are drawn on this thread, after the runner has returned), and the
+// study's wall time and runs per second to the runner's end (the runs and
+// the collection of their summary, as kivra-batch does them): the time to the
+// report written less the report's block, which the timer measures too.
 //
 //   kivra-study-window-bench STUDY.kivrastudy OUT_FOLDER JOBS
 //
@@ -23,6 +25,7 @@
 #include "study/run_preparation.h"
 #include "study/study_file.h"
 #include "ui/desktop_services.h"
+#include "ui/study_run.h"
 #include "ui/study_window.h"
 
 namespace {
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
 
   constexpr qint64 kTickNs = 10'000'000;
   QElapsedTimer clock;
-  qint64 last_tick = 0, worst_running = 0, worst_at_end = 0, ended_at = 0;
+  qint64 last_tick = 0, worst_running = 0, worst_at_end = 0, ended_at = 0, report_block = 0, runs_ended_at = 0;
   bool runs_done = false, study_done = false;
   QTimer tick;
   tick.setTimerType(Qt::PreciseTimer);
@@ -77,11 +80,16 @@ int main(int argc, char** argv) {
     if (!runs_done && window.total_runs() > 0 && window.runs_done() == window.total_runs()) runs_done = true;
     (runs_done ? worst_at_end : worst_running) = std::max(runs_done ? worst_at_end : worst_running, late);
   });
+  std::size_t finished = 0;
+  QObject::connect(window.findChild<kivra::ui::StudyRun*>(), &kivra::ui::StudyRun::run_finished, [&] {
+    if (++finished == window.total_runs()) runs_ended_at = clock.nsecsElapsed();
+  });
   QObject::connect(&window, &kivra::ui::StudyWindow::study_ended, [&](const study::StudyOutcome& outcome) {
     ended_at = clock.nsecsElapsed();
     study_done = outcome.result == study::StudyOutcome::Result::done;
-    // The last tick's lateness: the report drawn at the end.
-    worst_at_end = std::max(worst_at_end, ended_at - last_tick - kTickNs);
+    // Since the last tick: the runner's end told to the window, which writes the report.
+    report_block = std::max<qint64>(0, ended_at - last_tick - kTickNs);
+    worst_at_end = std::max(worst_at_end, report_block);
     app.quit();
   });
   clock.start();
@@ -92,9 +100,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the study did not end done: %s\n", window.message_label() ? "see its folder" : "");
     return 1;
   }
-  const double seconds = static_cast<double>(ended_at) / 1e9;
-  std::printf("runs %zu seconds %.3f runs_per_second %.3f longest_block_during_runs_ms %.1f longest_block_at_end_ms %.1f\n",
+  const double seconds = static_cast<double>(ended_at - report_block) / 1e9;
+  std::printf("runs %zu seconds %.3f runs_per_second %.3f seconds_to_last_run %.3f seconds_with_report %.3f "
+              "longest_block_during_runs_ms %.1f longest_block_at_end_ms %.1f\n",
               window.total_runs(), seconds, static_cast<double>(window.total_runs()) / seconds,
+              static_cast<double>(runs_ended_at) / 1e9, static_cast<double>(ended_at) / 1e9,
               static_cast<double>(worst_running) / 1e6, static_cast<double>(worst_at_end) / 1e6);
   return 0;
 }
