@@ -80,6 +80,11 @@ int main(int argc, char** argv) {
   desktop.start();
   if (!saved_run.isEmpty())
     QTimer::singleShot(0, &app, [&] { kivra::ui::continue_saved_run(desktop.sim(), desktop.windows(), services, saved_run); });
+  if (!command.open_run.empty())
+    QTimer::singleShot(0, &app, [&] {
+      kivra::ui::open_study_run(desktop.sim(), desktop.windows(), services, QString::fromStdString(command.open_run),
+                                command.cycle, QString::fromStdString(command.replay_folder));
+    });
   if (!study_file.isEmpty())
     QTimer::singleShot(0, &app, [&] { desktop.main_window().study_menu()->open_study(study_file); });
   return app.exec();

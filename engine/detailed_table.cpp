@@ -176,10 +176,12 @@ void add_detailed_row(Simulation& sim, const TCycleStats& stats) {
   if (!sim.details_this_run) return;
   sim.detail_row_count += 1;
   sim.detail_rows[sim.detail_row_count] = stats;
-  if (sim.detail_row_count == kDetailBatch) {
-    write_detailed_rows(sim);
-    sim.detail_row_count = 0;
-  }
+  if (sim.detail_row_count == kDetailBatch) flush_detailed_rows(sim);
+}
+
+void flush_detailed_rows(Simulation& sim) {
+  write_detailed_rows(sim);
+  sim.detail_row_count = 0;
 }
 
 void write_detailed_rows(Simulation& sim) {

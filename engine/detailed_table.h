@@ -27,6 +27,9 @@ void open_detailed_table(Simulation& sim);
 void add_detailed_row(Simulation& sim, const TCycleStats& stats);
 // Writes the buffered rows, one line each, in buffer order.
 void write_detailed_rows(Simulation& sim);
+// Writes the buffered rows and empties the buffer: the file then holds every
+// cycle so far (the rows' bytes are the same whenever they are written).
+void flush_detailed_rows(Simulation& sim);
 // Writes the rows still buffered, closes the file, zeroes the buffer.
 void close_detailed_table(Simulation& sim);
 // After an input/output error: closes the file without writing more and

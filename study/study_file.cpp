@@ -572,6 +572,23 @@ std::string embedded_settings_text(const std::vector<StudySetting>& settings) {
   return text;
 }
 
+RunnableStudy runnable_study(const StudyFile& study, const std::filesystem::path& study_file) {
+  RunnableStudy r;
+  if (study.settings_file) r.settings_file = settings_path(study, study_file);
+  if (study.embedded_settings)
+    r.study.embedded_settings =
+        EmbeddedSettings{embedded_settings_text(*study.embedded_settings), study_file.string() + " [settings]"};
+  for (const StudySetting& k : study.sets) r.study.sets.push_back({k.section, k.key, k.value});
+  for (const StudySweep& w : study.sweeps) r.study.sweeps.push_back({w.section, w.key, w.values});
+  r.study.replicates = study.replicates;
+  r.study.first_seed = study.first_seed;
+  r.study.cycles = study.cycles;
+  r.study.checkpoint_every = study.checkpoint_every;
+  r.study.chart = study.charts;
+  r.study.images = study.pictures;
+  return r;
+}
+
 std::filesystem::path settings_path(const StudyFile& study, const std::filesystem::path& study_file) {
   if (!study.settings_file) return {};
   const std::filesystem::path named = *study.settings_file;

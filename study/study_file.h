@@ -49,6 +49,7 @@
 
 #include "study/design.h"
 #include "study/key_range.h"
+#include "study/study.h"
 
 namespace kivra {
 class IniFile;
@@ -151,6 +152,16 @@ std::string embedded_settings_text(const std::vector<StudySetting>& settings);
 
 // The settings file the study names, resolved against the study file's folder.
 std::filesystem::path settings_path(const StudyFile& study, const std::filesystem::path& study_file);
+
+// What a study file runs, as the runner takes it: the study (its embedded
+// settings named after the file in messages) and the settings file it names
+// (nothing when it embeds its settings or leaves them to the program's file).
+// The same study that kivra-batch --study FILE runs without other options.
+struct RunnableStudy {
+  Study study;
+  std::optional<std::filesystem::path> settings_file;
+};
+RunnableStudy runnable_study(const StudyFile& study, const std::filesystem::path& study_file);
 
 // Why a value the study gives a key is one no run could start with, or one
 // the options would change when applied (a trait of 55 taken as 60), naming

@@ -4,6 +4,8 @@
 // Qt's own arguments (-platform, -style, ...) are taken out by the
 // application before the file is looked for.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,13 @@ struct DesktopCommandLine {
   };
   Action action = Action::open_windows;
   std::string file;  // a saved run to continue once the windows are up; empty: none
-  std::string text;
+  std::string text;  // what is printed (help, version, refusal)
+  // --open-run DIR/run_NNNN [--cycle C] [--replay-folder OUT]: a run of a
+  // study replayed to cycle C (nothing: its last) into OUT (empty: a new
+  // temporary folder), then shown in the windows.
+  std::string open_run;
+  std::optional<int32_t> cycle;
+  std::string replay_folder;
 };
 
 // Reads the arguments after the program's name. --help (-h) and --version

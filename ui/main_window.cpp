@@ -117,6 +117,14 @@ void MainWindow::build_menus() {
           &MainWindow::exit_menu_click);
 
   study_menu_ = new StudyMenu(menuBar(), sim_, services_, this);
+  // A run of a study replays into a new temporary folder, never the study's.
+  study_menu_->set_run_opener([this](const QString& run_dir) {
+    if (sim_.running) {
+      services_.show_message(this, "A run is under way; stop it before a study's run is opened.");
+      return;
+    }
+    open_study_run(sim_, windows_, services_, run_dir, std::nullopt, {});
+  });
 
   QMenu* view = menuBar()->addMenu("&View");
   view->setObjectName("ViewMenu");
@@ -507,6 +515,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A study under way stops as its Stop button stops it: its runs write
+  // their checkpoints, and Open Study Folder… or kivra-batch goes on.
+  study_menu_->stop_study_and_wait();
   event->accept();
   emit program_ends();
 }

@@ -1,5 +1,10 @@
 #include "ui/saved_runs.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "study/run_replay.h"
+
 #include <QString>
 #include <filesystem>
 #include <system_error>
@@ -77,8 +82,8 @@ void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopSer
   continue_saved_run(sim, windows, services, path);
 }
 
-void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path) {
-  if (sim.running) return;
+bool continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path) {
+  if (sim.running) return false;
   // A checkpoint is read never through a symbolic link; the file the user
   // chose (or named on the command line) is the one the link names.
   std::error_code ec;
@@ -87,9 +92,41 @@ void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& serv
   const CheckpointLoad load = load_checkpoint(sim, (ec ? chosen : file).string());
   if (!load.loaded()) {
     services.show_message(windows.main, QString::fromStdString(load.message));
-    return;
+    return false;
   }
   show_loaded_run(sim, windows, services);
+  return true;
+}
+
+QString open_study_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& run_dir,
+                       std::optional<int32_t> cycle, const QString& out) {
+  if (sim.running) return {};
+  QString folder = out;
+  if (folder.isEmpty()) {
+    QTemporaryDir made(QDir::temp().filePath("kivra-replay-XXXXXX"));
+    made.setAutoRemove(false);  // the replay's tables are the user's to keep
+    if (!made.isValid()) {
+      services.show_message(windows.main, "No folder for the replay: " + made.errorString());
+      return {};
+    }
+    folder = made.path();
+  }
+  const study::ReplayedRun replayed = study::replay_study_run(run_dir.toStdString(), cycle, folder.toStdString());
+  if (!replayed.refusal.empty()) {
+    services.show_message(windows.main, "The run cannot be opened: " + QString::fromStdString(replayed.refusal));
+    return {};
+  }
+  // The checkpoint goes on with the tables of the replay's folder.
+  sim.output.dir = folder.toStdString();
+  sim.output.decimal_separator = replayed.decimal_separator;
+  // A study's runs were never paced: the settings they record keep the
+  // default delay of 300 ms, under which Run would take minutes where the
+  // user asked for no delay. The pace is the windows', not the run's (it
+  // changes no draw), so the replay goes on at the pace the user had.
+  const int16_t delay = sim.params.delay;
+  if (!continue_saved_run(sim, windows, services, QString::fromStdString(replayed.checkpoint.string()))) return {};
+  sim.params.delay = delay;
+  return folder;
 }
 
 void forget_saved_run(Simulation& sim) {

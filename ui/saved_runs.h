@@ -6,6 +6,8 @@
 // The tables go on where the saved run had written them.
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 #include "engine/simulation.h"
 #include "ui/windows.h"
@@ -30,8 +32,16 @@ void continue_saved_run_menu_click(Simulation& sim, Windows& windows, DesktopSer
 
 // Loads the saved run in `path` (the menu's choice, or a file given to the
 // program); a file that is refused is told and changes nothing. A run loaded
-// before and still waiting gives way to it.
-void continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path);
+// before and still waiting gives way to it. Returns whether it was loaded.
+bool continue_saved_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& path);
+
+// Replays the run of a study in `run_dir` to `cycle` (nothing: its last)
+// into `out` (empty: a new temporary folder), never into the study's folder,
+// then shows it in every window, paused, as a saved run is shown: Run goes on
+// with it there. A refusal is told and changes nothing. Returns the folder
+// the replay writes into (empty when refused).
+QString open_study_run(Simulation& sim, Windows& windows, DesktopServices& services, const QString& run_dir,
+                       std::optional<int32_t> cycle, const QString& out);
 
 // The waiting run is dropped (the world has been cleared under it): Run
 // starts a new run. Its table file stays as far as it was saved.

@@ -16,6 +16,9 @@
 #include <thread>
 
 #include "settings/ini_file.h"
+#include "study/run_preparation.h"
+#include "study/study_estimate.h"
+#include "ui/duration_text.h"
 #include "settings/option_keys.h"
 #include "settings/settings_file.h"
 #include "study/replicate_seeds.h"
@@ -49,6 +52,14 @@ StudyDialog::StudyDialog(DesktopServices& services, QWidget* parent)
   setWindowTitle("Study");
   setModal(true);
   build();
+}
+
+StudyDialog::~StudyDialog() { stop_trial(); }
+
+void StudyDialog::stop_trial() {
+  if (!trial_.joinable()) return;
+  trial_stop_->request(study::StopKind::stop_with_checkpoint, "the study dialog");
+  trial_.join();
 }
 
 void StudyDialog::build() {
@@ -142,6 +153,14 @@ void StudyDialog::build() {
   numbers->addSpacing(20);
   numbers->addLayout(where_form, 1);
 
+  // The estimate has the dialog's whole width, so that a failed trial's
+  // reason fits on its line.
+  estimate_label_ = new QLabel(this);
+  estimate_label_->setObjectName("StudyEstimateLabel");
+  estimate_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* estimate_form = new QFormLayout;
+  estimate_form->addRow("Estimate:", estimate_label_);
+
   problem_label_ = new QLabel(this);
   problem_label_->setObjectName("StudyProblemLabel");
   problem_label_->setWordWrap(true);
@@ -156,15 +175,21 @@ void StudyDialog::build() {
   save->setObjectName("StudySaveButton");
   auto* run = new QPushButton("R&un Study…", this);
   run->setObjectName("StudyRunButton");
+  estimate_ = new QPushButton("Estima&te", this);
+  estimate_->setObjectName("StudyEstimateButton");
+  estimate_->setToolTip("Time a few cycles of the study's first run on this machine, in a temporary folder, and "
+                        "scale them to the study's runs, cycles and cores");
   auto* close = new QPushButton("Close", this);
   close->setObjectName("StudyCloseButton");
-  for (QPushButton* b : {check, save, run, close}) b->setAutoDefault(false);
+  for (QPushButton* b : {check, estimate_, save, run, close}) b->setAutoDefault(false);
+  connect(estimate_, &QPushButton::clicked, this, &StudyDialog::estimate_click);
   connect(check, &QPushButton::clicked, this, &StudyDialog::check_click);
   connect(save, &QPushButton::clicked, this, &StudyDialog::save_as_click);
   connect(run, &QPushButton::clicked, this, &StudyDialog::run_click);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(check);
+  buttons->addWidget(estimate_);
   buttons->addStretch(1);
   buttons->addWidget(save);
   buttons->addWidget(run);
@@ -174,6 +199,7 @@ void StudyDialog::build() {
   layout->addLayout(form);
   layout->addWidget(tree_, 1);
   layout->addLayout(numbers);
+  layout->addLayout(estimate_form);
   layout->addWidget(problem_label_);
   layout->addLayout(buttons);
 }
@@ -334,10 +360,66 @@ void StudyDialog::show_runs() {
   if (filling_) return;
   const QString why = problem(false);
   runs_label_->setText(why.isEmpty() ? QString::number(study().runs()) : "—");
+  // An estimate of the study as it was is no estimate of this one.
+  if (!estimating()) estimate_label_->clear();
   problem_label_->setText(why);
 }
 
 QString StudyDialog::folder() const { return folder_->text().trimmed(); }
+
+study::StudyRunSetup StudyDialog::run_setup() const {
+  const study::StudyFile st = study();
+  study::RunnableStudy runnable = study::runnable_study(st, file_.toStdString());
+  if (!runnable.settings_file && !runnable.study.embedded_settings) {
+    std::vector<study::StudySetting> now;
+    for (const SettingValue& v : setting_values(current_)) now.push_back({v.section, v.key, v.value});
+    runnable.study.embedded_settings = study::EmbeddedSettings{study::embedded_settings_text(now), "the options"};
+  }
+  study::StudyRunSetup setup;
+  setup.study = std::move(runnable.study);
+  setup.settings = study::settings_source(runnable.settings_file, {});
+  setup.out = folder().toStdString();
+  setup.jobs = cores();
+  setup.decimal_separator = user_decimal_separator();
+  return setup;
+}
+
+void StudyDialog::estimate_click() {
+  if (estimating()) return;
+  if (const QString why = problem(true); !why.isEmpty()) {
+    problem_label_->setText(why);
+    return;
+  }
+  stop_trial();  // the thread of an earlier trial, ended
+  const study::StudyRunSetup setup = run_setup();
+  const std::size_t runs = study().runs();
+  const int cores = std::min<int>(this->cores(), static_cast<int>(std::max<std::size_t>(1, runs)));
+  estimate_label_->setText("timing a trial run…");
+  estimate_->setEnabled(false);
+  trial_stop_ = std::make_unique<study::StopRequest>();
+  trial_ended_ = false;
+  // The trial runs on a thread of its own; its result comes back to this
+  // dialog as a queued call, which is dropped if the dialog is gone.
+  trial_ = std::thread([this, setup, runs, cores, stop = trial_stop_.get()] {
+    const study::StudyTrial trial = study::trial_study(setup, *stop);
+    const int32_t cycles = study::study_cycles(setup);
+    QMetaObject::invokeMethod(this, [this, trial, runs, cycles, cores] {
+      trial_ended_ = true;
+      estimate_->setEnabled(true);
+      if (!trial.failure.empty()) {
+        estimate_label_->setText("none: the trial run failed: " + QString::fromStdString(trial.failure));
+      } else {
+        const study::StudyEstimate e = study::estimate_study(trial, runs, cycles, cores);
+        const QString time = e.seconds < 1 ? "under 1 s" : "about " + duration_text(static_cast<qint64>(e.seconds * 1000));
+        estimate_label_->setText(time + " for " +
+                                 QString::number(runs) + (runs == 1 ? " run" : " runs") + " on " +
+                                 QString::number(cores) + (cores == 1 ? " core" : " cores") + ", about " +
+                                 QString::number(static_cast<double>(e.bytes) / 1e6, 'f', 1) + " MB");
+      }
+      emit estimated();
+    }, Qt::QueuedConnection);
+  });
+}
 int StudyDialog::cores() const { return cores_->value(); }
 
 void StudyDialog::check_click() {
@@ -373,18 +455,15 @@ bool StudyDialog::save_as_click() {
 }
 
 void StudyDialog::run_click() {
-  const QString why = problem(true);
+  QString why = problem(true);
+  if (why.isEmpty() && folder().isEmpty()) why = "Give the study's folder: its runs and report go there.";
   if (!why.isEmpty()) {
     problem_label_->setText(why);
     return;
   }
   problem_label_->setText("Every run of the study can start: " + QString::number(study().runs()) + " runs.");
-  const QString file = file_.isEmpty() ? "STUDY.kivrastudy" : file_;
-  services_.show_message(
-      this, "The study of " + QString::number(study().runs()) +
-                " runs can start. Running it from the windows comes with the study runner; until then, save it and "
-                "run it with:\n\nkivra-batch --study " + file + " --out " + folder() + " --jobs " +
-                QString::number(cores()));
+  accept();
+  emit run_requested();
 }
 
 }  // namespace kivra::ui

@@ -9,10 +9,14 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "engine/params.h"
+#include "study/stop_request.h"
 #include "study/study_file.h"
+#include "study/study_runner.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,6 +37,8 @@ class StudyDialog : public QDialog {
   Q_OBJECT
  public:
   explicit StudyDialog(DesktopServices& services, QWidget* parent = nullptr);
+  // A trial still under way is stopped and waited for.
+  ~StudyDialog() override;
 
   // Shows `study`, read from `file` (empty for a new study); the keys it does
   // not vary show the values of the settings it starts from, which are the
@@ -52,13 +58,21 @@ class StudyDialog : public QDialog {
   const QString& file() const { return file_; }
   QString folder() const;
   int cores() const;
+  // What the study runner is given to run the study as the dialog shows it: a
+  // study that names no settings runs with the options as they were when the
+  // dialog was shown, kept in it.
+  study::StudyRunSetup run_setup() const;
 
   // The buttons: Check names what is wrong or says the study could run;
-  // Save Study As… writes the study file; Run Study… checks, then says what
-  // runs it.
+  // Save Study As… writes the study file; Run Study… checks, closes the
+  // dialog and asks for the study to run (run_requested).
   void check_click();
   bool save_as_click();
   void run_click();
+  // Estimate: a short trial of the study's first point, off the windows'
+  // thread; the estimate of its time and disk follows in estimate_label().
+  void estimate_click();
+  bool estimating() const { return trial_.joinable() && !trial_ended_; }
 
   QTreeWidget* settings_tree() const { return tree_; }
   // The row of a key ("ca.metanorms").
@@ -66,6 +80,13 @@ class StudyDialog : public QDialog {
   QLabel* runs_label() const { return runs_label_; }
   QLabel* problem_label() const { return problem_label_; }
   QSpinBox* replicates_box() const { return replicates_; }
+  QLabel* estimate_label() const { return estimate_label_; }
+
+ signals:
+  // Run Study… found that every run can start.
+  void run_requested();
+  // The estimate (or why there is none) is shown.
+  void estimated();
 
  private:
   void build();
@@ -73,6 +94,7 @@ class StudyDialog : public QDialog {
   void show_runs();
   // The settings the study's runs start from, into `ini`.
   void load_settings(IniFile& ini) const;
+  void stop_trial();
 
   DesktopServices& services_;
   study::StudyFile shown_;  // what the widgets do not edit: the settings, the set keys, the name
@@ -90,6 +112,12 @@ class StudyDialog : public QDialog {
   QLineEdit* folder_ = nullptr;
   QSpinBox* cores_ = nullptr;
   QLabel* problem_label_ = nullptr;
+  QLabel* estimate_label_ = nullptr;
+  QPushButton* estimate_ = nullptr;
+
+  std::thread trial_;
+  std::unique_ptr<study::StopRequest> trial_stop_;
+  bool trial_ended_ = true;
 };
 
 }  // namespace kivra::ui

@@ -5,12 +5,19 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "engine/simulation.h"
 #include "settings/settings_file.h"
 #include "study/study_file.h"
+#include "study/run_preparation.h"
+#include "study/study_plan.h"
+#include "study/study_folder.h"
 #include "ui/desktop_services.h"
+#include "ui/options_dialog.h"
 #include "ui/study_dialog.h"
+#include "ui/study_run.h"
+#include "ui/study_window.h"
 
 namespace kivra::ui {
 
@@ -24,8 +31,6 @@ QAction* item(QMenu* menu, const QString& caption, const QString& name, const QS
   return a;
 }
 
-// The plan a study folder records; a folder without it holds no study.
-constexpr const char* kPlanFile = "sweep_plan.txt";
 
 }  // namespace
 
@@ -46,13 +51,60 @@ StudyMenu::StudyMenu(QMenuBar* bar, Simulation& sim, DesktopServices& services, 
           &QAction::triggered, this, &StudyMenu::open_study_folder_click);
 }
 
+StudyDialog* StudyMenu::ready_dialog() {
+  if (!dialog_) {
+    dialog_ = new StudyDialog(services_, window_);
+    connect(dialog_, &StudyDialog::run_requested, this, &StudyMenu::run_dialogs_study);
+  }
+  return dialog_;
+}
+
 void StudyMenu::show_dialog() {
-  if (!dialog_) dialog_ = new StudyDialog(services_, window_);
-  services_.exec_modal(*dialog_);
+  in_dialog_ = true;
+  services_.exec_modal(*ready_dialog());
+  in_dialog_ = false;
+  // Run Study… closed the dialog: the study window comes now, above the
+  // windows with the keyboard, rather than while the dialog still held them.
+  if (study_window_ && !study_window_->isVisible()) show_study_window_now();
+}
+
+void StudyMenu::show_study_window_now() {
+  study_window_->show();
+  study_window_->raise();
+  study_window_->activateWindow();
+}
+
+void StudyMenu::run_dialogs_study() {
+  const study::StudyFile st = dialog_->study();
+  const QString name = st.name.empty() ? QFileInfo(dialog_->folder()).fileName() : QString::fromStdString(st.name);
+  show_study_window(name, dialog_->run_setup(), false);
+}
+
+void StudyMenu::show_study_window(const QString& name, study::StudyRunSetup setup, bool from_folder) {
+  if (study_window_ && study_window_->under_way()) {
+    services_.show_message(window_, "A study is under way; stop it before another starts.");
+    study_window_->show();
+    study_window_->raise();
+    return;
+  }
+  delete study_window_;
+  study_window_ = new StudyWindow(name, std::move(setup), services_, window_);
+  connect(study_window_, &StudyWindow::open_run_requested, this, [this](const QString& run_dir) {
+    if (open_run_) open_run_(run_dir);
+  });
+  if (!in_dialog_) show_study_window_now();
+  if (from_folder)
+    study_window_->mark_runs_done_in_folder();
+  else
+    study_window_->start();
+}
+
+void StudyMenu::stop_study_and_wait() {
+  if (study_window_) study_window_->stop_and_wait();
 }
 
 void StudyMenu::new_study_click() {
-  if (!dialog_) dialog_ = new StudyDialog(services_, window_);
+  ready_dialog();
   // The study keeps the options as they are now, so that it runs the same
   // whatever the options become later.
   study::StudyFile st;
@@ -76,8 +128,7 @@ void StudyMenu::open_study(const QString& path) {
     services_.show_message(window_, "The study cannot be opened: " + QString::fromStdString(read.refusal));
     return;
   }
-  if (!dialog_) dialog_ = new StudyDialog(services_, window_);
-  dialog_->show_study(*read.study, QFileInfo(path).absoluteFilePath(), sim_.params);
+  ready_dialog()->show_study(*read.study, QFileInfo(path).absoluteFilePath(), sim_.params);
   has_study_ = true;
   show_dialog();
 }
@@ -101,16 +152,30 @@ void StudyMenu::run_study_click() {
 
 void StudyMenu::open_study_folder_click() {
   const QString folder = services_.folder_name(window_, "Open Study Folder", QDir::currentPath());
-  if (folder.isEmpty()) return;
-  if (!QFileInfo(QDir(folder).filePath(kPlanFile)).isFile()) {
-    services_.show_message(window_, folder + " holds no study: it has no " + kPlanFile + ".");
+  if (!folder.isEmpty()) open_study_folder(folder);
+}
+
+void StudyMenu::open_study_folder(const QString& folder) {
+  std::string text;
+  if (const std::string why = study::read_recorded_plan(folder.toStdString(), text); !why.empty()) {
+    services_.show_message(window_, folder + " holds no study: " + QString::fromStdString(why));
     return;
   }
-  services_.show_message(window_, folder +
-                                      " holds a study. Watching and resuming it from the windows comes with the "
-                                      "study runner; until then, kivra-batch goes on with it (the same command "
-                                      "that started it), and kivra-batch --report " +
-                                      folder + " writes its report.");
+  std::string why;
+  const std::optional<study::StudyPlan> plan = study::parse_plan(text, why);
+  if (!plan) {
+    services_.show_message(window_, folder + ": its plan cannot be read: " + QString::fromStdString(why));
+    return;
+  }
+  // The study as its folder records it, with the settings text it records.
+  study::StudyRunSetup setup;
+  setup.study = study::study_of(*plan);
+  setup.study.embedded_settings =
+      study::EmbeddedSettings{plan->settings_text, (std::filesystem::path(folder.toStdString()) / study::kPlanFile).string()};
+  setup.out = folder.toStdString();
+  setup.jobs = StudyRun::default_jobs();
+  setup.decimal_separator = plan->decimal_separator;
+  show_study_window(QFileInfo(folder).fileName(), std::move(setup), true);
 }
 
 }  // namespace kivra::ui

@@ -71,6 +71,11 @@ TEST(DesktopCommandLine, ReadsAFileHelpVersionAndRefusesTheRest) {
       {{"--bogus"}, A::refuse, "", "unknown option '--bogus'; kivra --help"},
       {{"a.checkpoint", "b.checkpoint"}, A::refuse, "", "one file at a time"},
       {{""}, A::refuse, "", "empty file name"},
+      {{"--open-run", "s/run_0003", "--cycle", "12"}, A::open_windows, "", ""},
+      {{"--open-run", "s/run_0003", "--cycle", "0"}, A::refuse, "", "--cycle expects a cycle of 1 or more, got '0'"},
+      {{"--open-run"}, A::refuse, "", "--open-run needs a value"},
+      {{"--cycle", "5"}, A::refuse, "", "go with --open-run"},
+      {{"--open-run", "s/run_0003", "run.checkpoint"}, A::refuse, "", "give no file beside it"},
   };
   for (const Case& c : cases) {
     std::string joined;

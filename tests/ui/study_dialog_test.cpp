@@ -6,6 +6,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -13,6 +17,8 @@
 #include "study/study_file.h"
 #include "ui/study_dialog.h"
 #include "ui/study_menu.h"
+#include "ui/study_runs_model.h"
+#include "ui/study_window.h"
 
 namespace kivra::ui::testing {
 namespace {
@@ -63,6 +69,36 @@ TEST_F(StudyDialogTest, AStudyFileOpensUnderTheOptionsLabelsAndSavesBackAsTheSam
   const study::ReadStudy original = study::read_study_file(example);
   ASSERT_TRUE(original.study);
   EXPECT_EQ(read_file(saved), study::study_text(*original.study));
+}
+
+// Estimate times a trial of the study's first point off the windows' thread
+// and writes the time and disk of the whole study; the study's folder is not
+// made by it. A study with a value no run could start with is named instead.
+TEST_F(StudyDialogTest, EstimateTimesATrialAndScalesItToTheStudy) {
+  services_.open_answer = QString::fromStdString(
+      (std::filesystem::path(KIVRA_SOURCE_DIR) / "examples" / "norms_against_metanorms.kivrastudy").string());
+  trigger("OpenStudyMenu");
+  dialog().findChild<QSpinBox*>("StudyCoresBox")->setValue(1);
+  dialog().findChild<QLineEdit*>("StudyFolderEdit")->setText(QString::fromStdString((dir_ / "norms").string()));
+  QSignalSpy estimated(&dialog(), &StudyDialog::estimated);
+  dialog().findChild<QPushButton*>("StudyEstimateButton")->click();
+  EXPECT_EQ(dialog().estimate_label()->text(), "timing a trial run…");
+  ASSERT_TRUE(estimated.wait(60000)) << "no estimate within a minute";
+  const QString text = dialog().estimate_label()->text();
+  EXPECT_TRUE(QRegularExpression(R"(^(under 1 s|about \d+ s|about \d+ min \d+ s|about \d+ h \d+ min) for 18 runs on 1 core, about \d+\.\d MB$)")
+                  .match(text)
+                  .hasMatch())
+      << text.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "norms"));
+  // Changing the study drops the estimate of the study it was.
+  dialog().replicates_box()->setValue(4);
+  EXPECT_EQ(dialog().estimate_label()->text(), "");
+
+  vary("general.w_width", "3");
+  dialog().findChild<QPushButton*>("StudyEstimateButton")->click();
+  EXPECT_FALSE(dialog().estimating());
+  EXPECT_FALSE(dialog().problem_label()->text().isEmpty());
+  EXPECT_EQ(dialog().estimate_label()->text(), "");
 }
 
 TEST_F(StudyDialogTest, ABadStudyFileIsNamedByLineAndKeyAndOpensNothing) {
@@ -117,9 +153,20 @@ TEST_F(StudyDialogTest, ValuesAreCheckedAsTheOptionsCheckThemBeforeAnythingRuns)
   dialog().run_click();
   EXPECT_TRUE(services_.messages.isEmpty());
   dialog().row_of("pd.CC")->setCheckState(0, Qt::Unchecked);
+  auto* folder = dialog().findChild<QLineEdit*>("StudyFolderEdit");
+  folder->clear();
   dialog().run_click();
-  EXPECT_TRUE(dialog().problem_label()->text().startsWith("Every run of the study can start: 36 runs."))
+  EXPECT_TRUE(dialog().problem_label()->text().startsWith("Give the study's folder"))
       << dialog().problem_label()->text().toStdString();
+  EXPECT_FALSE(menu().study_window());
+  // With a folder, the study runs in its window, the dialog closed.
+  folder->setText(QString::fromStdString((dir_ / "study").string()));
+  dialog().run_click();
+  ASSERT_TRUE(menu().study_window());
+  EXPECT_FALSE(dialog().isVisible());
+  EXPECT_EQ(menu().study_window()->total_runs(), 36u);
+  EXPECT_EQ(menu().study_window()->runs()->rowCount(), 36);
+  menu().stop_study_and_wait();
 }
 
 }  // namespace

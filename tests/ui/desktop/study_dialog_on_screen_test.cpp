@@ -96,6 +96,10 @@ TEST_F(StudyDialogOnScreen, TheMenuOpensTheDialogAboveTheWindowsAndTheKeyboardAn
     click_at(centre_of(*dialog->findChild<QPushButton*>("StudyCheckButton")));
     EXPECT_TRUE(wait_until([&] { return dialog->problem_label()->text().startsWith("Every run"); }))
         << dialog->problem_label()->text().toStdString();
+    // Alt+T times a trial and shows the estimate; the dialog answers meanwhile.
+    press_keys("alt+t");
+    EXPECT_TRUE(wait_until([&] { return dialog->estimate_label()->text().contains(" for 18 runs on "); }, 60000))
+        << dialog->estimate_label()->text().toStdString();
     screenshot("ready");
 
     // The payoff for cooperating above the payoff for defecting.

@@ -1,0 +1,289 @@
+#include "ui/study_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QUrl>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "engine/build_identity.h"
+#include "ui/duration_text.h"
+#include "report/study_report.h"
+#include "study/run_folder.h"
+#include "study/run_numbering.h"
+#include "ui/desktop_services.h"
+#include "ui/study_run.h"
+#include "ui/study_runs_model.h"
+
+namespace kivra::ui {
+
+namespace {
+
+}  // namespace
+
+StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, DesktopServices& services, QWidget* parent)
+    // The program's windows keep above others; the study window keeps with them.
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), services_(services) {
+  setObjectName("StudyWindow");
+  setWindowTitle("Study: " + name);
+  const bool seeds_known = setup.study.first_seed.has_value();
+  const study::RunPlan plan(setup.study.sweeps, setup.study.replicates, setup.study.first_seed.value_or(0));
+  total_ = plan.runs();
+  const QString folder = QString::fromStdString(setup.out.string());
+  run_ = new StudyRun(std::move(setup), this);
+  model_ = new StudyRunsModel(plan, seeds_known, this);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* where = new QLabel("Folder: " + folder);
+  where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(where);
+  progress_label_ = new QLabel;
+  progress_label_->setObjectName("StudyProgress");
+  layout->addWidget(progress_label_);
+  time_label_ = new QLabel;
+  time_label_->setObjectName("StudyTime");
+  layout->addWidget(time_label_);
+  bar_ = new QProgressBar;
+  bar_->setRange(0, static_cast<int>(std::min<std::size_t>(total_, INT32_MAX)));
+  layout->addWidget(bar_);
+  table_ = new QTableView;
+  table_->setObjectName("StudyRunsTable");
+  table_->setModel(model_);
+  table_->verticalHeader()->hide();
+  // Uniform rows: the view never measures 10 000 of them.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  layout->addWidget(table_, 1);
+  message_ = new QLabel;
+  message_->setObjectName("StudyMessage");
+  message_->setWordWrap(true);
+  message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(message_);
+  auto* buttons = new QHBoxLayout;
+  pause_ = new QPushButton("&Pause");
+  pause_->setToolTip("Start no new run; the runs under way go on to their end");
+  stop_ = new QPushButton("&Stop");
+  stop_->setToolTip("The runs under way write their checkpoint and stop; Resume (or kivra-batch) goes on from them");
+  resume_ = new QPushButton("&Resume");
+  report_ = new QPushButton("Write Re&port");
+  report_->setToolTip("The report of the runs done so far, with its CSV files, in the study's folder");
+  open_report_ = new QPushButton("Open Report in &Browser");
+  open_report_->setEnabled(false);
+  open_run_ = new QPushButton("Open Run in the &Windows");
+  open_run_->setObjectName("StudyOpenRunButton");
+  open_run_->setToolTip("Replay the chosen run from its seed and settings, outside the study's folder, and show it "
+                        "in World, News and History, paused at its last cycle");
+  for (QPushButton* b : {pause_, stop_, resume_}) buttons->addWidget(b);
+  buttons->addWidget(open_run_);
+  buttons->addStretch();
+  buttons->addWidget(report_);
+  buttons->addWidget(open_report_);
+  layout->addLayout(buttons);
+  connect(pause_, &QPushButton::clicked, this, &StudyWindow::pause_click);
+  connect(stop_, &QPushButton::clicked, this, &StudyWindow::stop_click);
+  connect(resume_, &QPushButton::clicked, this, &StudyWindow::resume_click);
+  connect(report_, &QPushButton::clicked, this, &StudyWindow::report_click);
+  connect(open_report_, &QPushButton::clicked, this, &StudyWindow::open_report_click);
+  connect(open_run_, &QPushButton::clicked, this, &StudyWindow::open_run_click);
+  connect(table_, &QTableView::doubleClicked, this, &StudyWindow::open_run_click);
+
+  connect(run_, &StudyRun::run_started, this, [this](std::size_t run, uint32_t seed) {
+    model_->set_seed(run, seed);
+    model_->set_state(run, StudyRunsModel::State::running, 0);
+    ++under_way_;
+    show_progress();
+  });
+  connect(run_, &StudyRun::cycle_reached, this, [this](std::size_t run, int32_t cycle) {
+    model_->set_state(run, StudyRunsModel::State::running, cycle);
+  });
+  connect(run_, &StudyRun::waiting, this, [this](const study::LockWait& w) {
+    if (w.run) model_->set_state(*w.run, StudyRunsModel::State::held);
+  });
+  connect(run_, &StudyRun::run_finished, this, &StudyWindow::run_finished);
+  connect(run_, &StudyRun::ended, this, &StudyWindow::ended);
+  clock_ = new QTimer(this);
+  clock_->setInterval(1000);
+  connect(clock_, &QTimer::timeout, this, &StudyWindow::show_progress);
+  resize(720, 480);
+  show_progress();
+  show_buttons();
+}
+
+StudyWindow::~StudyWindow() { stop_and_wait(); }
+
+bool StudyWindow::under_way() const { return run_->under_way(); }
+
+void StudyWindow::mark_runs_done_in_folder() {
+  // A run folder with its record of being done; the runner verifies each
+  // again when the study goes on.
+  done_ = 0;
+  for (std::size_t i = 0; i < total_; ++i)
+    if (std::filesystem::exists(run_->setup().out / study::run_folder_name(i) / study::kRunDoneFile)) {
+      model_->set_state(i, StudyRunsModel::State::done);
+      ++done_;
+    }
+  message_->setText(QString::number(done_) + " of " + QString::number(total_) +
+                    " runs are done in this folder. Resume goes on with the others.");
+  show_progress();
+}
+
+void StudyWindow::start() {
+  if (run_->under_way()) return;
+  done_ = 0;
+  under_way_ = 0;
+  finished_now_ = 0;
+  elapsed_.start();
+  clock_->start();
+  const int jobs = run_->setup().jobs;
+  message_->setText("Running on " + QString::number(jobs) + (jobs == 1 ? " thread." : " threads."));
+  run_->start();
+  show_buttons();
+}
+
+void StudyWindow::pause_click() {
+  run_->pause();
+  message_->setText("Pausing: no new run starts; the runs under way go on to their end.");
+}
+
+void StudyWindow::stop_click() {
+  run_->stop();
+  message_->setText("Stopping: the runs under way write their checkpoint at the end of their cycle.");
+}
+
+void StudyWindow::resume_click() { start(); }
+
+void StudyWindow::stop_and_wait() { run_->stop_and_wait(); }
+
+bool StudyWindow::report_click() {
+  const std::filesystem::path dir = run_->setup().out;
+  const QString before = message_->text();
+  message_->setText(before + " Writing the report…");
+  // The charts are drawn here, on the windows' thread, as Qt asks.
+  QApplication::processEvents();
+  const batch::WrittenReport report = batch::write_study_report(
+      dir, {}, run_->setup().decimal_separator, build_identity_line("kivra"), {});
+  if (report.result != batch::WrittenReport::Result::written) {
+    message_->setText(before + " The report could not be written: " + QString::fromStdString(report.why));
+    return false;
+  }
+  report_page_ = QString::fromStdString(report.page.string());
+  QString text = before + "\nThe report of " + QString::number(report.verified_runs) + " of " +
+                 QString::number(report.planned_runs) + " runs: " + report_page_ + "\nIts CSV files: " +
+                 QString::fromStdString(report.csv_folder.string());
+  if (!report.left_out.empty())
+    text += "\nLeft out: " + QString::fromStdString(report.left_out.front()) +
+            (report.left_out.size() > 1 ? " and " + QString::number(report.left_out.size() - 1) + " more" : "");
+  message_->setText(text);
+  open_report_->setEnabled(true);
+  return true;
+}
+
+void StudyWindow::open_run_click() {
+  const QModelIndex chosen = table_->currentIndex();
+  if (!chosen.isValid()) {
+    message_->setText("Choose a run in the table first.");
+    return;
+  }
+  const std::size_t run = static_cast<std::size_t>(chosen.row());
+  if (model_->state(run) != StudyRunsModel::State::done) {
+    message_->setText("Run " + QString::number(run) + " is not done; a run is opened once it is done and verified.");
+    return;
+  }
+  emit open_run_requested(QString::fromStdString((run_->setup().out / study::run_folder_name(run)).string()));
+}
+
+void StudyWindow::open_report_click() {
+  if (!report_page_.isEmpty()) services_.open_url(QUrl::fromLocalFile(report_page_));
+}
+
+void StudyWindow::run_finished(const study::RunFinished& run) {
+  using Result = study::RunFinished::Result;
+  using State = StudyRunsModel::State;
+  const bool was_running = model_->state(run.run) == State::running;
+  if (was_running && under_way_ > 0) --under_way_;
+  switch (run.result) {
+    case Result::done_before:
+    case Result::done:
+      model_->set_state(run.run, State::done);
+      ++done_;
+      if (run.result == Result::done) ++finished_now_;
+      break;
+    case Result::failed:
+      model_->set_state(run.run, State::failed);
+      message_->setText("Run " + QString::number(run.run) + " failed: " + QString::fromStdString(run.why));
+      break;
+    case Result::stopped:
+      model_->set_state(run.run, State::stopped, run.checkpoint_cycle);
+      break;
+  }
+  show_progress();
+}
+
+void StudyWindow::show_progress() {
+  progress_label_->setText("Runs done: " + QString::number(done_) + " / " + QString::number(total_) +
+                           "    under way: " + QString::number(under_way_));
+  bar_->setValue(static_cast<int>(std::min<std::size_t>(done_, INT32_MAX)));
+  const qint64 ms = elapsed_before_ms_ + (elapsed_.isValid() && clock_->isActive() ? elapsed_.elapsed() : 0);
+  QString time = "Elapsed: " + duration_text(ms);
+  // The time left from the pace of the runs finished since the last start.
+  if (clock_->isActive() && finished_now_ > 0 && done_ < total_) {
+    const double per_run = static_cast<double>(elapsed_.elapsed()) / static_cast<double>(finished_now_);
+    time += "    left: about " + duration_text(static_cast<qint64>(per_run * static_cast<double>(total_ - done_)));
+  }
+  time_label_->setText(time);
+}
+
+void StudyWindow::show_buttons() {
+  const bool running = run_->under_way();
+  pause_->setEnabled(running);
+  stop_->setEnabled(running);
+  resume_->setEnabled(!running && done_ < total_);
+}
+
+void StudyWindow::ended(const study::StudyOutcome& outcome) {
+  using Result = study::StudyOutcome::Result;
+  if (elapsed_.isValid()) elapsed_before_ms_ += elapsed_.elapsed();
+  clock_->stop();
+  under_way_ = 0;
+  const QString folder = QString::fromStdString(run_->setup().out.string());
+  switch (outcome.result) {
+    case Result::done:
+      message_->setText("The study is done: " + QString::number(total_) + " runs in " + folder +
+                        (outcome.collection ? ", their summary collected and verified." : "."));
+      show_progress();
+      show_buttons();
+      report_click();
+      break;
+    case Result::refused:
+      message_->setText("The study was refused, nothing was written: " +
+                        QString::fromStdString(outcome.refusal ? outcome.refusal->why : std::string()));
+      break;
+    case Result::failed:
+      message_->setText("The study failed: " + QString::fromStdString(outcome.failure.empty()
+                                                                         ? std::to_string(outcome.failed_runs.size()) +
+                                                                               " runs failed"
+                                                                         : outcome.failure));
+      break;
+    case Result::stopped:
+      message_->setText(outcome.stop == study::StopKind::no_new_runs
+                            ? "Paused: " + QString::number(done_) + " of " + QString::number(total_) +
+                                  " runs done. Resume goes on."
+                            : "Stopped: " + QString::number(outcome.stopped_runs) +
+                                  " runs wrote their checkpoints. Resume (or kivra-batch with the same study) goes "
+                                  "on from them.");
+      break;
+  }
+  show_progress();
+  show_buttons();
+  emit study_ended(outcome);
+}
+
+}  // namespace kivra::ui

@@ -1,0 +1,98 @@
+#pragma once
+// The study window: a study running from the windows (or a study folder
+// opened to see where it stands), its runs done of the total, the runs under
+// way, the time elapsed and left, a table of its runs, and Pause, Stop and
+// Resume. It is no dialog: the single-run windows go on beside it.
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <memory>
+
+#include "study/study_runner.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace kivra::ui {
+
+class DesktopServices;
+class StudyRun;
+class StudyRunsModel;
+
+class StudyWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `name` is the study's, for the title. `runs_done` says which runs the
+  // folder holds done already (none for a new study).
+  StudyWindow(const QString& name, study::StudyRunSetup setup, DesktopServices& services, QWidget* parent = nullptr);
+  ~StudyWindow() override;
+
+  void start();  // Resume does the same
+  void pause_click();
+  void stop_click();
+  void resume_click();
+  // Writes the report of the runs done so far (also done at the study's end)
+  // and says where it and its CSV files are; true when it was written.
+  bool report_click();
+  // The report in the user's browser.
+  void open_report_click();
+  // The run chosen in the table, replayed and shown in the windows (open_run_requested).
+  void open_run_click();
+  // Stops a study under way and waits for its runs' checkpoints (the program closes).
+  void stop_and_wait();
+  bool under_way() const;
+
+  // The runs already done in the study's folder, marked before a Resume.
+  void mark_runs_done_in_folder();
+
+  StudyRunsModel* runs() const { return model_; }
+  QLabel* progress_label() const { return progress_label_; }
+  QLabel* message_label() const { return message_; }
+  QPushButton* pause_button() const { return pause_; }
+  QPushButton* stop_button() const { return stop_; }
+  QPushButton* resume_button() const { return resume_; }
+  QPushButton* open_report_button() const { return open_report_; }
+  std::size_t runs_done() const { return done_; }
+  std::size_t total_runs() const { return total_; }
+
+ signals:
+  // The runner returned; `outcome` says how.
+  void study_ended(const kivra::study::StudyOutcome& outcome);
+  // The user asked to see the run in this folder in the windows.
+  void open_run_requested(const QString& run_dir);
+
+ private:
+  void run_finished(const study::RunFinished& run);
+  void ended(const study::StudyOutcome& outcome);
+  void show_progress();
+  void show_buttons();
+
+  DesktopServices& services_;
+  StudyRun* run_ = nullptr;
+  StudyRunsModel* model_ = nullptr;
+  std::size_t total_ = 0;
+  std::size_t done_ = 0;
+  std::size_t under_way_ = 0;
+  std::size_t finished_now_ = 0;  // runs that ran to their end since the last start
+  QElapsedTimer elapsed_;
+  qint64 elapsed_before_ms_ = 0;  // of earlier starts
+  QTimer* clock_ = nullptr;
+
+  QLabel* progress_label_ = nullptr;
+  QLabel* time_label_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  QTableView* table_ = nullptr;
+  QLabel* message_ = nullptr;
+  QPushButton* pause_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QPushButton* resume_ = nullptr;
+  QPushButton* report_ = nullptr;
+  QPushButton* open_report_ = nullptr;
+  QPushButton* open_run_ = nullptr;
+  QString report_page_;  // written by report_click; empty before
+};
+
+}  // namespace kivra::ui
