@@ -34,9 +34,16 @@ void screenshot(const char* name) {
 
 QPoint centre_of(const QWidget& w) { return w.mapToGlobal(w.rect().center()); }
 
-// Runs long enough (some seconds each) for Stop to find them under way.
+// Runs long enough (some seconds each) for Stop to find them under way. The
+// sanitizers make a cycle about ten times slower, so there a quarter of the
+// cycles take as long.
+#if defined(__SANITIZE_ADDRESS__)
+#define KIVRA_STUDY_CYCLES "3000"
+#else
+#define KIVRA_STUDY_CYCLES "12000"
+#endif
 constexpr const char* kStudy =
-    "[study]\nname = Metanorms on screen\nreplicates = 2\nfirst_seed = 11\ncycles = 12000\n"
+    "[study]\nname = Metanorms on screen\nreplicates = 2\nfirst_seed = 11\ncycles = " KIVRA_STUDY_CYCLES "\n"
     "[sweep]\nca.metanorms = 0,1\n"
     "[settings]\ngeneral.w_width = 40\ngeneral.w_height = 40\ngeneral.ini_n_agents = 600\n"
     "general.save_details = 1\nca.norms = 1\n";
