@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "engine/build_identity.h"
+#include "engine/checkpoint.h"
 #include "ui/duration_text.h"
 #include "report/study_report.h"
 #include "study/run_folder.h"
@@ -123,15 +124,23 @@ bool StudyWindow::under_way() const { return run_->under_way(); }
 
 void StudyWindow::mark_runs_done_in_folder() {
   // A run folder with its record of being done; the runner verifies each
-  // again when the study goes on.
+  // again when the study goes on. A run with a checkpoint and no such record
+  // was stopped (or its process ended) and goes on from that checkpoint.
   done_ = 0;
-  for (std::size_t i = 0; i < total_; ++i)
-    if (std::filesystem::exists(run_->setup().out / study::run_folder_name(i) / study::kRunDoneFile)) {
+  std::size_t stopped = 0;
+  for (std::size_t i = 0; i < total_; ++i) {
+    const std::filesystem::path dir = run_->setup().out / study::run_folder_name(i);
+    if (std::filesystem::exists(dir / study::kRunDoneFile)) {
       model_->set_state(i, StudyRunsModel::State::done);
       ++done_;
+    } else if (std::filesystem::exists(dir / kCheckpointFileName)) {
+      model_->set_state(i, StudyRunsModel::State::stopped);
+      ++stopped;
     }
-  message_->setText(QString::number(done_) + " of " + QString::number(total_) +
-                    " runs are done in this folder. Resume goes on with the others.");
+  }
+  message_->setText(QString::number(done_) + " of " + QString::number(total_) + " runs are done in this folder" +
+                    (stopped ? ", " + QString::number(stopped) + " stopped with a checkpoint" : QString()) +
+                    ". Resume goes on with the others.");
   show_progress();
 }
 
