@@ -16,6 +16,8 @@
 #include "engine/checkpoint.h"
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
+#include "study/study_estimate.h"
+#include "ui/size_text.h"
 #include "ui/study_dialog.h"
 #include "ui/study_menu.h"
 #include "ui/study_runs_model.h"
@@ -106,6 +108,7 @@ TEST_F(ClosingDuringStudyTest, ClosingStopsTheStudyAsStopDoesAndResumeFinishesIt
   EXPECT_EQ(study->runs()->status_text(2), "waiting");
   EXPECT_EQ(study->message_label()->text(),
             "0 of 4 runs are done in this folder, 2 stopped with a checkpoint. Resume goes on with the others.");
+  EXPECT_EQ(study->disk_label()->text(), "Disk: known once a run is done");
   ASSERT_TRUE(study->resume_button()->isEnabled());
 
   QTest::mouseClick(study->resume_button(), Qt::LeftButton);
@@ -113,6 +116,10 @@ TEST_F(ClosingDuringStudyTest, ClosingStopsTheStudyAsStopDoesAndResumeFinishesIt
       << study->progress_label()->text().toStdString() << " | " << study->message_label()->text().toStdString();
   EXPECT_TRUE(study->message_label()->text().startsWith("The study is done"))
       << study->message_label()->text().toStdString();
+  // The disk the study takes, from its runs as they were done.
+  uint64_t run_bytes = 0;
+  for (std::size_t run = 0; run < 4; ++run) run_bytes += study::bytes_under(folder_ / study::run_folder_name(run));
+  EXPECT_EQ(study->disk_label()->text(), "Disk: about " + megabytes_text(run_bytes) + " (from the 4 runs done)");
 
   // kivra-batch makes the same folder of the same study file.
   std::ostringstream said, err;
