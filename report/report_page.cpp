@@ -3,18 +3,24 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "report/chart_csv.h"
 #include "report/cycle_bins.h"
 #include "report/bootstrap_interval.h"
 #include "report/outcome_charts.h"
 #include "report/trajectory_charts.h"
+#include "study/run_numbering.h"
 
 namespace kivra::batch {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::size_t kMostNamed = 20;      // runs left out that the page names one by one
 constexpr std::size_t kMostTableRows = 200;  // combinations a table shows; its CSV file has them all
@@ -135,7 +141,36 @@ std::string builds_of_sweep(const FolderResults& r, const std::string& program, 
   return html + (with_run_outcomes ? "<br>Data (each run's build): " + csv_link(kRunOutcomesFile) : "");
 }
 
-std::string plan_section(const ReportModel& model, const std::string& program) {
+// A word as a POSIX shell reads it back unchanged: as it is when it holds
+// nothing the shell gives a meaning to, else in single quotes.
+std::string shell_word(const std::string& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::strchr("_-./,:+=@%", c);
+  });
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command line that opens a run of the study in the desktop program's
+// windows: one pattern for all the runs, so that a study of 10 000 runs says
+// it in one line.
+std::string open_run_row(const FolderResults& r, const std::string& folder, bool with_run_outcomes) {
+  std::error_code ec;
+  fs::path dir = fs::absolute(folder, ec);
+  if (ec) dir = folder;
+  const std::string command =
+      "kivra --open-run " + shell_word((dir.lexically_normal() / "run_NNNN").string()) + " [--cycle C]";
+  std::string text = "<code>" + html_text(command) + "</code>: run NNNN (" + study::run_folder_name(0);
+  if (r.planned_runs > 1) text += " to " + study::run_folder_name(r.planned_runs - 1);
+  text += ") replayed from its seed and settings into a new temporary folder and shown in World, News and History "
+          "at cycle C (by default its last)";
+  if (with_run_outcomes) text += "; each run's number is in " + csv_link(kRunOutcomesFile);
+  return row("Open a run in the windows", text);
+}
+
+std::string plan_section(const ReportModel& model, const std::string& program, const std::string& folder) {
   const FolderResults& r = model.results;
   std::string html = std::string("<h2>") + (r.sweep ? "The plan" : "The runs") + "</h2>\n<table class=\"plan\">\n";
   std::string keys;
@@ -181,6 +216,7 @@ std::string plan_section(const ReportModel& model, const std::string& program) {
     html += row("Settings that differ from the defaults",
                 settings_list(r.changed, "none: the program's default settings"));
     html += row("Builds", builds_of_sweep(r, program, !model.outcomes.empty()));
+    if (r.planned_runs > 0) html += open_run_row(r, folder, !model.outcomes.empty());
   } else {
     html += row("Keys that differ between the runs", keys.empty() ? "none: the runs share every parameter" : keys);
     html += row("Parameters the runs share", settings_list(r.parameters, "none"));
@@ -470,7 +506,7 @@ std::string report_page(const ReportModel& model, const std::map<std::string, st
   // No icon to fetch: the page asks for nothing outside itself.
   html += "<link rel=\"icon\" href=\"data:,\">\n<title>" + html_text(title) + "</title>\n<style>" + kStyle +
           "</style>\n</head>\n<body>\n<h1>" + html_text(title) + "</h1>\n";
-  html += plan_section(model, program);
+  html += plan_section(model, program, folder);
   html += sensitivity_section_html(model);
   html += outcomes_section(model, pictures);
   html += regimes_section(model, pictures);

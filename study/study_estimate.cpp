@@ -15,8 +15,6 @@ namespace kivra::study {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 uint64_t bytes_under(const fs::path& folder) {
   uint64_t bytes = 0;
   std::error_code ec;
@@ -29,6 +27,8 @@ uint64_t bytes_under(const fs::path& folder) {
   }
   return bytes;
 }
+
+namespace {
 
 // A folder of its own under the system's temporary folder, removed with this object.
 class TrialFolder {

@@ -8,6 +8,7 @@
 // study's runs, cycles and cores.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "study/stop_request.h"
@@ -40,6 +41,10 @@ StudyTrial trial_study(const StudyRunSetup& setup, const StopRequest& stop, int3
 // The trial scaled: each run costs its fixed part and its part per cycle; the
 // runs go `cores` at a time, in rounds.
 StudyEstimate estimate_study(const StudyTrial& trial, std::size_t runs, int32_t cycles, int cores);
+
+// The bytes of the files under `folder`, whatever it holds; what cannot be
+// read counts nothing.
+uint64_t bytes_under(const std::filesystem::path& folder);
 
 // The cycles each run of the study plays: the study's own or its settings'.
 int32_t study_cycles(const StudyRunSetup& setup);

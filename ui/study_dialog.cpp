@@ -19,6 +19,7 @@
 #include "study/run_preparation.h"
 #include "study/study_estimate.h"
 #include "ui/duration_text.h"
+#include "ui/size_text.h"
 #include "settings/option_keys.h"
 #include "settings/settings_file.h"
 #include "study/replicate_seeds.h"
@@ -362,6 +363,7 @@ void StudyDialog::show_runs() {
   runs_label_->setText(why.isEmpty() ? QString::number(study().runs()) : "—");
   // An estimate of the study as it was is no estimate of this one.
   if (!estimating()) estimate_label_->clear();
+  estimated_bytes_.reset();
   problem_label_->setText(why);
 }
 
@@ -395,6 +397,7 @@ void StudyDialog::estimate_click() {
   const std::size_t runs = study().runs();
   const int cores = std::min<int>(this->cores(), static_cast<int>(std::max<std::size_t>(1, runs)));
   estimate_label_->setText("timing a trial run…");
+  estimated_bytes_.reset();
   estimate_->setEnabled(false);
   trial_stop_ = std::make_unique<study::StopRequest>();
   trial_ended_ = false;
@@ -414,7 +417,8 @@ void StudyDialog::estimate_click() {
         estimate_label_->setText(time + " for " +
                                  QString::number(runs) + (runs == 1 ? " run" : " runs") + " on " +
                                  QString::number(cores) + (cores == 1 ? " core" : " cores") + ", about " +
-                                 QString::number(static_cast<double>(e.bytes) / 1e6, 'f', 1) + " MB");
+                                 megabytes_text(e.bytes));
+        estimated_bytes_ = e.bytes;
       }
       emit estimated();
     }, Qt::QueuedConnection);

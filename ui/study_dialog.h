@@ -73,6 +73,8 @@ class StudyDialog : public QDialog {
   // thread; the estimate of its time and disk follows in estimate_label().
   void estimate_click();
   bool estimating() const { return trial_.joinable() && !trial_ended_; }
+  // The disk the study shown will take, when Estimate measured it.
+  std::optional<uint64_t> estimated_bytes() const { return estimated_bytes_; }
 
   QTreeWidget* settings_tree() const { return tree_; }
   // The row of a key ("ca.metanorms").
@@ -118,6 +120,7 @@ class StudyDialog : public QDialog {
   std::thread trial_;
   std::unique_ptr<study::StopRequest> trial_stop_;
   bool trial_ended_ = true;
+  std::optional<uint64_t> estimated_bytes_;
 };
 
 }  // namespace kivra::ui

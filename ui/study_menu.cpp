@@ -77,15 +77,17 @@ void StudyMenu::show_study_window_now() {
 void StudyMenu::run_dialogs_study() {
   const study::StudyFile st = dialog_->study();
   const QString name = st.name.empty() ? QFileInfo(dialog_->folder()).fileName() : QString::fromStdString(st.name);
-  show_study_window(name, dialog_->run_setup(), false);
+  const std::optional<uint64_t> disk = dialog_->estimated_bytes();
+  if (StudyWindow* window = show_study_window(name, dialog_->run_setup(), false); window && disk)
+    window->set_disk_estimate(*disk);
 }
 
-void StudyMenu::show_study_window(const QString& name, study::StudyRunSetup setup, bool from_folder) {
+StudyWindow* StudyMenu::show_study_window(const QString& name, study::StudyRunSetup setup, bool from_folder) {
   if (study_window_ && study_window_->under_way()) {
     services_.show_message(window_, "A study is under way; stop it before another starts.");
     study_window_->show();
     study_window_->raise();
-    return;
+    return nullptr;
   }
   delete study_window_;
   study_window_ = new StudyWindow(name, std::move(setup), services_, window_);
@@ -97,6 +99,7 @@ void StudyMenu::show_study_window(const QString& name, study::StudyRunSetup setu
     study_window_->mark_runs_done_in_folder();
   else
     study_window_->start();
+  return study_window_;
 }
 
 void StudyMenu::stop_study_and_wait() {

@@ -54,7 +54,8 @@ class StudyMenu : public QObject {
   StudyDialog* ready_dialog();
   void show_dialog();
   void run_dialogs_study();
-  void show_study_window(const QString& name, study::StudyRunSetup setup, bool from_folder);
+  // The new study window, or null when a study under way keeps its own.
+  StudyWindow* show_study_window(const QString& name, study::StudyRunSetup setup, bool from_folder);
   void show_study_window_now();
 
   Simulation& sim_;

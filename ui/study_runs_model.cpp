@@ -25,7 +25,10 @@ QString StudyRunsModel::status_text(std::size_t run) const {
     case State::running: return "running at cycle " + QString::number(r.cycle);
     case State::done: return "done and verified";
     case State::failed: return "failed";
-    case State::stopped: return "stopped after cycle " + QString::number(r.cycle) + " (checkpoint)";
+    // A folder opened later knows a checkpoint is there, not its cycle.
+    case State::stopped:
+      return r.cycle > 0 ? "stopped after cycle " + QString::number(r.cycle) + " (checkpoint)"
+                         : QString("stopped (checkpoint)");
     case State::held: return "held by another process";
   }
   return {};

@@ -11,13 +11,17 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/build_identity.h"
+#include "engine/checkpoint.h"
 #include "ui/duration_text.h"
+#include "ui/size_text.h"
 #include "report/study_report.h"
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
+#include "study/study_estimate.h"
 #include "ui/desktop_services.h"
 #include "ui/study_run.h"
 #include "ui/study_runs_model.h"
@@ -50,6 +54,9 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   time_label_ = new QLabel;
   time_label_->setObjectName("StudyTime");
   layout->addWidget(time_label_);
+  disk_label_ = new QLabel;
+  disk_label_->setObjectName("StudyDisk");
+  layout->addWidget(disk_label_);
   bar_ = new QProgressBar;
   bar_->setRange(0, static_cast<int>(std::min<std::size_t>(total_, INT32_MAX)));
   layout->addWidget(bar_);
@@ -115,6 +122,7 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   resize(720, 480);
   show_progress();
   show_buttons();
+  show_disk();
 }
 
 StudyWindow::~StudyWindow() { stop_and_wait(); }
@@ -123,21 +131,61 @@ bool StudyWindow::under_way() const { return run_->under_way(); }
 
 void StudyWindow::mark_runs_done_in_folder() {
   // A run folder with its record of being done; the runner verifies each
-  // again when the study goes on.
+  // again when the study goes on. A run with a checkpoint and no such record
+  // was stopped (or its process ended) and goes on from that checkpoint.
   done_ = 0;
-  for (std::size_t i = 0; i < total_; ++i)
-    if (std::filesystem::exists(run_->setup().out / study::run_folder_name(i) / study::kRunDoneFile)) {
+  done_bytes_ = 0;
+  done_measured_ = 0;
+  std::size_t stopped = 0;
+  for (std::size_t i = 0; i < total_; ++i) {
+    const std::filesystem::path dir = run_->setup().out / study::run_folder_name(i);
+    if (std::filesystem::exists(dir / study::kRunDoneFile)) {
       model_->set_state(i, StudyRunsModel::State::done);
       ++done_;
+      measure_run_done(i);
+    } else if (std::filesystem::exists(dir / kCheckpointFileName)) {
+      model_->set_state(i, StudyRunsModel::State::stopped);
+      ++stopped;
     }
-  message_->setText(QString::number(done_) + " of " + QString::number(total_) +
-                    " runs are done in this folder. Resume goes on with the others.");
+  }
+  message_->setText(QString::number(done_) + " of " + QString::number(total_) + " runs are done in this folder" +
+                    (stopped ? ", " + QString::number(stopped) + " stopped with a checkpoint" : QString()) +
+                    ". Resume goes on with the others.");
   show_progress();
+  show_disk();
+}
+
+void StudyWindow::set_disk_estimate(uint64_t bytes) {
+  trial_bytes_ = bytes;
+  show_disk();
+}
+
+void StudyWindow::measure_run_done(std::size_t run) {
+  done_bytes_ += study::bytes_under(run_->setup().out / study::run_folder_name(run));
+  ++done_measured_;
+}
+
+void StudyWindow::show_disk() {
+  // The runs of a study write alike: once some are done, their mean size
+  // scaled to all the runs says more than a trial run did.
+  if (done_measured_ > 0) {
+    const double per_run = static_cast<double>(done_bytes_) / static_cast<double>(done_measured_);
+    disk_label_->setText("Disk: about " +
+                         megabytes_text(static_cast<uint64_t>(std::llround(per_run * static_cast<double>(total_)))) +
+                         " (from the " + QString::number(done_measured_) +
+                         (done_measured_ == 1 ? " run done)" : " runs done)"));
+  } else if (trial_bytes_) {
+    disk_label_->setText("Disk: about " + megabytes_text(*trial_bytes_) + " (estimated from a trial run)");
+  } else {
+    disk_label_->setText("Disk: known once a run is done");
+  }
 }
 
 void StudyWindow::start() {
   if (run_->under_way()) return;
   done_ = 0;
+  done_bytes_ = 0;
+  done_measured_ = 0;
   under_way_ = 0;
   finished_now_ = 0;
   elapsed_.start();
@@ -215,6 +263,8 @@ void StudyWindow::run_finished(const study::RunFinished& run) {
       model_->set_state(run.run, State::done);
       ++done_;
       if (run.result == Result::done) ++finished_now_;
+      measure_run_done(run.run);
+      show_disk();
       break;
     case Result::failed:
       model_->set_state(run.run, State::failed);

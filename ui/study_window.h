@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "study/study_runner.h"
 
@@ -47,10 +48,14 @@ class StudyWindow : public QWidget {
 
   // The runs already done in the study's folder, marked before a Resume.
   void mark_runs_done_in_folder();
+  // The disk the whole study will take as a trial run measured it (the study
+  // dialog's Estimate); shown until a run of the study is done.
+  void set_disk_estimate(uint64_t bytes);
 
   StudyRunsModel* runs() const { return model_; }
   QLabel* progress_label() const { return progress_label_; }
   QLabel* message_label() const { return message_; }
+  QLabel* disk_label() const { return disk_label_; }
   QPushButton* pause_button() const { return pause_; }
   QPushButton* stop_button() const { return stop_; }
   QPushButton* resume_button() const { return resume_; }
@@ -69,6 +74,9 @@ class StudyWindow : public QWidget {
   void ended(const study::StudyOutcome& outcome);
   void show_progress();
   void show_buttons();
+  // A run done: its folder's size counts towards the disk of the study.
+  void measure_run_done(std::size_t run);
+  void show_disk();
 
   DesktopServices& services_;
   StudyRun* run_ = nullptr;
@@ -80,9 +88,13 @@ class StudyWindow : public QWidget {
   QElapsedTimer elapsed_;
   qint64 elapsed_before_ms_ = 0;  // of earlier starts
   QTimer* clock_ = nullptr;
+  std::optional<uint64_t> trial_bytes_;  // the dialog's estimate of the whole study
+  uint64_t done_bytes_ = 0;              // of the run folders done, measured as they are
+  std::size_t done_measured_ = 0;
 
   QLabel* progress_label_ = nullptr;
   QLabel* time_label_ = nullptr;
+  QLabel* disk_label_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QTableView* table_ = nullptr;
   QLabel* message_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
 #include <cmath>
+#include <cstdlib>
 
 #include "csv_rows.h"
 #include "drawing/offscreen_drawing.h"
@@ -161,6 +162,34 @@ TEST_F(SweepReport, TheCsvFilesReadBackEqualTheNumbersTheChartsAreDrawnFrom) {
       }
     }
     EXPECT_EQ(r, rows.size()) << "rows that no chart draws";
+  }
+}
+
+// The page gives one line, whatever the number of runs, that opens any run
+// in the windows; a folder the shell would split or read otherwise is quoted
+// so that the shell gives back its name as it is.
+TEST_F(SweepReport, ThePageGivesTheCommandLineThatOpensARunInTheWindows) {
+  for (const std::string name : {"plain", "a study's \"runs\" & $HOME"}) {
+    const fs::path folder = fs::absolute(path(name)).lexically_normal();
+    ASSERT_EQ(batch({"--replicates", "3", "--seed", "4", "--out", folder.string(), "--report"}).code, 0) << name;
+    const std::string page = read_file(folder / "report.html");
+    const std::string start = "<code>kivra --open-run ", end = " [--cycle C]</code>";
+    const std::size_t at = page.find(start);
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_EQ(page.find(start, at + 1), std::string::npos) << "one line for all the runs";
+    const std::size_t word_at = at + start.size();
+    std::string word = page.substr(word_at, page.find(end, word_at) - word_at);
+    for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&#39;", "'"}, {"&quot;", "\""},
+                                    {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+      for (std::size_t i; (i = word.find(entity)) != std::string::npos;) word.replace(i, entity.size(), c);
+    if (std::string(name) == "plain") {
+      EXPECT_EQ(word, (folder / "run_NNNN").string());
+    }
+    // What a shell makes of the word is the run's folder.
+    const std::string script = "printf %s " + word + " > '" + path("word.txt").string() + "'";
+    ASSERT_EQ(std::system(script.c_str()), 0) << script;  // through /bin/sh
+    EXPECT_EQ(read_file(path("word.txt")), (folder / "run_NNNN").string()) << word;
+    EXPECT_NE(page.find("run NNNN (run_0000 to run_0002)"), std::string::npos);
   }
 }
 

@@ -90,6 +90,12 @@ TEST_F(StudyDialogTest, EstimateTimesATrialAndScalesItToTheStudy) {
                   .hasMatch())
       << text.toStdString();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "norms"));
+  // The study window, before any of its runs is done, says the disk the trial measured.
+  const QString megabytes = QRegularExpression(R"(\d+\.\d MB$)").match(text).captured();
+  dialog().run_click();
+  ASSERT_TRUE(menu().study_window());
+  EXPECT_EQ(menu().study_window()->disk_label()->text(), "Disk: about " + megabytes + " (estimated from a trial run)");
+  menu().stop_study_and_wait();
   // Changing the study drops the estimate of the study it was.
   dialog().replicates_box()->setValue(4);
   EXPECT_EQ(dialog().estimate_label()->text(), "");
