@@ -155,13 +155,12 @@ std::string shell_word(const std::string& word) {
 
 // The command line that opens a run of the study in the desktop program's
 // windows: one pattern for all the runs, so that a study of 10 000 runs says
-// it in one line.
+// it in one line. The folder is named as the study was given it, as the rest
+// of the page names it, so that the same study gives the same page wherever
+// it was run.
 std::string open_run_row(const FolderResults& r, const std::string& folder, bool with_run_outcomes) {
-  std::error_code ec;
-  fs::path dir = fs::absolute(folder, ec);
-  if (ec) dir = folder;
   const std::string command =
-      "kivra --open-run " + shell_word((dir.lexically_normal() / "run_NNNN").string()) + " [--cycle C]";
+      "kivra --open-run " + shell_word((fs::path(folder).lexically_normal() / "run_NNNN").string()) + " [--cycle C]";
   std::string text = "<code>" + html_text(command) + "</code>: run NNNN (" + study::run_folder_name(0);
   if (r.planned_runs > 1) text += " to " + study::run_folder_name(r.planned_runs - 1);
   text += ") replayed from its seed and settings into a new temporary folder and shown in World, News and History "
