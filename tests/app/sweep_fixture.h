@@ -65,6 +65,25 @@ inline std::map<std::string, std::string> tree_of(const fs::path& dir) {
   return tree;
 }
 
+// What differs between a study's folder made from the windows and the one
+// kivra-batch made of the same study: the names one holds alone and the files
+// whose contents differ, a line each, nothing when they are the same. The
+// window's report is left out (kivra-batch was not asked for one).
+inline std::string study_folder_differences(const fs::path& from_windows, const fs::path& from_batch) {
+  auto windows = tree_of(from_windows);
+  std::erase_if(windows, [](const auto& file) { return file.first.rfind("report", 0) == 0; });
+  const auto batch = tree_of(from_batch);
+  std::string differences;
+  for (const auto& [name, content] : windows)
+    if (!batch.count(name))
+      differences += "only from the windows: " + name + "\n";
+    else if (batch.at(name) != content)
+      differences += "differs: " + name + "\n";
+  for (const auto& [name, content] : batch)
+    if (!windows.count(name)) differences += "only from kivra-batch: " + name + "\n";
+  return differences;
+}
+
 struct Outcome {
   int code = -1;  // exit code; 128 + signal when killed
   std::string out, err;

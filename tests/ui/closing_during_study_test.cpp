@@ -27,6 +27,7 @@ namespace kivra::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using kivra::testing::study_folder_differences;
 using kivra::testing::tree_of;
 using kivra::testing::write_file;
 using State = StudyRunsModel::State;
@@ -129,18 +130,8 @@ TEST_F(ClosingDuringStudyTest, ClosingStopsTheStudyAsStopDoesAndResumeFinishesIt
                               said, err, env),
             0)
       << err.str();
-  // The window wrote the report too, which kivra-batch was not asked for.
-  auto windows_tree = tree_of(folder_);
-  std::erase_if(windows_tree, [](const auto& file) { return file.first.rfind("report", 0) == 0; });
-  const auto batch_tree = tree_of(dir_ / "from_batch");
-  EXPECT_GT(windows_tree.size(), 10u);
-  std::vector<std::string> names, batch_names, differing;
-  for (const auto& [name, text] : windows_tree) names.push_back(name);
-  for (const auto& [name, text] : batch_tree) batch_names.push_back(name);
-  EXPECT_EQ(names, batch_names);
-  for (const auto& [name, text] : windows_tree)
-    if (batch_tree.count(name) && batch_tree.at(name) != text) differing.push_back(name);
-  EXPECT_TRUE(differing.empty()) << "differ: " << ::testing::PrintToString(differing);
+  EXPECT_GT(tree_of(dir_ / "from_batch").size(), 10u);
+  EXPECT_EQ(study_folder_differences(folder_, dir_ / "from_batch"), "");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ namespace kivra::ui::desktop_testing {
 namespace {
 
 using kivra::testing::Program;
+using kivra::testing::study_folder_differences;
 using kivra::testing::tree_of;
 using State = StudyRunsModel::State;
 
@@ -128,19 +129,9 @@ TEST_F(StudyWindowOnScreen, RunStopAndResumeGiveTheFolderKivraBatchGives) {
   const kivra::testing::Outcome out = batch.finish();
   ASSERT_EQ(out.code, 0) << out.err;
   // The window wrote the report too, which kivra-batch was not asked for.
-  auto windows_tree = tree_of(folder);
-  const auto batch_tree = tree_of(dir_ / "from_batch");
-  EXPECT_TRUE(windows_tree.count("report.html"));
-  std::erase_if(windows_tree, [](const auto& file) { return file.first.rfind("report", 0) == 0; });
-  EXPECT_GT(windows_tree.size(), 10u);
-  std::vector<std::string> names, differing;
-  for (const auto& [name, text] : windows_tree) names.push_back(name);
-  std::vector<std::string> batch_names;
-  for (const auto& [name, text] : batch_tree) batch_names.push_back(name);
-  EXPECT_EQ(names, batch_names);
-  for (const auto& [name, text] : windows_tree)
-    if (batch_tree.count(name) && batch_tree.at(name) != text) differing.push_back(name);
-  EXPECT_TRUE(differing.empty()) << "differ: " << ::testing::PrintToString(differing);
+  EXPECT_TRUE(std::filesystem::exists(folder / "report.html"));
+  EXPECT_GT(tree_of(dir_ / "from_batch").size(), 10u);
+  EXPECT_EQ(study_folder_differences(folder, dir_ / "from_batch"), "");
 }
 
 }  // namespace
