@@ -1,0 +1,103 @@
+// What a branch on a draw's outcome costs in a chain of draws, in draw
+// latencies (bench/draw_latency.h), measured in the same process.
+//
+// The loop has the shape of the onlookers' loop of the Collective Action
+// game: each draw decides whether an onlooker, read from a table of cache
+// lines in an order given beforehand (as the grid gives it), punishes the
+// defector: the defector pays the punishment, the onlooker the enforcement
+// cost. The chance that a draw punishes is the benchmark's argument, in per
+// cent. Two ways of acting on the outcome:
+//
+// - select: the amounts are picked by the 0/1 outcome and always subtracted,
+//   as the engine does where it can (no branch depends on the draw);
+// - branch: an if on the outcome, one side paying, the other counting the
+//   onlooker as spared, as a rule written straightforwardly does.
+//
+// At 0 % or 100 % the branch is always guessed right; at 50 % it is guessed
+// wrong about every other draw. The difference of the branch's ns per draw
+// between 50 % and 0 %, divided by the share of mispredicted draws (one half),
+// is the cost of one mispredicted branch on a draw; latencies_per_draw at 0 %
+// in the select form is the floor of a draw that does the onlookers' work.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/draw_latency.h"
+#include "engine/random_source.h"
+
+namespace {
+
+using kivra::RandomSource;
+using namespace kivra::bench;
+
+// What the loop reads and writes of an onlooker, one cache line each, as the
+// first line of an agent's slot holds them.
+struct alignas(64) Onlooker {
+  float wealth = 0.0f;
+  int32_t spared = 0;
+};
+
+constexpr int kOnlookers = 4545;  // the crowded world's population
+constexpr int kDrawsPerIteration = 1 << 16;
+
+// Onlookers in a fixed order, independent of the draws, as the grid gives
+// them: the draws' outcomes are the only thing a branch predictor cannot
+// learn.
+std::vector<int32_t> visiting_order() {
+  std::vector<int32_t> order(kDrawsPerIteration);
+  RandomSource dice;
+  dice.state = 2026;
+  for (int32_t& o : order) o = dice.random_int(kOnlookers);
+  return order;
+}
+
+enum class Outcome { select, branch };
+
+template <Outcome kHow>
+void BM_OnlookerDrawChain(benchmark::State& state) {
+  const uint64_t bound = RandomSource::bound_below(100, static_cast<int>(state.range(0)));
+  const std::vector<int32_t> order = visiting_order();
+  std::vector<Onlooker> onlookers(kOnlookers);
+  float defector_wealth = 0.0f;
+  const float punishment[2] = {0.0f, 4.0f}, enforcement[2] = {0.0f, 3.0f};
+  RandomSource rng;
+  rng.state = 12345;
+  const uint64_t draws_before = rng.draw_count;
+  const double cpu_start = thread_cpu_ns();
+  for (auto _ : state) {
+    for (const int32_t o : order) {
+      Onlooker& onlooker = onlookers[o];
+      const bool hit = rng.draw_below(bound);
+      // An opaque use of the state, at no cost, so that the compiler keeps one
+      // loop with one chain of draws, as the engine's loop is, instead of
+      // splitting it into a loop per wealth and drawing twice.
+      asm volatile("" : "+r"(rng.state));
+      if constexpr (kHow == Outcome::select) {
+        onlooker.wealth -= enforcement[hit];
+        defector_wealth -= punishment[hit];
+      } else {
+        if (hit) {
+          onlooker.wealth -= enforcement[1];
+          defector_wealth -= punishment[1];
+        } else {
+          ++onlooker.spared;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(defector_wealth);
+    benchmark::ClobberMemory();
+  }
+  const double cpu_ns = thread_cpu_ns() - cpu_start;
+  const double draws = static_cast<double>(rng.draw_count - draws_before);
+  const double latency = draw_latency_ns();
+  state.counters["ns_per_draw"] = cpu_ns / draws;
+  state.counters["draw_latency_ns"] = latency;
+  state.counters["latencies_per_draw"] = cpu_ns / draws / latency;
+}
+
+BENCHMARK(BM_OnlookerDrawChain<Outcome::select>)->Arg(0)->Arg(50)->Iterations(200);
+BENCHMARK(BM_OnlookerDrawChain<Outcome::branch>)->Arg(0)->Arg(10)->Arg(30)->Arg(50)->Iterations(200);
+
+}  // namespace
