@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -99,5 +100,62 @@ void BM_OnlookerDrawChain(benchmark::State& state) {
 
 BENCHMARK(BM_OnlookerDrawChain<Outcome::select>)->Arg(0)->Arg(50)->Iterations(200);
 BENCHMARK(BM_OnlookerDrawChain<Outcome::branch>)->Arg(0)->Arg(10)->Arg(30)->Arg(50)->Iterations(200);
+
+// The onlookers come in steps, one per cell whose onlookers judge an act,
+// each visited as the set bits of its square (5 x 5 less the centre): the
+// loop over a step ends after as many draws as the cell has neighbours. With
+// the argument 0 every step has 11 onlookers, and the loop's end is always
+// guessed right; with 1 each of the 24 cells is occupied with a chance of
+// 45 %, as in the crowded world, and the number of onlookers varies from step
+// to step (11 on average). The outcome is acted on by selection.
+std::vector<uint32_t> step_squares(bool varying) {
+  std::vector<uint32_t> squares(kDrawsPerIteration / 11);
+  RandomSource dice;
+  dice.state = 2027;
+  for (uint32_t& bits : squares) {
+    bits = 0;
+    if (varying) {
+      for (int cell = 0; cell < 24; ++cell) bits |= uint32_t{dice.random_int(100) < 45} << cell;
+    } else {
+      while (std::popcount(bits) < 11) bits |= 1u << dice.random_int(24);
+    }
+  }
+  return squares;
+}
+
+void BM_OnlookerStepChain(benchmark::State& state) {
+  const uint64_t bound = RandomSource::bound_below(100, 50);
+  const std::vector<uint32_t> squares = step_squares(state.range(0) != 0);
+  const std::vector<int32_t> order = visiting_order();
+  std::vector<Onlooker> onlookers(kOnlookers);
+  const float punishment[2] = {0.0f, 4.0f}, enforcement[2] = {0.0f, 3.0f};
+  RandomSource rng;
+  rng.state = 12345;
+  const uint64_t draws_before = rng.draw_count;
+  const double cpu_start = thread_cpu_ns();
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < squares.size(); ++k) {
+      // The cells of a step's square lie at 24 fixed places of the order.
+      const int32_t* cells = &order[(k * 24) % (order.size() - 24)];
+      float wealth = 0.0f;
+      for (uint32_t bits = squares[k]; bits != 0; bits &= bits - 1) {
+        Onlooker& onlooker = onlookers[cells[std::countr_zero(bits)]];
+        const bool hit = rng.draw_below(bound);
+        onlooker.wealth -= enforcement[hit];
+        wealth -= punishment[hit];
+      }
+      onlookers[cells[0]].spared += static_cast<int32_t>(wealth);
+    }
+    benchmark::ClobberMemory();
+  }
+  const double cpu_ns = thread_cpu_ns() - cpu_start;
+  const double draws = static_cast<double>(rng.draw_count - draws_before);
+  const double latency = draw_latency_ns();
+  state.counters["draws_per_step"] = draws / static_cast<double>(squares.size() * state.iterations());
+  state.counters["ns_per_draw"] = cpu_ns / draws;
+  state.counters["draw_latency_ns"] = latency;
+  state.counters["latencies_per_draw"] = cpu_ns / draws / latency;
+}
+BENCHMARK(BM_OnlookerStepChain)->Arg(0)->Arg(1)->Iterations(200);
 
 }  // namespace
