@@ -41,6 +41,8 @@ struct alignas(64) Onlooker {
 };
 
 constexpr int kOnlookers = 4545;  // the crowded world's population
+// What a decision costs the onlooker and the punished, by whether it punishes.
+constexpr float kEnforcement[2] = {0.0f, 3.0f}, kPunishment[2] = {0.0f, 4.0f};
 constexpr int kDrawsPerIteration = 1 << 16;
 
 // Onlookers in a fixed order, independent of the draws, as the grid gives
@@ -56,16 +58,23 @@ std::vector<int32_t> visiting_order() {
 
 enum class Outcome { select, branch };
 
+// The processor time per draw of a benchmark's loops, on its own and in
+// draw latencies measured right after them.
+void count_per_draw(benchmark::State& state, double cpu_ns, double draws) {
+  const double latency = draw_latency_ns();
+  state.counters["ns_per_draw"] = cpu_ns / draws;
+  state.counters["draw_latency_ns"] = latency;
+  state.counters["latencies_per_draw"] = cpu_ns / draws / latency;
+}
+
 template <Outcome kHow>
 void BM_OnlookerDrawChain(benchmark::State& state) {
   const uint64_t bound = RandomSource::bound_below(100, static_cast<int>(state.range(0)));
   const std::vector<int32_t> order = visiting_order();
   std::vector<Onlooker> onlookers(kOnlookers);
   float defector_wealth = 0.0f;
-  const float punishment[2] = {0.0f, 4.0f}, enforcement[2] = {0.0f, 3.0f};
   RandomSource rng;
   rng.state = 12345;
-  const uint64_t draws_before = rng.draw_count;
   const double cpu_start = thread_cpu_ns();
   for (auto _ : state) {
     for (const int32_t o : order) {
@@ -76,12 +85,12 @@ void BM_OnlookerDrawChain(benchmark::State& state) {
       // splitting it into a loop per wealth and drawing twice.
       asm volatile("" : "+r"(rng.state));
       if constexpr (kHow == Outcome::select) {
-        onlooker.wealth -= enforcement[hit];
-        defector_wealth -= punishment[hit];
+        onlooker.wealth -= kEnforcement[hit];
+        defector_wealth -= kPunishment[hit];
       } else {
         if (hit) {
-          onlooker.wealth -= enforcement[1];
-          defector_wealth -= punishment[1];
+          onlooker.wealth -= kEnforcement[1];
+          defector_wealth -= kPunishment[1];
         } else {
           ++onlooker.spared;
         }
@@ -90,12 +99,7 @@ void BM_OnlookerDrawChain(benchmark::State& state) {
     benchmark::DoNotOptimize(defector_wealth);
     benchmark::ClobberMemory();
   }
-  const double cpu_ns = thread_cpu_ns() - cpu_start;
-  const double draws = static_cast<double>(rng.draw_count - draws_before);
-  const double latency = draw_latency_ns();
-  state.counters["ns_per_draw"] = cpu_ns / draws;
-  state.counters["draw_latency_ns"] = latency;
-  state.counters["latencies_per_draw"] = cpu_ns / draws / latency;
+  count_per_draw(state, thread_cpu_ns() - cpu_start, static_cast<double>(rng.draw_count));
 }
 
 BENCHMARK(BM_OnlookerDrawChain<Outcome::select>)->Arg(0)->Arg(50)->Iterations(200);
@@ -128,10 +132,8 @@ void BM_OnlookerStepChain(benchmark::State& state) {
   const std::vector<uint32_t> squares = step_squares(state.range(0) != 0);
   const std::vector<int32_t> order = visiting_order();
   std::vector<Onlooker> onlookers(kOnlookers);
-  const float punishment[2] = {0.0f, 4.0f}, enforcement[2] = {0.0f, 3.0f};
   RandomSource rng;
   rng.state = 12345;
-  const uint64_t draws_before = rng.draw_count;
   const double cpu_start = thread_cpu_ns();
   for (auto _ : state) {
     for (std::size_t k = 0; k < squares.size(); ++k) {
@@ -141,20 +143,16 @@ void BM_OnlookerStepChain(benchmark::State& state) {
       for (uint32_t bits = squares[k]; bits != 0; bits &= bits - 1) {
         Onlooker& onlooker = onlookers[cells[std::countr_zero(bits)]];
         const bool hit = rng.draw_below(bound);
-        onlooker.wealth -= enforcement[hit];
-        wealth -= punishment[hit];
+        onlooker.wealth -= kEnforcement[hit];
+        wealth -= kPunishment[hit];
       }
       onlookers[cells[0]].spared += static_cast<int32_t>(wealth);
     }
     benchmark::ClobberMemory();
   }
-  const double cpu_ns = thread_cpu_ns() - cpu_start;
-  const double draws = static_cast<double>(rng.draw_count - draws_before);
-  const double latency = draw_latency_ns();
+  const double draws = static_cast<double>(rng.draw_count);
+  count_per_draw(state, thread_cpu_ns() - cpu_start, draws);
   state.counters["draws_per_step"] = draws / static_cast<double>(squares.size() * state.iterations());
-  state.counters["ns_per_draw"] = cpu_ns / draws;
-  state.counters["draw_latency_ns"] = latency;
-  state.counters["latencies_per_draw"] = cpu_ns / draws / latency;
 }
 BENCHMARK(BM_OnlookerStepChain)->Arg(0)->Arg(1)->Iterations(200);
 
