@@ -1,5 +1,6 @@
 #include "engine/prisoners_dilemma.h"
 
+#include <bit>
 #include <limits>
 
 #include "engine/agent_table.h"
@@ -30,6 +31,23 @@ PdTraits pd_traits(const TAgent& agent, Relatedness k) {
 
 // The probability and the draw meet as single-precision values.
 bool defects(Simulation& sim, float p) { return p > static_cast<float>(sim.rng.random_real()); }
+
+// Each side's games with the other fill a cache line of its memory that the
+// turn has not touched, and each side's choice first waits for that line.
+// Asking for both lines before either is read lets the two waits overlap
+// instead of following one another; it changes nothing but the timing. A
+// side that never met the other asks for its first entry, which costs as
+// little as a branch guessed wrong half the time would.
+void fetch_memories_of_each_other(const Simulation& sim, int a, int b) {
+  const TAgent& ta = sim.agents[a];
+  const TAgent& tb = sim.agents[b];
+  auto entry = [](const TAgent& owner, int32_t partner_id) {
+    const int k = std::countr_zero(memory_matches(owner, partner_id) | (1u << kMemoryEntries));
+    return &owner.memory[k < kMemoryEntries ? k : 0];
+  };
+  __builtin_prefetch(entry(ta, tb.id));
+  __builtin_prefetch(entry(tb, ta.id));
+}
 
 }  // namespace
 
@@ -66,6 +84,7 @@ float defect_probability(const Simulation& sim, int owner, int partner, double b
 
 void pd_encounter(Simulation& sim, int a, int b) {
   const TSimParams& p = sim.params;
+  fetch_memories_of_each_other(sim, a, b);
   const Relatedness k = p.recognize_rel ? relatedness(sim, a, b) : strangers;
   const PdTraits ta = pd_traits(sim.agents[a], k);
   const PdTraits tb = pd_traits(sim.agents[b], k);
