@@ -122,6 +122,16 @@ std::string refusal_text(const study::StudyRefusal& r) {
   return r.why;
 }
 
+// "reached 20: points 3, 7" or "reached 20: none": the points of replicates
+// until sure that ran their M replicates without being sure.
+std::string reached_max_text(const std::vector<std::size_t>& points, int max_replicates) {
+  std::string text = "reached " + std::to_string(max_replicates) + ": ";
+  if (points.empty()) return text + "none";
+  text += points.size() == 1 ? "point " : "points ";
+  for (std::size_t k = 0; k < points.size(); ++k) text += (k ? ", " : "") + std::to_string(points[k]);
+  return text;
+}
+
 std::string failure_text(const study::RunFinished& run) {
   // A lock that could not be taken names its file.
   if (run.failed_at == study::RunFinished::Stage::locking) return run.why;
@@ -174,11 +184,15 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
       err << "kivra-batch: the runs are done, but their summary could not be written: " << c.summary_failure << "\n";
     if (code != 0) return code;
   }
-  // With common seeds every point's replicates share the first `replicates` seeds.
-  const std::size_t seeds = options.study.common_seeds ? static_cast<std::size_t>(options.study.replicates) : outcome.runs;
+  // With common seeds every point's replicates share the first `replicates`
+  // seeds; replicates until sure take their seeds from each point's block of M.
+  const std::size_t block = static_cast<std::size_t>(study::replicate_block(options.study));
+  const std::size_t seeds = options.study.common_seeds ? block : outcome.planned_runs;
   out << "runs " << outcome.runs << "\tran " << outcome.ran << "\tskipped " << outcome.done_before << "\tseeds "
       << outcome.first_seed << ".." << outcome.first_seed + static_cast<uint32_t>(seeds - 1)
-      << (options.study.common_seeds ? " (common)" : "") << "\n";
+      << (options.study.common_seeds ? " (common)" : "");
+  if (options.study.until_sure) out << "\t" << reached_max_text(outcome.reached_max, options.study.until_sure->max_replicates);
+  out << "\n";
   return 0;
 }
 
