@@ -10,6 +10,7 @@
 
 #include "app/batch/batch_options.h"
 #include "csv_rows.h"
+#include "sqlite_shell.h"
 #include "study/run_numbering.h"
 #include "study/run_preparation.h"
 #include "study/study_runner.h"
@@ -158,6 +159,11 @@ TEST_F(UntilSure, CollectAndTheReportTakeTheRunsTheRoundsNeededAndNameThePointsA
   EXPECT_EQ(collected.code, 0) << collected.err;
   EXPECT_EQ(collected.out, "collected " + std::to_string(made.size()) + " of " + std::to_string(made.size()) +
                                " runs\n");
+  std::string made_runs;
+  for (std::size_t i : made) made_runs += std::to_string(i) + "\n";
+  const fs::path database = out / "study.sqlite";
+  EXPECT_EQ(shell(database, "SELECT run FROM runs ORDER BY run"), made_runs);
+  EXPECT_EQ(shell(database, "SELECT count(*) FROM left_out"), "0\n");
   const Outcome reported = batch({"--report", out.string()});
   ASSERT_EQ(reported.code, 0) << reported.err;
   const std::string page = read_file(out / "report.html");
@@ -189,6 +195,7 @@ TEST_F(UntilSure, CollectAndTheReportTakeTheRunsTheRoundsNeededAndNameThePointsA
   const Outcome short_of_one = batch({"--collect", out.string()});
   EXPECT_EQ(short_of_one.code, 1);
   EXPECT_NE(short_of_one.err.find(study::run_folder_name(needed)), std::string::npos) << short_of_one.err;
+  EXPECT_EQ(shell(database, "SELECT run FROM left_out"), std::to_string(needed) + "\n");
 }
 
 TEST_F(UntilSure, TheCommandLineRefusesWhatItCannotPlanNamingTheFlagAndMakesNothing) {
