@@ -67,6 +67,7 @@ Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting,
     needed = needed_runs(*plan, verify);
     c.runs = needed->runs.size();
     c.reached_max = needed->standing.reached_max;
+    c.max_replicates = plan->until_sure->max_replicates;
   }
 
   AtomicFile summary(dir / kRunSummaryName);

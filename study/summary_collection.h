@@ -28,6 +28,7 @@ struct Collection {
   // Of replicates until sure: the points that ran their M replicates without
   // being sure, in order.
   std::vector<std::size_t> reached_max;
+  int max_replicates = 0;  // M; 0 for a study of a fixed number of replicates
   std::size_t verified = 0;
   std::string summary_failure;  // why the summary could not be written; "" when it was
   DatabaseBuilt database;       // what became of the database (its `error`: why it could not be written)

@@ -122,16 +122,6 @@ std::string refusal_text(const study::StudyRefusal& r) {
   return r.why;
 }
 
-// "reached 20: points 3, 7" or "reached 20: none": the points of replicates
-// until sure that ran their M replicates without being sure.
-std::string reached_max_text(const std::vector<std::size_t>& points, int max_replicates) {
-  std::string text = "reached " + std::to_string(max_replicates) + ": ";
-  if (points.empty()) return text + "none";
-  text += points.size() == 1 ? "point " : "points ";
-  for (std::size_t k = 0; k < points.size(); ++k) text += (k ? ", " : "") + std::to_string(points[k]);
-  return text;
-}
-
 std::string failure_text(const study::RunFinished& run) {
   // A lock that could not be taken names its file.
   if (run.failed_at == study::RunFinished::Stage::locking) return run.why;

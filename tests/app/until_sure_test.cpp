@@ -158,7 +158,7 @@ TEST_F(UntilSure, CollectAndTheReportTakeTheRunsTheRoundsNeededAndNameThePointsA
   const Outcome collected = batch({"--collect", out.string()});
   EXPECT_EQ(collected.code, 0) << collected.err;
   EXPECT_EQ(collected.out, "collected " + std::to_string(made.size()) + " of " + std::to_string(made.size()) +
-                               " runs\n");
+                               " runs\treached 15: point 0\n");
   std::string made_runs;
   for (std::size_t i : made) made_runs += std::to_string(i) + "\n";
   const fs::path database = out / "study.sqlite";
