@@ -216,6 +216,9 @@ TEST_F(UntilSure, TheCommandLineRefusesWhatItCannotPlanNamingTheFlagAndMakesNoth
       {{"--until-ci", "C_in_CA=0.1", "--max-replicates", "10", "--replicates", "3"}, "--replicates"},
       {{"--until-ci", "C_in_CA=0.1", "--max-replicates", "10", "--shard", "0/2", "--seed", "1"},
        "--until-ci with --shard"},
+      // Every seed of each point's block of M is the point's, whether its rounds run it or not.
+      {{"--until-ci", "C_in_CA=0.1", "--max-replicates", "10", "--seed", "2147483630"},
+       "--seed 2147483630 gives the last of the 20 runs the seed 2147483649"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
