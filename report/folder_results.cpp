@@ -137,12 +137,8 @@ int64_t cycles_of(const std::vector<study::KeySetting>& swept, int32_t planned) 
 // The keys of a sampled design, each with every value its points drew in
 // increasing order, and each point's place among them.
 void add_sampled_keys(const study::StudyPlan& plan, FolderResults& r) {
-  const std::size_t block = static_cast<std::size_t>(study::replicate_block(study::study_of(plan)));
   r.combinations.resize(plan.points.size());
-  for (ReportCombination& c : r.combinations) {
-    c.planned = block;
-    c.value.resize(plan.ranges.size());
-  }
+  for (ReportCombination& c : r.combinations) c.value.resize(plan.ranges.size());
   for (std::size_t k = 0; k < plan.ranges.size(); ++k) {
     std::vector<std::pair<double, std::string>> drawn;
     for (const study::Point& p : plan.points) drawn.emplace_back(std::strtod(p[k].c_str(), nullptr), p[k]);
