@@ -19,6 +19,7 @@
 #include "study/settings_snapshot.h"
 #include "study/study_folder.h"
 #include "study/text_fields.h"
+#include "study/until_sure_runs.h"
 #include "engine/detailed_table.h"
 #include "engine/run_summary.h"
 
@@ -136,12 +137,8 @@ int64_t cycles_of(const std::vector<study::KeySetting>& swept, int32_t planned) 
 // The keys of a sampled design, each with every value its points drew in
 // increasing order, and each point's place among them.
 void add_sampled_keys(const study::StudyPlan& plan, FolderResults& r) {
-  const std::size_t block = static_cast<std::size_t>(study::replicate_block(study::study_of(plan)));
   r.combinations.resize(plan.points.size());
-  for (ReportCombination& c : r.combinations) {
-    c.planned = block;
-    c.value.resize(plan.ranges.size());
-  }
+  for (ReportCombination& c : r.combinations) c.value.resize(plan.ranges.size());
   for (std::size_t k = 0; k < plan.ranges.size(); ++k) {
     std::vector<std::pair<double, std::string>> drawn;
     for (const study::Point& p : plan.points) drawn.emplace_back(std::strtod(p[k].c_str(), nullptr), p[k]);
@@ -169,9 +166,22 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
   r.sampled = plan.design.kind != study::DesignKind::grid;
   if (r.sampled) add_sampled_keys(plan, r);
   r.combinations.resize(runs.combinations());
+  const std::size_t replicates = static_cast<std::size_t>(runs.replication().block);
+  // Of replicates until sure, each point's runs as far as its rounds went:
+  // those are the study's, verified once here.
+  std::optional<study::NeededRuns> needed;
+  if (plan.until_sure) {
+    needed = study::needed_runs(plan, [&](std::size_t i, std::string& line) {
+      return study::verify_run(dir / study::run_folder_name(i), i, runs.run(i).seed, &line);
+    });
+    r.until_sure = needed->standing;
+  }
+  const auto runs_of_point = [&](std::size_t c) {
+    return needed ? static_cast<std::size_t>(needed->standing.points[c].replicates) : replicates;
+  };
+  for (std::size_t c = 0; c < runs.combinations(); ++c) r.combinations[c].planned = runs_of_point(c);
   for (std::size_t c = 0; c < runs.combinations() && !r.sampled; ++c) {
     ReportCombination& combination = r.combinations[c];
-    combination.planned = static_cast<std::size_t>(runs.replication().block);
     // The first sweep outermost: the last key's value changes fastest.
     combination.value.resize(r.keys.size());
     std::size_t rest = c;
@@ -180,7 +190,7 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
       rest /= r.keys[k].values.size();
     }
   }
-  r.planned_runs = runs.runs();
+  r.planned_runs = needed ? needed->runs.size() : runs.runs();
   read_plan_settings(plan, r, r.cycles);
   if (const std::string difference = study::runs_table_difference(dir, runs); !difference.empty())
     r.notes.push_back((dir / study::kRunsTableFile).string() + " does not list the plan's runs: " + difference);
@@ -188,20 +198,21 @@ FolderRead read_sweep(const fs::path& dir, const study::StudyPlan& plan, const R
   // Combination by combination: its runs verified, then their detailed
   // tables read together.
   std::size_t read = 0;
-  if (progress) progress(read, runs.runs());
+  if (progress) progress(read, r.planned_runs);
   std::size_t with_trajectories = 0;
-  const std::size_t replicates = static_cast<std::size_t>(runs.replication().block);
   for (std::size_t combination = 0; combination < runs.combinations(); ++combination) {
     ReportCombination& c = r.combinations[combination];
     std::vector<RunOutcomes> outcomes;
     std::vector<fs::path> tables;
     std::vector<std::size_t> cycles;
-    for (std::size_t i = combination * replicates; i < (combination + 1) * replicates; ++i) {
+    for (std::size_t i = combination * replicates; i < combination * replicates + c.planned; ++i) {
       const study::PlannedRun run = runs.run(i);
       const fs::path run_dir = dir / study::run_folder_name(i);
       std::string line;
-      const study::RunCheck check = study::verify_run(run_dir, i, run.seed, &line);
-      if (progress) progress(++read, runs.runs());
+      const study::CheckedRun* seen = needed ? study::checked_run(*needed, i) : nullptr;
+      const study::RunCheck check = seen ? seen->check : study::verify_run(run_dir, i, run.seed, &line);
+      if (seen) line = seen->summary_line;
+      if (progress) progress(++read, r.planned_runs);
       if (check.state != study::RunCheck::done) {
         r.not_used.push_back(check.problem);
         continue;
@@ -349,6 +360,12 @@ FolderRead read_single_runs(const fs::path& dir, char decimal_separator, std::si
 }
 
 }  // namespace
+
+std::vector<std::string> values_of_point(const FolderResults& r, const ReportCombination& c) {
+  std::vector<std::string> values;
+  for (std::size_t k = 0; k < r.keys.size(); ++k) values.push_back(r.keys[k].values[c.value[k]]);
+  return values;
+}
 
 std::vector<double> key_positions(const ReportKey& key) {
   std::vector<double> at;

@@ -36,7 +36,7 @@ using RunOutcomes = std::array<double, kMeasureCount>;
 // One combination of the keys' values and what its runs gave.
 struct ReportCombination {
   std::vector<std::size_t> value;  // for each key, the index of its value
-  std::size_t planned = 0;         // runs the plan gives it
+  std::size_t planned = 0;         // runs the plan gives it (of replicates until sure: those its rounds needed)
   std::vector<RunOutcomes> runs;   // one per verified run, in run order
   std::size_t with_details = 0;    // runs whose detailed table was read
   // For each measure, cycle by cycle over the runs with a detailed table that
@@ -78,6 +78,11 @@ struct FolderResults {
   std::array<bool, kMeasureCount> in_summary{};  // some run's summary fills the measure
   std::array<bool, kMeasureCount> in_details{};  // some run's detailed table fills it
   std::size_t trend_measure = 0;    // the measure whose trend each run's detailed table gives
+  // Of replicates until sure: where each point stood when read (the replicates
+  // its rounds needed, the half width they gave) and the points that reached
+  // M. A run its rounds did not need was never planned to be made, and is
+  // neither read nor missing.
+  std::optional<study::StudyStanding> until_sure;
 };
 
 struct FolderRead {
@@ -96,6 +101,9 @@ FolderRead read_folder_results(const std::filesystem::path& dir, char decimal_se
 
 // "pd.DC=5, ca.metanorms=1": the values of a combination.
 std::string combination_label(const FolderResults& r, const ReportCombination& c);
+
+// The value of each key at a combination, in the keys' order.
+std::vector<std::string> values_of_point(const FolderResults& r, const ReportCombination& c);
 
 // The positions of a key's values on a chart's axis: the values themselves
 // when all are numbers, else 0, 1, 2, ...

@@ -18,12 +18,6 @@ std::vector<double> numbers_of(const ReportCombination& c, std::size_t measure) 
   return v;
 }
 
-std::vector<std::string> values_of_point(const FolderResults& r, const ReportCombination& c) {
-  std::vector<std::string> values;
-  for (std::size_t k = 0; k < r.keys.size(); ++k) values.push_back(r.keys[k].values[c.value[k]]);
-  return values;
-}
-
 // The columns of a sampled key with more values than this: equal bins of its range.
 constexpr std::size_t kPhaseBins = 8;
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "report/chart_csv.h"
+#include "report/until_sure_csv.h"
 #include "report/cycle_bins.h"
 #include "report/bootstrap_interval.h"
 #include "report/outcome_charts.h"
@@ -162,7 +163,12 @@ std::string open_run_row(const FolderResults& r, const std::string& folder, bool
   const std::string command =
       "kivra --open-run " + shell_word((fs::path(folder).lexically_normal() / "run_NNNN").string()) + " [--cycle C]";
   std::string text = "<code>" + html_text(command) + "</code>: run NNNN (" + study::run_folder_name(0);
-  if (r.planned_runs > 1) text += " to " + study::run_folder_name(r.planned_runs - 1);
+  // Of replicates until sure the last block's runs are numbered, whether or not they ran.
+  const std::size_t numbered =
+      r.plan && r.plan->until_sure
+          ? r.combinations.size() * static_cast<std::size_t>(r.plan->until_sure->max_replicates)
+          : r.planned_runs;
+  if (numbered > 1) text += " to " + study::run_folder_name(numbered - 1);
   text += ") replayed from its seed and settings into a new temporary folder and shown in World, News and History "
           "at cycle C (by default its last)";
   if (with_run_outcomes) text += "; each run's number is in " + csv_link(kRunOutcomesFile);
@@ -191,12 +197,21 @@ std::string plan_section(const ReportModel& model, const std::string& program, c
                                 plural(r.combinations.size(), "point", "points") +
                                 " drawn over the ranges, each at its own values");
     html += row(r.sampled ? "Keys" : "Swept keys", keys.empty() ? "none: replicates of one setting" : keys);
-    const std::size_t runs = r.planned_runs;
-    const std::size_t block = r.combinations.empty() ? 1 : r.combinations[0].planned;
-    html += row("Replicates", plural(block, "run", "runs") + " of each of " +
-                                  plural(r.combinations.size(), r.sampled ? "point" : "combination",
-                                         r.sampled ? "points" : "combinations") +
-                                  ": " + plural(runs, "run", "runs"));
+    const std::size_t block = plan.until_sure ? static_cast<std::size_t>(plan.until_sure->max_replicates)
+                              : r.combinations.empty() ? 1
+                                                       : r.combinations[0].planned;
+    // Every run of every block has its seed, whether or not its rounds ran it.
+    const std::size_t runs = plan.until_sure ? r.combinations.size() * block : r.planned_runs;
+    const std::string points =
+        plural(r.combinations.size(), r.sampled ? "point" : "combination", r.sampled ? "points" : "combinations");
+    if (plan.until_sure)
+      html += row("Replicates", "until sure: added to each of " + points + " in rounds of " +
+                                    std::to_string(plan.until_sure->round_size) + ", up to " +
+                                    std::to_string(block) + " (see below): " +
+                                    plural(r.planned_runs, "run", "runs") + " needed");
+    else
+      html += row("Replicates", plural(block, "run", "runs") + " of each of " + points + ": " +
+                                    plural(runs, "run", "runs"));
     if (plan.common_seeds)
       html += row("Seeds", "common seeds: replicate r of every " + std::string(r.sampled ? "point" : "combination") +
                                " has seed " + std::to_string(plan.first_seed) + " + r (" +
@@ -408,6 +423,52 @@ std::string index_cell(const report::IndexEstimate& e) {
          (e.cannot_be_told_from_zero ? "<br>cannot be told from zero" : "") + "</td>";
 }
 
+// Replicates until sure: the rule, and for each point the replicates its
+// rounds ran and the half width they reached; the points that reached M
+// without being sure are named first.
+std::string until_sure_section_html(const FolderResults& r) {
+  if (!r.plan || !r.plan->until_sure || !r.until_sure) return "";
+  const study::UntilSure& rule = *r.plan->until_sure;
+  const study::StudyStanding& standing = *r.until_sure;
+  const std::size_t m = measure_of_outcome(rule.outcome).value_or(0);
+  const int decimals = measures()[m].decimals + 2;
+  std::string html = "<h2>Replicates until sure</h2>\n";
+  html += "<p class=\"lead\">Each point ran its replicates in rounds of " + std::to_string(rule.round_size) +
+          " until the 95 % interval (Student's t) of <code>" + html_text(rule.outcome) +
+          "</code> over its replicates was at most " + csv_number(rule.half_width) +
+          " either side of its mean, or until it had run " + std::to_string(rule.max_replicates) +
+          " replicates (<code>--until-ci " + html_text(study::until_ci_text(rule)) + " --max-replicates " +
+          std::to_string(rule.max_replicates) + "</code>). A round was decided from the outcomes of the rounds "
+          "before it alone, so the same study runs the same replicates.</p>\n";
+  const std::size_t sure = static_cast<std::size_t>(
+      std::count_if(standing.points.begin(), standing.points.end(),
+                    [](const study::PointStanding& p) { return p.progress == study::PointProgress::sure; }));
+  html += "<p>" + plural(sure, "point is", "points are") + " sure";
+  if (!standing.reached_max.empty()) {
+    html += "; " + plural(standing.reached_max.size(), "point", "points") + " reached " +
+            std::to_string(rule.max_replicates) + " replicates without being sure: ";
+    for (std::size_t k = 0; k < standing.reached_max.size(); ++k)
+      html += (k ? "; " : "") + html_text(combination_label(r, r.combinations.at(standing.reached_max[k])));
+  }
+  const std::size_t unfinished = standing.points.size() - sure - standing.reached_max.size();
+  if (unfinished > 0)
+    html += "; " + plural(unfinished, "point has", "points have") +
+            " a round not done yet (the study has not finished; the half width is that of its rounds done)";
+  html += ".</p>\n<table class=\"numbers\"><tr><th>point</th><th>replicates run</th><th>half width reached</th>"
+          "<th></th></tr>\n";
+  for (std::size_t p = 0; p < standing.points.size(); ++p) {
+    const study::PointStanding& s = standing.points[p];
+    const char* state = s.progress == study::PointProgress::sure          ? "sure"
+                        : s.progress == study::PointProgress::reached_max ? "reached the most replicates"
+                                                                          : "round not done";
+    html += "<tr><td>" + html_text(combination_label(r, r.combinations.at(p))) + "</td><td class=\"n\">" +
+            std::to_string(r.combinations.at(p).runs.size()) + "</td><td class=\"n\">" +
+            (std::isnan(s.half_width) ? std::string() : fixed(s.half_width, decimals)) + "</td><td>" + state +
+            "</td></tr>\n";
+  }
+  return html + "</table>\n<p class=\"note\">Data: " + csv_link(kUntilSureFile) + "</p>\n";
+}
+
 std::string sensitivity_section_html(const ReportModel& model) {
   const SensitivitySection& s = model.sensitivity;
   if (s.keys.empty()) return "";
@@ -506,6 +567,7 @@ std::string report_page(const ReportModel& model, const std::map<std::string, st
   html += "<link rel=\"icon\" href=\"data:,\">\n<title>" + html_text(title) + "</title>\n<style>" + kStyle +
           "</style>\n</head>\n<body>\n<h1>" + html_text(title) + "</h1>\n";
   html += plan_section(model, program, folder);
+  html += until_sure_section_html(model.results);
   html += sensitivity_section_html(model);
   html += outcomes_section(model, pictures);
   html += regimes_section(model, pictures);

@@ -20,6 +20,7 @@
 #include "report/report_model.h"
 #include "report/report_page.h"
 #include "report/sensitivity_section.h"
+#include "report/until_sure_csv.h"
 #include "report/strip_picture.h"
 #include "study/study_folder.h"
 
@@ -136,6 +137,8 @@ WrittenReport write_study_report(const fs::path& dir, const RegimeChoices& regim
   }
   for (const PhaseChart& phase : model.phases)
     if (!write_csv(phase.name, csv_of_phase(phase))) return fail(why);
+  if (const std::string csv = csv_of_until_sure(model.results); !csv.empty() && !write_csv(kUntilSureFile, csv))
+    return fail(why);
   for (const SensitivityTable& t : model.sensitivity.tables)
     if (!write_csv(t.name, csv_of_sensitivity(model.sensitivity, t))) return fail(why);
   remove_stale_csv_files(written.csv_folder, names);

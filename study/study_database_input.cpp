@@ -8,6 +8,7 @@
 #include "engine/run_summary.h"
 #include "study/run_definition.h"
 #include "study/run_folder.h"
+#include "study/until_sure_runs.h"
 #include "study/study_folder.h"
 #include "study/text_fields.h"
 
@@ -63,7 +64,15 @@ std::optional<DatabaseInput> study_folder_input(const fs::path& dir, std::string
   if (why = planned.load(*plan); !why.empty()) return std::nullopt;
   DatabaseInputMaker maker(text, *plan, dir);
   const RunPlan runs = runs_of(*plan);
-  for (std::size_t i = 0; i < runs.runs(); ++i) {
+  // Of replicates until sure, the runs the rounds needed, as a collection takes them.
+  std::optional<NeededRuns> needed;
+  if (plan->until_sure)
+    needed = needed_runs(*plan, [&](std::size_t i, std::string& line) {
+      return verify_run(dir / run_folder_name(i), planned.run(i), &line);
+    });
+  const std::size_t count = needed ? needed->runs.size() : runs.runs();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = needed ? needed->runs[k] : k;
     const PlannedRun run = runs.run(i);
     const RunCheck check = verify_run(dir / run_folder_name(i), planned.run(i));
     if (check.state == RunCheck::done)

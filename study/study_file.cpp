@@ -226,6 +226,9 @@ class StudyReader {
   int embedded_line_ = 0;  // of the [settings] header
   int cycles_line_ = 0;
   int design_line_ = 0;
+  int until_ci_line_ = 0;
+  int max_replicates_line_ = 0;
+  int replicates_line_ = 0;
 };
 
 int StudyReader::set_or_swept_on(const std::string& section, const std::string& key) const {
@@ -266,6 +269,7 @@ bool StudyReader::read_study_key(const IniLine& l) {
     const auto n = count_in<int>(value, 1, kMostReplicates, why);
     if (!n) return refuse(l.number, name, why);
     study_.replicates = *n;
+    replicates_line_ = l.number;
   } else if (lowered("first_seed")) {
     const auto n = count_in<uint32_t>(value, 0, kLargestSeed, why);
     if (!n) return refuse(l.number, name, why + " (the summary's r_seed column holds at most 2147483647)");
@@ -290,14 +294,25 @@ bool StudyReader::read_study_key(const IniLine& l) {
   } else if (lowered("common_seeds")) {
     if (value != kYes && value != kNo) return refuse(l.number, name, "is yes or no, not '" + value + "'");
     study_.common_seeds = value == kYes;
+  } else if (lowered("until_ci")) {
+    UntilSure& rule = study_.until_sure ? *study_.until_sure : study_.until_sure.emplace();
+    if (std::string bad = read_until_ci(value, rule); !bad.empty()) return refuse(l.number, name, bad);
+    until_ci_line_ = l.number;
+  } else if (lowered("max_replicates")) {
+    const auto n = count_in<int>(value, kReplicatesPerRound, kMostReplicates, why);
+    if (!n) return refuse(l.number, name, why + " (the replicates run in rounds of " +
+                                              std::to_string(kReplicatesPerRound) + ")");
+    UntilSure& rule = study_.until_sure ? *study_.until_sure : study_.until_sure.emplace();
+    rule.max_replicates = *n;
+    max_replicates_line_ = l.number;
   } else if (lowered("pictures")) {
     const auto n = count_in<int>(value, 1, kMostPictures, why);
     if (!n) return refuse(l.number, name, why);
     study_.pictures = *n;
   } else {
     return refuse(l.number, name,
-                  "is not a key of [study] (name, settings, design, replicates, first_seed, common_seeds, cycles, "
-                  "checkpoint_every, charts, pictures)");
+                  "is not a key of [study] (name, settings, design, replicates, until_ci, max_replicates, first_seed, "
+                  "common_seeds, cycles, checkpoint_every, charts, pictures)");
   }
   return true;
 }
@@ -429,11 +444,21 @@ ReadStudy StudyReader::read(std::string_view text) {
     if (cycles_line_ && same_key(r.range.key.section, r.range.key.key, "general", "n_cycles"))
       return {std::nullopt, where(file_, std::max(r.line, cycles_line_), "cycles") +
                                 "cycles and the drawn general.n_cycles both set the number of cycles; give one"};
+  if (until_ci_line_ && !max_replicates_line_)
+    return {std::nullopt, where(file_, until_ci_line_, "until_ci") +
+                              "needs max_replicates, the most replicates a point may run"};
+  if (max_replicates_line_ && !until_ci_line_)
+    return {std::nullopt, where(file_, max_replicates_line_, "max_replicates") +
+                              "is the most replicates until_ci runs of a point; give until_ci too"};
+  if (until_ci_line_ && replicates_line_)
+    return {std::nullopt, where(file_, std::max(until_ci_line_, replicates_line_), "until_ci") +
+                              "replicates gives every point the same replicates, and until_ci adds them until "
+                              "sure; give one"};
   if (const std::size_t runs = study_.runs(); runs > kMostSweptValues)
     return {std::nullopt, file_ + ": the sweeps times the replicates make more than " +
                               std::to_string(kMostSweptValues) + " runs"};
   if (study_.first_seed &&
-      seed_beyond_range({*study_.first_seed, study_.replicates, study_.common_seeds}, study_.runs() / study_.replicates))
+      seed_beyond_range({*study_.first_seed, study_.block(), study_.common_seeds}, study_.runs() / study_.block()))
     return {std::nullopt, where(file_, 0, "first_seed") + "the last of the " + std::to_string(study_.runs()) +
                               " runs would take a seed above " + std::to_string(kLargestSeed) +
                               ", the largest the summary's r_seed column holds"};
@@ -490,7 +515,7 @@ ReadSweep read_sweep(const std::string& section, const std::string& key, const s
 }
 
 std::size_t StudyFile::runs() const {
-  std::size_t runs = static_cast<std::size_t>(replicates);
+  std::size_t runs = static_cast<std::size_t>(block());
   if (design.kind != DesignKind::grid) return std::min(runs * sampled_point_count(design, ranges.size()), kMostSweptValues + 1);
   for (const StudySweep& s : sweeps) runs = std::min(runs * s.values.size(), kMostSweptValues + 1);
   return runs;
@@ -520,7 +545,12 @@ std::string study_text(const StudyFile& study) {
   if (!one_line(study.name).empty()) t += "name = " + one_line(study.name) + "\n";
   if (study.settings_file) t += "settings = " + one_line(*study.settings_file) + "\n";
   if (study.design.kind != DesignKind::grid) t += "design = " + design_text(study.design) + "\n";
-  t += "replicates = " + std::to_string(study.replicates) + "\n";
+  if (study.until_sure) {
+    t += "until_ci = " + until_ci_text(*study.until_sure) + "\n";
+    t += "max_replicates = " + std::to_string(study.until_sure->max_replicates) + "\n";
+  } else {
+    t += "replicates = " + std::to_string(study.replicates) + "\n";
+  }
   if (study.first_seed) t += "first_seed = " + std::to_string(*study.first_seed) + "\n";
   if (study.common_seeds) t += std::string("common_seeds = ") + kYes + "\n";
   if (study.cycles) t += "cycles = " + std::to_string(*study.cycles) + "\n";

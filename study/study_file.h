@@ -30,6 +30,12 @@
 //   design = sensitivity:64        ; or latin-hypercube:N, sobol:N (grid: [sweep])
 //   common_seeds = yes             ; replicate r of every point has seed first_seed + r
 //
+// Replicates added in rounds until an outcome is known closely enough take
+// the place of replicates:
+//
+//   until_ci = C_in_CA=0.02        ; the 95 % interval at most 0.02 either side
+//   max_replicates = 50            ; the most replicates a point runs
+//
 //   [range]
 //   pd.DC = 2..12
 //   general.mutation = log:0.001..0.1
@@ -108,6 +114,8 @@ struct StudyFile {
   std::vector<StudyRange> ranges;
   bool common_seeds = false;
   int replicates = 1;
+  // Replicates until sure: the rule, whose max_replicates replaces `replicates`.
+  std::optional<UntilSure> until_sure;
   std::optional<uint32_t> first_seed;
   std::optional<int32_t> cycles;
   std::optional<int32_t> checkpoint_every;
@@ -115,8 +123,10 @@ struct StudyFile {
   std::optional<int> pictures;
 
   // The runs it plans: the swept values' combinations (or the design's
-  // points) times the replicates.
+  // points) times the replicates (or the most a point may run until sure).
   std::size_t runs() const;
+  // The run indices each point owns.
+  int block() const { return until_sure ? until_sure->max_replicates : replicates; }
 };
 
 struct ReadStudy {

@@ -168,15 +168,19 @@ std::optional<StudyRefusal> first_refused_combination(const StudyContext& sweep,
 
 // Every run of this process's shard, computed from its index, on `jobs`
 // threads; runs that another process holds are left to the end and waited for.
+// With `queued`, those runs only, in that order: a round of replicates until
+// sure, counted in the progress after the `counted` runs the study has had
+// before it.
 void run_shard(const StudyContext& sweep, const RunPlan& plan, int jobs, StudyObserver& observer,
-               StudyOutcome& outcome) {
+               StudyOutcome& outcome, const std::vector<std::size_t>* queued = nullptr, std::size_t counted = 0) {
   const std::size_t total = plan.runs();
   const std::size_t shard_count = static_cast<std::size_t>(sweep.study.shard.count);
   const std::size_t shard_index = static_cast<std::size_t>(sweep.study.shard.index);
-  const std::size_t mine = total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
+  const std::size_t mine =
+      queued ? queued->size() : total > shard_index ? (total - shard_index + shard_count - 1) / shard_count : 0;
 
-  observer.progress({Progress::Stage::running, 0, 0, mine});
-  std::atomic<std::size_t> checked{0}, done{0};
+  observer.progress({Progress::Stage::running, counted, counted, counted + mine});
+  std::atomic<std::size_t> checked{counted}, done{counted};
   std::mutex mutex;
   std::vector<std::size_t> busy;  // runs another process was doing
   auto work_through = [&](const std::vector<std::size_t>* only, bool wait) {
@@ -185,7 +189,7 @@ void run_shard(const StudyContext& sweep, const RunPlan& plan, int jobs, StudyOb
     auto work = [&] {
       // After a request to stop no run starts; the runs under way go on, or write their checkpoints and stop.
       for (std::size_t k; !sweep.stop->requested() && (k = next++) < count;) {
-        const std::size_t index = only ? (*only)[k] : shard_index + k * shard_count;
+        const std::size_t index = only ? (*only)[k] : queued ? (*queued)[k] : shard_index + k * shard_count;
         RunFinished finished;
         Turn turn = run_unless_done(sweep, plan, index, false, observer, finished);
         if (turn == Turn::busy && wait) {
@@ -210,7 +214,7 @@ void run_shard(const StudyContext& sweep, const RunPlan& plan, int jobs, StudyOb
         if (finished.result == RunFinished::Result::stopped) continue;
         const bool is_done = finished.result != RunFinished::Result::failed;
         const std::size_t now_done = is_done ? ++done : done.load();
-        observer.progress({Progress::Stage::running, ++checked, now_done, mine});
+        observer.progress({Progress::Stage::running, ++checked, now_done, counted + mine});
       }
     };
     on_threads(static_cast<int>(std::min<std::size_t>(jobs, std::max<std::size_t>(count, 1))), work);
@@ -226,6 +230,60 @@ void run_shard(const StudyContext& sweep, const RunPlan& plan, int jobs, StudyOb
   }
 }
 
+// Replicates until sure, in rounds: every point's first round, then the next
+// round of the points whose interval is still too wide, and so on until each
+// is sure or has run its M replicates. Which runs a round holds is worked
+// out from the runs done, read back from their folders in replicate order, so
+// that it never depends on which run finished first, and a study started
+// again goes on with the round it was in.
+void run_rounds(const StudyContext& sweep, const StudyPlan& planned, const RunPlan& plan, int jobs,
+                StudyObserver& observer, StudyOutcome& outcome) {
+  const UntilSure& rule = *planned.until_sure;
+  PlannedRuns expected;
+  if (std::string why = expected.load(planned); !why.empty()) {
+    outcome.failure = why;
+    return;
+  }
+  const Replication& replication = plan.replication();
+  // The outcomes of each point's replicates found done, in replicate order: a
+  // done run stays done, and is read once.
+  std::vector<std::vector<double>> known(plan.combinations());
+  std::vector<std::size_t> last_queue;
+  for (bool first = true;; first = false) {
+    std::vector<std::size_t> queue;
+    std::size_t needed = 0, known_runs = 0;
+    outcome.reached_max.clear();
+    for (std::size_t p = 0; p < known.size(); ++p) {
+      const PointStanding standing = standing_of_replicates(rule, [&](int r) -> std::optional<double> {
+        if (r < static_cast<int>(known[p].size())) return known[p][static_cast<std::size_t>(r)];
+        const std::size_t index = run_index(replication, p, r);
+        std::string line;
+        if (verify_run(sweep.out / run_folder_name(index), expected.run(index), &line).state != RunCheck::done)
+          return std::nullopt;
+        known[p].push_back(summary_outcome(line, rule.outcome, planned.decimal_separator));
+        return known[p].back();
+      });
+      needed += static_cast<std::size_t>(standing.replicates);
+      known_runs += known[p].size();
+      if (standing.progress == PointProgress::reached_max) outcome.reached_max.push_back(p);
+      for (int r = static_cast<int>(known[p].size()); r < standing.replicates; ++r)
+        queue.push_back(run_index(replication, p, r));
+    }
+    outcome.runs = needed;
+    if (first) outcome.done_before += known_runs;
+    if (queue.empty()) return;
+    // A round whose runs were all done and still are not found done: never
+    // run it again and again.
+    if (queue == last_queue) {
+      outcome.failure = "run " + std::to_string(queue.front()) + " was done but its folder is not found done";
+      return;
+    }
+    run_shard(sweep, plan, jobs, observer, outcome, &queue, known_runs);
+    if (sweep.stop->requested() || !outcome.failed_runs.empty()) return;
+    last_queue = std::move(queue);
+  }
+}
+
 StudyOutcome refused(StudyRefusal refusal) {
   StudyOutcome outcome;
   outcome.result = StudyOutcome::Result::refused;
@@ -234,12 +292,12 @@ StudyOutcome refused(StudyRefusal refusal) {
 }
 
 StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& observer, const StopRequest& stop) {
-  // Rounds of replicates decided by the outcomes of the runs before are not
-  // run here yet: running every point's whole block would not be the study asked for.
-  if (setup.study.until_sure)
+  // A round is decided from every point's runs before it: shards, each doing
+  // a share of the runs, would have to wait for one another between rounds.
+  if (setup.study.until_sure && setup.study.shard.count > 1)
     return refused({StudyRefusal::Kind::settings_file, 0, 0, 0, 0, 0, {},
-                    "replicates until sure (" + setup.study.until_sure->outcome +
-                        ") are recorded in the plan but not run by this version; give --replicates"});
+                    "replicates until sure are decided round by round from all of a point's runs, which one "
+                    "process does; run such a study without --shard"});
   // The points' count and the runs' numbering do not depend on the seed,
   // which a random design draws its points from.
   const bool sampled = setup.study.design.kind != DesignKind::grid;
@@ -360,6 +418,7 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
 
   StudyOutcome outcome;
   outcome.runs = total;
+  outcome.planned_runs = total;
   outcome.first_seed = first_seed;
   const WaitingForLock waiting = [&observer](const fs::path& lock_file, const std::string& whose) {
     observer.waiting({std::nullopt, lock_file, whose});
@@ -389,7 +448,14 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
   if (!ready.note.empty() && study.shard.count > 1)
     observer.note({StudyNote::Kind::entries_left_alone, 0, 0, 0, setup.out, ready.note});
 
-  run_shard(sweep, plan, jobs, observer, outcome);
+  if (study.until_sure)
+    run_rounds(sweep, planned, plan, jobs, observer, outcome);
+  else
+    run_shard(sweep, plan, jobs, observer, outcome);
+  if (!outcome.failure.empty()) {
+    outcome.result = StudyOutcome::Result::failed;
+    return outcome;
+  }
   if (stop.requested()) {
     outcome.result = StudyOutcome::Result::stopped;
     outcome.stop = stop.kind();

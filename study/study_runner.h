@@ -159,11 +159,15 @@ struct StudyOutcome {
   std::string failure;  // a failure of the study as a whole; "" when none
   std::vector<RunFinished> failed_runs;  // in the order they failed
   StopKind stop = StopKind::none;
-  std::size_t runs = 0;         // of the whole study
+  std::size_t runs = 0;         // of the whole study (of replicates until sure: those its rounds needed so far)
+  std::size_t planned_runs = 0;  // the runs the plan numbers, each with its seed (of replicates until sure, M a point)
   std::size_t ran = 0;          // runs done by this call
   std::size_t done_before = 0;  // runs found done
   std::size_t stopped_runs = 0;  // runs that wrote their checkpoint and stopped
   uint32_t first_seed = 0;
+  // Of replicates until sure: the points that ran their M replicates without
+  // their interval becoming as narrow as asked, in order.
+  std::vector<std::size_t> reached_max;
   // The summary collected at the end of a study in one shard that ran every
   // run; nothing for a shard of many, which leave it to a collection of their own.
   std::optional<Collection> collection;

@@ -8,6 +8,7 @@
 #include "study/study_database_input.h"
 #include "study/study_folder.h"
 #include "study/study_plan.h"
+#include "study/until_sure_runs.h"
 #include "engine/run_summary.h"
 
 namespace kivra::study {
@@ -56,14 +57,36 @@ Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting,
   if (const std::string difference = runs_table_difference(dir, runs); !difference.empty())
     c.faults.push_back((dir / kRunsTableFile).string() + " does not list the plan's runs: " + difference);
 
+  const auto verify = [&](std::size_t i, std::string& line) {
+    return verify_run(dir / run_folder_name(i), planned.run(i), &line);
+  };
+  // Of replicates until sure, only the runs the rounds needed are the study's;
+  // the others were never made.
+  std::optional<NeededRuns> needed;
+  if (plan->until_sure) {
+    needed = needed_runs(*plan, verify);
+    c.runs = needed->runs.size();
+    c.reached_max = needed->standing.reached_max;
+    c.max_replicates = plan->until_sure->max_replicates;
+  }
+
   AtomicFile summary(dir / kRunSummaryName);
   summary.add(run_summary_header());
   DatabaseInputMaker database(text, *plan, dir);
-  for (std::size_t i = 0; i < c.runs; ++i) {
-    const fs::path run_dir = dir / run_folder_name(i);
+  for (std::size_t k = 0; k < c.runs; ++k) {
+    const std::size_t i = needed ? needed->runs[k] : k;
     std::string line;
     const PlannedRun run = runs.run(i);
-    if (const RunCheck check = verify_run(run_dir, planned.run(i), &line); check.state == RunCheck::done) {
+    RunCheck check;
+    const CheckedRun* seen = needed ? checked_run(*needed, i) : nullptr;
+    if (seen) {
+      check = seen->check;
+      line = seen->summary_line;
+      planned.run(i);  // for the cycles its settings give it
+    } else {
+      check = verify(i, line);
+    }
+    if (check.state == RunCheck::done) {
       summary.add(line);
       database.add_verified(run, planned.cycles_of_last_run(), check.build);
       ++c.verified;
@@ -71,7 +94,7 @@ Collection collect_summaries(const fs::path& dir, const WaitingForLock& waiting,
       c.faults.push_back(check.problem);
       database.add_left_out(i, run.seed, check.problem);
     }
-    if (progress) progress(i + 1, c.runs);
+    if (progress) progress(k + 1, c.runs);
   }
   c.summary_failure = summary.commit();
   // Always built afresh: a database there before, whole or damaged, is never read.

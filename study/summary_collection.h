@@ -24,7 +24,11 @@ struct Collection {
   bool other_results = false;       // the folder was planned by a build of another results version (`faults` says so)
   std::string build_note;           // the folder was planned by another build of this results version
   std::vector<std::string> faults;  // in the order met, each naming its file: the plan, the runs' table, a run
-  std::size_t runs = 0;             // runs of the plan
+  std::size_t runs = 0;             // runs of the plan (of replicates until sure: those its rounds needed)
+  // Of replicates until sure: the points that ran their M replicates without
+  // being sure, in order.
+  std::vector<std::size_t> reached_max;
+  int max_replicates = 0;  // M; 0 for a study of a fixed number of replicates
   std::size_t verified = 0;
   std::string summary_failure;  // why the summary could not be written; "" when it was
   DatabaseBuilt database;       // what became of the database (its `error`: why it could not be written)

@@ -7,7 +7,9 @@
 // finished first: the same study gives the same runs.
 
 #include <cstddef>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,5 +55,31 @@ struct StudyStanding {
   bool finished = true;                  // no point needs a round
 };
 StudyStanding study_standing(const std::vector<std::vector<double>>& outcomes, const UntilSure& rule);
+
+// Where a point stands, asking for its replicates' outcomes one at a time in
+// replicate order, and none beyond those its rounds need: `done_outcome(r)`
+// gives replicate r's outcome (no number when the run gave none), or nothing
+// when that run is not done. A point whose round is not whole needs the
+// replicates of that round, the run that is not done among them. A folder is
+// read so, run by run, to find the runs its study needs.
+PointStanding standing_of_replicates(const UntilSure& rule,
+                                     const std::function<std::optional<double>(int replicate)>& done_outcome);
+
+// The outcome a run summary line (with or without its line end) gives in the
+// column `outcome`: no number when the field is empty or not a number, or the
+// column is not the summary's.
+double summary_outcome(const std::string& line, const std::string& outcome, char decimal_separator);
+
+// "C_in_CA=0.02": the outcome and the half width asked, the width as the
+// shortest text that reads back as the number.
+std::string until_ci_text(const UntilSure& rule);
+
+// Reads "OUTCOME=HALF_WIDTH" into the rule's outcome and half width; "" or why
+// not (the outcome must be one of the summary's statistics, the width above 0).
+std::string read_until_ci(const std::string& text, UntilSure& rule);
+
+// Whether the run summary has a column of that name that a run's outcome is
+// read from: one of its statistics, after the run's parameters ("C_in_CA").
+bool is_summary_outcome(const std::string& outcome);
 
 }  // namespace kivra::study

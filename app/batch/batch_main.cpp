@@ -29,7 +29,9 @@ int collect(const std::filesystem::path& dir, const BatchEnvironment& env, std::
         << " runs, but their summary could not be written: " << c.summary_failure << "\n";
     return 1;
   }
-  out << "collected " << c.verified << " of " << c.runs << " runs\n";
+  out << "collected " << c.verified << " of " << c.runs << " runs";
+  if (c.max_replicates > 0) out << "\t" << reached_max_text(c.reached_max, c.max_replicates);
+  out << "\n";
   return code;
 }
 

@@ -132,6 +132,35 @@ std::string read_design(const std::string& design, const std::vector<std::string
   return "";
 }
 
+// "--until-ci C_in_CA=0.02 --max-replicates 50": replicates added in rounds
+// until the outcome's interval is as narrow as asked, or M are run.
+std::string read_until_sure(const std::string& until_ci, const std::string& max_replicates, bool ci_given,
+                            bool max_given, bool replicates_given, study::Study& st) {
+  if (!ci_given) return "--max-replicates is the most replicates --until-ci runs of a point; give --until-ci OUTCOME=W too";
+  const auto eq = until_ci.find('=');
+  const std::optional<std::size_t> measure =
+      eq == std::string::npos ? std::nullopt : measure_of_outcome(until_ci.substr(0, eq));
+  // The number of agents at the end is not in a run's summary: its detailed table alone has it.
+  if (!measure || !measures()[*measure].summary_column[0]) {
+    std::string names;
+    for (std::size_t m = 0; m < kMeasureCount; ++m)
+      if (measures()[m].summary_column[0]) names += (m ? ", " : "") + outcome_name(m);
+    return "--until-ci expects OUTCOME=HALF_WIDTH with OUTCOME one of " + names + ", got '" + until_ci + "'";
+  }
+  const std::optional<double> half_width = read_real(until_ci.substr(eq + 1));
+  if (!half_width || *half_width <= 0)
+    return "--until-ci " + until_ci + ": the half width '" + until_ci.substr(eq + 1) + "' is not a number above 0";
+  if (!max_given) return "--until-ci needs --max-replicates M, the most replicates a point may run";
+  study::UntilSure rule{outcome_name(*measure), *half_width, 0, study::kReplicatesPerRound};
+  if (std::string why = read_decimal("--max-replicates", max_replicates, rule.round_size, 1000000, rule.max_replicates);
+      !why.empty())
+    return why + " (the replicates run in rounds of " + std::to_string(rule.round_size) + ")";
+  if (replicates_given)
+    return "--replicates gives every point the same replicates, and --until-ci adds them until sure; give one";
+  st.until_sure = rule;
+  return "";
+}
+
 bool parse_shard(const std::string& text, study::Shard& shard) {
   const auto slash = text.find('/');
   if (slash == std::string::npos) return false;
@@ -159,6 +188,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   std::string regime, trend_threshold;
   std::string design;
   std::vector<std::string> ranges;
+  std::string until_ci, max_replicates;
   // An empty name (an unset shell variable, say) would quietly mean the default.
   const CLI::Validator named([](std::string& v) { return v.empty() ? std::string("needs a name, not an empty text") : ""; },
                              "NAME");
@@ -177,6 +207,15 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   app.add_option("--range", ranges,
                  "SECTION.KEY=LO..HI or SECTION.KEY=log:LO..HI: a key a sampled --design draws over (repeatable)")
       ->allow_extra_args(false);
+  app.add_option("--until-ci", until_ci,
+                 "OUTCOME=HALF_WIDTH: add replicates to each point in rounds of " +
+                     std::to_string(study::kReplicatesPerRound) +
+                     " until the 95 % interval of the outcome (named as in the report's CSV files, e.g. C_in_CA) "
+                     "is at most HALF_WIDTH either side of its mean, or --max-replicates are run")
+      ->type_name("OUTCOME=W");
+  app.add_option("--max-replicates", max_replicates,
+                 "M: the most replicates --until-ci runs of a point; the points that reach M are named")
+      ->type_name("M");
   app.add_flag("--common-seeds", o.study.common_seeds,
                "replicate r of every point takes the seed --seed + r, so that points differ by their values only");
   app.add_option("--seed", seed,
@@ -260,7 +299,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
       // A report of a folder that exists runs nothing; a command that also
       // asks for runs most likely meant the report at their end.
       for (const char* runs_option : {"--set", "--sweep", "--replicates", "--seed", "--cycles", "--out", "--shard",
-                                      "--design", "--range", "--common-seeds",
+                                      "--design", "--range", "--common-seeds", "--until-ci", "--max-replicates",
                                       "--chart", "--collect", "--images", "--image-name", "--cycle-lines"})
         if (app.count(runs_option))
           return refuse(std::string("--report ") + report + " writes the report of a folder that exists, and " +
@@ -294,7 +333,7 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   if (!resume.empty()) {
     // The run goes on as it was planned when it started; the checkpoint holds its settings.
     for (const char* planning_option : {"--settings", "--set", "--sweep", "--replicates", "--seed", "--cycles",
-                                        "--design", "--range", "--common-seeds",
+                                        "--design", "--range", "--common-seeds", "--until-ci", "--max-replicates",
                                         "--out", "--jobs", "--shard", "--collect", "--report", "--images",
                                         "--image-name", "--lenient-settings"})
       if (app.count(planning_option))
@@ -381,6 +420,11 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   }
   if (std::string why = read_design(design, ranges, app.count("--design") > 0, o.study); !why.empty())
     return refuse(why);
+  if (app.count("--until-ci") || app.count("--max-replicates"))
+    if (std::string why = read_until_sure(until_ci, max_replicates, app.count("--until-ci") > 0,
+                                          app.count("--max-replicates") > 0, app.count("--replicates") > 0, o.study);
+        !why.empty())
+      return refuse(why);
   for (const study::KeySetting& k : o.study.sets)
     if (o.study.cycles && same_key(k.section, k.key, "general", "n_cycles"))
       return refuse("--set " + k.section + "." + k.key + " and --cycles both set the number of cycles; give one");
@@ -399,6 +443,9 @@ ParsedOptions parse_batch_options(const std::vector<std::string>& args, std::ost
   if (o.study.shard.count > 1 && o.report)
     return refuse("--report with --shard: a shard holds part of the sweep; once every shard is done, "
                   "kivra-batch --collect DIR --report writes the report of the whole");
+  if (o.study.shard.count > 1 && o.study.until_sure)
+    return refuse("--until-ci with --shard: each round of a point is decided from all the point's runs before it, "
+                  "which one process does; run such a study without --shard");
   if (o.study.shard.count > 1 && !o.study.first_seed)
     return refuse("--shard needs --seed, so that every shard gives each run the same seed");
   return {o, 0};

@@ -88,6 +88,10 @@ StudyArguments study_arguments(const std::vector<std::string>& args) {
   for (const study::StudyRange& r : s.ranges) own.insert(own.end(), {"--range", study::range_text(r.range)});
   if (s.common_seeds && !given(beside, "--common-seeds")) own.push_back("--common-seeds");
   if (s.replicates != 1) add("--replicates", std::to_string(s.replicates));
+  if (s.until_sure) {
+    add("--until-ci", study::until_ci_text(*s.until_sure));
+    add("--max-replicates", std::to_string(s.until_sure->max_replicates));
+  }
   if (s.first_seed) add("--seed", std::to_string(*s.first_seed));
   if (s.cycles) add("--cycles", std::to_string(*s.cycles));
   if (s.checkpoint_every) add("--checkpoint-every", std::to_string(*s.checkpoint_every));

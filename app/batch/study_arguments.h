@@ -1,6 +1,7 @@
 #pragma once
 // kivra-batch --study FILE: a study file stands for the options it gives
-// (--settings, --set, --sweep, --replicates, --seed, --cycles,
+// (--settings, --set, --sweep, --design, --range, --common-seeds,
+// --replicates or --until-ci and --max-replicates, --seed, --cycles,
 // --checkpoint-every, --chart, --images), so that it runs exactly what those
 // options would run and its folder is theirs. Options given beside --study
 // are read as they would be on their own: --cycles, --seed and the like

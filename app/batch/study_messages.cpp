@@ -50,4 +50,12 @@ int tell_collection(const study::Collection& c, std::ostream& err) {
   return c.complete() ? 0 : 1;
 }
 
+std::string reached_max_text(const std::vector<std::size_t>& points, int max_replicates) {
+  std::string text = "reached " + std::to_string(max_replicates) + ": ";
+  if (points.empty()) return text + "none";
+  text += points.size() == 1 ? "point " : "points ";
+  for (std::size_t k = 0; k < points.size(); ++k) text += (k ? ", " : "") + std::to_string(points[k]);
+  return text;
+}
+
 }  // namespace kivra::batch

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "study/folder_files.h"
 #include "study/summary_collection.h"
@@ -22,5 +24,9 @@ int collect_and_tell(const std::filesystem::path& dir, std::ostream& err, std::o
 
 // The same for a collection already made: its faults named, the exit code.
 int tell_collection(const study::Collection& c, std::ostream& err);
+
+// "reached 20: points 3, 7" or "reached 20: none": the points of replicates
+// until sure that ran their M replicates without being sure.
+std::string reached_max_text(const std::vector<std::size_t>& points, int max_replicates);
 
 }  // namespace kivra::batch

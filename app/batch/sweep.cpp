@@ -174,11 +174,15 @@ int run_sweep(const BatchOptions& options, const BatchEnvironment& env, std::ost
       err << "kivra-batch: the runs are done, but their summary could not be written: " << c.summary_failure << "\n";
     if (code != 0) return code;
   }
-  // With common seeds every point's replicates share the first `replicates` seeds.
-  const std::size_t seeds = options.study.common_seeds ? static_cast<std::size_t>(options.study.replicates) : outcome.runs;
+  // With common seeds every point's replicates share the first `replicates`
+  // seeds; replicates until sure take their seeds from each point's block of M.
+  const std::size_t block = static_cast<std::size_t>(study::replicate_block(options.study));
+  const std::size_t seeds = options.study.common_seeds ? block : outcome.planned_runs;
   out << "runs " << outcome.runs << "\tran " << outcome.ran << "\tskipped " << outcome.done_before << "\tseeds "
       << outcome.first_seed << ".." << outcome.first_seed + static_cast<uint32_t>(seeds - 1)
-      << (options.study.common_seeds ? " (common)" : "") << "\n";
+      << (options.study.common_seeds ? " (common)" : "");
+  if (options.study.until_sure) out << "\t" << reached_max_text(outcome.reached_max, options.study.until_sure->max_replicates);
+  out << "\n";
   return 0;
 }
 

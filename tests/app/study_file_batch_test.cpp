@@ -66,6 +66,27 @@ TEST_F(StudyFileBatchTest, ASampledStudyFileMakesTheFolderOfItsDesignsOptions) {
   EXPECT_NE(read_file(path("a") / "sweep_plan.txt").find("design: sensitivity:2\n"), std::string::npos);
 }
 
+TEST_F(StudyFileBatchTest, AStudyFileOfReplicatesUntilSureMakesTheFolderOfItsOptions) {
+  const fs::path s = study("sure.kivrastudy",
+                           "[study]\nsettings = kivraopt.ini\nuntil_ci = C_in_CA=0.05\nmax_replicates = 10\n"
+                           "first_seed = 8\ncycles = 15\n[sweep]\npd.DC = 4,10\n");
+  const Outcome by_study = batch_as_given({"--study", s.string(), "--out", path("a").string(), "--jobs", "2"});
+  ASSERT_EQ(by_study.code, 0) << by_study.err;
+  const Outcome by_flags = batch({"--sweep", "pd.DC=4,10", "--until-ci", "C_in_CA=0.05", "--max-replicates", "10",
+                                  "--seed", "8", "--cycles", "15", "--out", path("b").string()});
+  ASSERT_EQ(by_flags.code, 0) << by_flags.err;
+  EXPECT_EQ(by_study.out, by_flags.out);
+  EXPECT_EQ(tree_of(path("a")), tree_of(path("b")));
+  EXPECT_NE(read_file(path("a") / "sweep_plan.txt").find("until sure: C_in_CA=0.05\nmax replicates: 10\n"),
+            std::string::npos);
+  // An outcome the study file takes but the report has no CSV of is refused as the option is.
+  const fs::path other = study("other.kivrastudy", "[study]\nuntil_ci = std_weal=1\nmax_replicates = 10\n");
+  const Outcome refused = batch_as_given({"--study", other.string(), "--out", path("c").string()});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("--until-ci expects OUTCOME=HALF_WIDTH"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(path("c")));
+}
+
 TEST_F(StudyFileBatchTest, EmbeddedSettingsRunAsTheSameSettingsFileWould) {
   const fs::path s = study("embedded.kivrastudy",
                            "[study]\nreplicates = 2\nfirst_seed = 3\n[settings]\ngeneral.w_width = 10\n"

@@ -147,6 +147,8 @@ check "completing '--sweep ca.meta' gives ca.metanorms=" \
   test "$(completed kivra-batch --sweep ca.meta)" = "ca.metanorms="
 check "completing '--che' gives --checkpoint-every" \
   test "$(completed kivra-batch --che)" = "--checkpoint-every"
+check "completing '--until-ci C_in' gives C_in_CA=, an outcome the program takes" \
+  test "$(completed kivra-batch --until-ci C_in)" = "C_in_CA="
 
 # --- a saved run and its file type ------------------------------------------------
 # A run stopped by SIGTERM leaves its checkpoint beside its tables. The

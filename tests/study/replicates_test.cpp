@@ -106,6 +106,40 @@ TEST(UntilSure, WhatRunsNextDependsOnlyOnTheWholeRoundsInReplicateOrder) {
   EXPECT_EQ(point_standing(more, rule).replicates, 5);
 }
 
+// A folder is read run by run: a point's runs are asked for in replicate
+// order, none past the round the point got to, and a run not done ends the
+// reading with that round's runs still needed.
+TEST(UntilSure, AFolderIsAskedForTheRunsOfTheRoundsAndNoneBeyond) {
+  const UntilSure rule{"C_in_CA", 0.5, 40, 5};
+  const auto read = [&](int done, double spread, std::vector<int>& asked) {
+    return standing_of_replicates(rule, [&](int r) -> std::optional<double> {
+      asked.push_back(r);
+      if (r >= done) return std::nullopt;
+      return stub_outcome(0.5, spread, r);
+    });
+  };
+  // Sure after its first round: the runs past it, done or not, are never asked for.
+  std::vector<int> asked;
+  const PointStanding sure = read(40, 0.1, asked);
+  EXPECT_EQ(sure.progress, PointProgress::sure);
+  EXPECT_EQ(sure.replicates, 5);
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4}));
+  // Run 7 not done: the second round is needed, and run 8 is not asked for.
+  asked.clear();
+  const PointStanding mid = read(7, 1.0, asked);
+  EXPECT_EQ(mid.progress, PointProgress::needs_round);
+  EXPECT_EQ(mid.replicates, 10);
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_NEAR(mid.half_width, 1.963, 1e-3);  // the first round's
+  // Everything done: the same standing as from the whole list.
+  asked.clear();
+  std::vector<double> all;
+  for (int r = 0; r < 40; ++r) all.push_back(stub_outcome(0.5, 1.0, r));
+  const PointStanding whole = read(40, 1.0, asked);
+  EXPECT_EQ(whole.replicates, point_standing(all, rule).replicates);
+  EXPECT_EQ(static_cast<int>(asked.size()), whole.replicates);
+}
+
 TEST(UntilSure, RunsWithoutANumberAreNotCountedAndAShortBlockEndsWithAShortRound) {
   const double none = std::numeric_limits<double>::quiet_NaN();
   // A round of five of which two failed: the interval of three values.

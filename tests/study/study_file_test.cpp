@@ -105,6 +105,20 @@ pd.CC = 3
   const ReadStudy sampled_again = read_study_text(sampled_text, "e");
   ASSERT_TRUE(sampled_again.study) << sampled_again.refusal;
   EXPECT_EQ(study_text(*sampled_again.study), sampled_text);
+
+  // Replicates until sure in place of replicates: M numbers each point's runs.
+  const ReadStudy sure = read_study_text(
+      "[sweep]\npd.DC = 4,8\n[study]\nMAX_replicates = 20\nuntil_ci = C_in_CA=0.020\n", "f");
+  ASSERT_TRUE(sure.study) << sure.refusal;
+  ASSERT_TRUE(sure.study->until_sure);
+  EXPECT_EQ(sure.study->until_sure->outcome, "C_in_CA");
+  EXPECT_EQ(sure.study->until_sure->half_width, 0.02);
+  EXPECT_EQ(sure.study->runs(), 2u * 20u);
+  const std::string sure_text = study_text(*sure.study);
+  EXPECT_EQ(sure_text, "[study]\nuntil_ci = C_in_CA=0.02\nmax_replicates = 20\ncharts = no\n\n[sweep]\npd.DC = 4,8\n");
+  const ReadStudy sure_again = read_study_text(sure_text, "g");
+  ASSERT_TRUE(sure_again.study) << sure_again.refusal;
+  EXPECT_EQ(study_text(*sure_again.study), sure_text);
 }
 
 TEST(StudyFile, RefusalsNameTheFileTheLineAndTheKey) {
@@ -166,6 +180,17 @@ TEST(StudyFile, RefusalsNameTheFileTheLineAndTheKey) {
        "first_seed: the last of the 4 runs"},
       {"[study]\ndesign = sobol:2\nfirst_seed = 2147483646\nreplicates = 2\ncommon_seeds = yes\n[range]\npd.DC = 5..9\n",
        ""},  // two seeds, shared by both points
+      {"[study]\nuntil_ci = C_in_XX=0.1\nmax_replicates = 10\n", "line 2: until_ci: expects OUTCOME=HALF_WIDTH"},
+      {"[study]\nuntil_ci = r_seed=0.1\nmax_replicates = 10\n", "line 2: until_ci: expects OUTCOME=HALF_WIDTH"},
+      {"[study]\nuntil_ci = C_in_CA=0\nmax_replicates = 10\n", "line 2: until_ci: the half width '0' is not"},
+      {"[study]\nuntil_ci = C_in_CA=nan\nmax_replicates = 10\n", "line 2: until_ci: the half width 'nan' is not"},
+      {"[study]\nuntil_ci = C_in_CA=0.1\n", "line 2: until_ci: needs max_replicates"},
+      {"[study]\nmax_replicates = 10\n", "line 2: max_replicates: is the most replicates until_ci runs"},
+      {"[study]\nuntil_ci = C_in_CA=0.1\nmax_replicates = 4\n", "line 3: max_replicates: 4 is not in 5 to"},
+      {"[study]\nreplicates = 3\nuntil_ci = C_in_CA=0.1\nmax_replicates = 10\n",
+       "line 3: until_ci: replicates gives every point the same replicates"},
+      {"[study]\nfirst_seed = 2147483640\nuntil_ci = C_in_CA=0.1\nmax_replicates = 10\n",
+       "first_seed: the last of the 10 runs"},  // every seed of the block, run or not
   };
   for (const Case& c : cases) {
     const ReadStudy read = read_study_text(c.text, "s.kivrastudy");
