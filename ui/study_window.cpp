@@ -1,8 +1,5 @@
 #include "ui/study_window.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,27 +7,23 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
 
-#include "engine/build_identity.h"
 #include "engine/checkpoint.h"
 #include "ui/duration_text.h"
 #include "ui/size_text.h"
-#include "report/study_report.h"
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
 #include "study/study_estimate.h"
 #include "ui/desktop_services.h"
+#include "ui/study_report_task.h"
 #include "ui/study_run.h"
 #include "ui/study_runs_model.h"
 
 namespace kivra::ui {
-
-namespace {
-
-}  // namespace
 
 StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, DesktopServices& services, QWidget* parent)
     // The program's windows keep above others; the study window keeps with them.
@@ -41,6 +34,7 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   const study::RunPlan plan(setup.study.sweeps, setup.study.replicates, setup.study.first_seed.value_or(0));
   total_ = plan.runs();
   const QString folder = QString::fromStdString(setup.out.string());
+  report_task_ = new StudyReportTask(services.program_file(), setup.out, this);
   run_ = new StudyRun(std::move(setup), this);
   model_ = new StudyRunsModel(plan, seeds_known, this);
 
@@ -81,6 +75,7 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   stop_->setToolTip("The runs under way write their checkpoint and stop; Resume (or kivra-batch) goes on from them");
   resume_ = new QPushButton("&Resume");
   report_ = new QPushButton("Write Re&port");
+  report_->setObjectName("StudyReportButton");
   report_->setToolTip("The report of the runs done so far, with its CSV files, in the study's folder");
   open_report_ = new QPushButton("Open Report in &Browser");
   open_report_->setEnabled(false);
@@ -116,6 +111,7 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   });
   connect(run_, &StudyRun::run_finished, this, &StudyWindow::run_finished);
   connect(run_, &StudyRun::ended, this, &StudyWindow::ended);
+  connect(report_task_, &StudyReportTask::finished, this, &StudyWindow::report_written);
   clock_ = new QTimer(this);
   clock_->setInterval(1000);
   connect(clock_, &QTimer::timeout, this, &StudyWindow::show_progress);
@@ -210,17 +206,21 @@ void StudyWindow::resume_click() { start(); }
 
 void StudyWindow::stop_and_wait() { run_->stop_and_wait(); }
 
-bool StudyWindow::report_click() {
-  const std::filesystem::path dir = run_->setup().out;
-  const QString before = message_->text();
-  message_->setText(before + " Writing the report…");
-  // The charts are drawn here, on the windows' thread, as Qt asks.
-  QApplication::processEvents();
-  const batch::WrittenReport report = batch::write_study_report(
-      dir, {}, run_->setup().decimal_separator, build_identity_line("kivra"), {});
+void StudyWindow::report_click() {
+  if (report_task_->under_way()) return;
+  report_before_ = message_->text();
+  message_->setText(report_before_ + " Writing the report…");
+  report_->setEnabled(false);
+  report_task_->start();
+}
+
+void StudyWindow::report_written(const batch::WrittenReport& report) {
+  report_->setEnabled(true);
+  const QString& before = report_before_;
   if (report.result != batch::WrittenReport::Result::written) {
     message_->setText(before + " The report could not be written: " + QString::fromStdString(report.why));
-    return false;
+    emit report_finished(false);
+    return;
   }
   report_page_ = QString::fromStdString(report.page.string());
   QString text = before + "\nThe report of " + QString::number(report.verified_runs) + " of " +
@@ -231,7 +231,7 @@ bool StudyWindow::report_click() {
             (report.left_out.size() > 1 ? " and " + QString::number(report.left_out.size() - 1) + " more" : "");
   message_->setText(text);
   open_report_->setEnabled(true);
-  return true;
+  emit report_finished(true);
 }
 
 void StudyWindow::open_run_click() {
