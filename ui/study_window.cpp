@@ -18,6 +18,7 @@
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
 #include "study/study_estimate.h"
+#include "study/study_folder.h"
 #include "ui/desktop_services.h"
 #include "ui/study_report_task.h"
 #include "ui/study_run.h"
@@ -126,28 +127,49 @@ StudyWindow::~StudyWindow() { stop_and_wait(); }
 bool StudyWindow::under_way() const { return run_->under_way(); }
 
 void StudyWindow::mark_runs_done_in_folder() {
-  // A run folder with its record of being done; the runner verifies each
-  // again when the study goes on. A run with a checkpoint and no such record
-  // was stopped (or its process ended) and goes on from that checkpoint.
+  // A run folder with its record of being done is verified against that
+  // record (a table cut short or changed since is damaged; Resume runs it
+  // again). A run with a checkpoint and no such record was stopped (or its
+  // process ended) and goes on from that checkpoint.
   done_ = 0;
   done_bytes_ = 0;
   done_measured_ = 0;
-  std::size_t stopped = 0;
+  std::size_t stopped = 0, damaged = 0;
+  std::string first_damage;
+  study::PlannedRuns planned;
+  std::string plan_text, why = study::read_recorded_plan(run_->setup().out, plan_text);
+  if (why.empty()) {
+    const std::optional<study::StudyPlan> plan = study::parse_plan(plan_text, why);
+    if (plan) why = planned.load(*plan);
+  }
   for (std::size_t i = 0; i < total_; ++i) {
     const std::filesystem::path dir = run_->setup().out / study::run_folder_name(i);
     if (std::filesystem::exists(dir / study::kRunDoneFile)) {
-      model_->set_state(i, StudyRunsModel::State::done);
-      ++done_;
-      measure_run_done(i);
+      const study::RunCheck check =
+          why.empty() ? study::verify_run(dir, planned.run(i)) : study::RunCheck{study::RunCheck::damaged, why, ""};
+      if (check.state == study::RunCheck::done) {
+        model_->set_state(i, StudyRunsModel::State::done);
+        ++done_;
+        measure_run_done(i);
+        continue;
+      }
+      model_->set_state(i, StudyRunsModel::State::damaged);
+      if (damaged++ == 0) first_damage = check.problem;
     } else if (std::filesystem::exists(dir / kCheckpointFileName)) {
       model_->set_state(i, StudyRunsModel::State::stopped);
       ++stopped;
+    } else {
+      model_->set_state(i, StudyRunsModel::State::waiting);
     }
   }
-  message_->setText(QString::number(done_) + " of " + QString::number(total_) + " runs are done in this folder" +
-                    (stopped ? ", " + QString::number(stopped) + " stopped with a checkpoint" : QString()) +
-                    ". Resume goes on with the others.");
+  QString text = QString::number(done_) + " of " + QString::number(total_) + " runs are done in this folder" +
+                 (stopped ? ", " + QString::number(stopped) + " stopped with a checkpoint" : QString()) +
+                 (damaged ? ", " + QString::number(damaged) + " damaged" : QString()) +
+                 ". Resume goes on with the others.";
+  if (damaged) text += " Damaged: " + QString::fromStdString(first_damage) + (damaged > 1 ? " (and more)." : ".");
+  message_->setText(text);
   show_progress();
+  show_buttons();
   show_disk();
 }
 
@@ -267,14 +289,31 @@ void StudyWindow::run_finished(const study::RunFinished& run) {
       show_disk();
       break;
     case Result::failed:
+      // The study stops (StudyRun), the runs under way writing their
+      // checkpoints, and Resume goes on once the cause is mended. No run that
+      // failed is marked done, so nothing it left half written counts.
       model_->set_state(run.run, State::failed);
-      message_->setText("Run " + QString::number(run.run) + " failed: " + QString::fromStdString(run.why));
+      message_->setText(failure_text(run) + " The study stops.");
       break;
     case Result::stopped:
       model_->set_state(run.run, State::stopped, run.checkpoint_cycle);
       break;
   }
   show_progress();
+}
+
+QString StudyWindow::failure_text(const study::RunFinished& run) const {
+  return "Run " + QString::number(run.run) + " (" +
+         QString::fromStdString((run_->setup().out / study::run_folder_name(run.run)).string()) +
+         ") failed: " + QString::fromStdString(run.why) + ".";
+}
+
+QString StudyWindow::stopped_by_failure_text(const study::StudyOutcome& outcome) const {
+  const std::size_t others = outcome.failed_runs.size() - 1;
+  return "The study stopped. " + failure_text(outcome.failed_runs.front()) +
+         (others ? " (And " + QString::number(others) + (others == 1 ? " run more failed.)" : " runs more failed.)")
+                 : QString()) +
+         " Nothing it left is marked done: mend the cause (make room on the disk), and Resume runs it again.";
 }
 
 void StudyWindow::show_progress() {
@@ -317,12 +356,15 @@ void StudyWindow::ended(const study::StudyOutcome& outcome) {
                         QString::fromStdString(outcome.refusal ? outcome.refusal->why : std::string()));
       break;
     case Result::failed:
-      message_->setText("The study failed: " + QString::fromStdString(outcome.failure.empty()
-                                                                         ? std::to_string(outcome.failed_runs.size()) +
-                                                                               " runs failed"
-                                                                         : outcome.failure));
+      message_->setText(outcome.failed_runs.empty() ? "The study failed: " + QString::fromStdString(outcome.failure)
+                                                    : stopped_by_failure_text(outcome));
       break;
     case Result::stopped:
+      // A run that failed stopped the study (run_finished).
+      if (!outcome.failed_runs.empty()) {
+        message_->setText(stopped_by_failure_text(outcome));
+        break;
+      }
       message_->setText(outcome.stop == study::StopKind::no_new_runs
                             ? "Paused: " + QString::number(done_) + " of " + QString::number(total_) +
                                   " runs done. Resume goes on."

@@ -79,6 +79,10 @@ class StudyWindow : public QWidget {
   void run_finished(const study::RunFinished& run);
   void report_written(const batch::WrittenReport& report);
   void ended(const study::StudyOutcome& outcome);
+  // "Run N (its folder) failed: why."
+  QString failure_text(const study::RunFinished& run) const;
+  // The study stopped because runs failed: the first named, and what to do.
+  QString stopped_by_failure_text(const study::StudyOutcome& outcome) const;
   void show_progress();
   void show_buttons();
   // A run done: its folder's size counts towards the disk of the study.
