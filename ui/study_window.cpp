@@ -19,6 +19,7 @@
 #include "study/run_numbering.h"
 #include "study/study_estimate.h"
 #include "study/study_folder.h"
+#include "study/study_plan.h"
 #include "ui/desktop_services.h"
 #include "ui/study_report_task.h"
 #include "ui/study_run.h"
@@ -32,7 +33,10 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   setObjectName("StudyWindow");
   setWindowTitle("Study: " + name);
   const bool seeds_known = setup.study.first_seed.has_value();
-  const study::RunPlan plan(setup.study.sweeps, setup.study.replicates, setup.study.first_seed.value_or(0));
+  // The runs as the runner will number them; a sampled design's points are
+  // drawn from the first seed as the runner draws them.
+  const study::RunPlan plan = study::runs_of(study::plan_of(setup.study, setup.study.first_seed.value_or(0),
+                                                            setup.decimal_separator, "", ""));
   total_ = plan.runs();
   const QString folder = QString::fromStdString(setup.out.string());
   report_task_ = new StudyReportTask(services.program_file(), setup.out, this);
