@@ -66,6 +66,18 @@ QString range_of_list(const std::string& section, const std::string& key, const 
   return QString::fromStdString(values[low] + ".." + values[high]);
 }
 
+// Whether a range of the key may be on a log scale: not a switch's 0..1.
+bool may_be_log(const std::string& section, const std::string& key) {
+  std::string unused;
+  const std::optional<study::SweptKey> k = study::swept_key(section, key, unused);
+  return k && k->kind != study::KeyKind::switch_key;
+}
+
+// The row's log-scale tick, where its key may have one.
+void offer_log_scale(QTreeWidgetItem* row, const std::string& section, const std::string& key, bool log) {
+  if (may_be_log(section, key)) row->setCheckState(kLog, log ? Qt::Checked : Qt::Unchecked);
+}
+
 // The cores a study uses unless told otherwise: all but one, left to the windows.
 int default_cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1); }
 
@@ -190,7 +202,9 @@ void StudyDialog::build() {
   auto* design_row = new QHBoxLayout;
   design_row->addWidget(design_, 1);
   design_row->addWidget(sample_size_);
-  numbers_form->addRow("&Design:", design_row);
+  auto* design_label = new QLabel("&Design:", this);
+  design_label->setBuddy(design_);
+  numbers_form->addRow(design_label, design_row);
   numbers_form->addRow("", common_seeds_);
   numbers_form->addRow("&Replicates:", replicates_);
   numbers_form->addRow("First s&eed:", first_seed_);
@@ -327,7 +341,7 @@ void StudyDialog::show_study(const study::StudyFile& study, const QString& file,
     row->setCheckState(kLabel, Qt::Checked);
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     row->setText(kValues, QString::fromStdString(text));
-    row->setCheckState(kLog, r.range.scale == study::RangeScale::log ? Qt::Checked : Qt::Unchecked);
+    offer_log_scale(row, r.range.key.section, r.range.key.key, r.range.scale == study::RangeScale::log);
   }
   for (const study::StudySweep& w : study.sweeps) {
     QTreeWidgetItem* row = row_of(QString::fromStdString(w.section + "." + w.key));
@@ -355,7 +369,10 @@ void StudyDialog::row_ticked(QTreeWidgetItem* row) {
   filling_ = true;
   if (row->checkState(kLabel) == Qt::Checked) {
     row->setFlags(row->flags() | Qt::ItemIsEditable);
-    if (sampled()) row->setCheckState(kLog, Qt::Unchecked);
+    if (sampled()) {
+      const std::string key = s(row->text(kKey));
+      offer_log_scale(row, key.substr(0, key.find('.')), key.substr(key.find('.') + 1), false);
+    }
     tree_->setCurrentItem(row, kValues);
   } else {
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
@@ -391,7 +408,7 @@ void StudyDialog::design_chosen() {
       row->setData(kValues, kOtherText, row->text(kValues));
       row->setText(kValues, other);
       if (now_sampled)
-        row->setCheckState(kLog, Qt::Unchecked);
+        offer_log_scale(row, k.section, k.key, false);
       else
         row->setData(kLog, Qt::CheckStateRole, QVariant());
     }
