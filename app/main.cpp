@@ -8,9 +8,12 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/batch/batch_main.h"
+#include "engine/decimal_separator.h"
 #include "settings/settings_file.h"
 #include "study/study_file.h"
 #include "ui/desktop.h"
@@ -40,6 +43,14 @@ int main(int argc, char** argv) {
       asked.action == DesktopCommandLine::Action::print_version) {
     std::fputs(asked.text.c_str(), stdout);
     return 0;
+  }
+  // The report of a study folder, for the study window: kivra-batch's own
+  // report, with its offscreen drawing, its messages and its exit codes.
+  if (asked.action == DesktopCommandLine::Action::write_report) {
+    kivra::batch::BatchEnvironment env;
+    std::string note;
+    env.decimal_separator = kivra::locale_decimal_separator(note);
+    return kivra::batch::batch_main({"--report", asked.report_folder}, std::cout, std::cerr, env);
   }
   if (!display_available()) {
     std::fputs(

@@ -2,11 +2,11 @@
 // Run Study… runs it (the runner on its threads, their events queued to the
 // window), while a 10 ms timer on the windows' thread measures how late it
 // comes, which is how long the event loop was kept from the user. Prints the
-// longest block while runs were under way and at the end (the report's
-// charts are drawn on this thread, after the runner has returned), and the
-// study's wall time and runs per second to the runner's end (the runs and
-// the collection of their summary, as kivra-batch does them): the time to the
-// report written less the report's block, which the timer measures too.
+// longest block while runs were under way and at the end (from the last run
+// done until the report the window writes at the study's end is written, by
+// the program started again with --write-report), and the study's wall time
+// and runs per second to the runner's end (the runs and the collection of
+// their summary, as kivra-batch does them).
 //
 //   kivra-study-window-bench STUDY.kivrastudy OUT_FOLDER JOBS
 //
@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ class QuietServices : public kivra::ui::DesktopServices {
   }
   int exec_modal(QDialog&) override { return 1; }
   void open_url(const QUrl&) override {}
+  QString program_file() const override { return KIVRA_PROGRAM; }
 };
 
 }  // namespace
@@ -61,25 +63,26 @@ int main(int argc, char** argv) {
   setup.out = argv[2];
   setup.jobs = std::atoi(argv[3]);
 
-  QuietServices services;
+  QuietServices services;  // its program_file is the built kivra
   kivra::ui::StudyWindow window("bench", setup, services);
   window.show();
 
   constexpr qint64 kTickNs = 10'000'000;
   QElapsedTimer clock;
-  qint64 last_tick = 0, worst_running = 0, worst_at_end = 0, ended_at = 0, report_block = 0, runs_ended_at = 0;
-  bool runs_done = false, study_done = false;
+  qint64 last_tick = 0, worst_running = 0, worst_at_end = 0, ended_at = 0, report_at = 0, runs_ended_at = 0;
+  bool runs_done = false, study_done = false, report_written = false;
   QTimer tick;
   tick.setTimerType(Qt::PreciseTimer);
   tick.setInterval(10);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
+  auto measure_block = [&] {
     const qint64 now = clock.nsecsElapsed();
     const qint64 late = std::max<qint64>(0, now - last_tick - kTickNs);
     last_tick = now;
     // A block the last run's end was part of counts at the end.
     if (!runs_done && window.total_runs() > 0 && window.runs_done() == window.total_runs()) runs_done = true;
     (runs_done ? worst_at_end : worst_running) = std::max(runs_done ? worst_at_end : worst_running, late);
-  });
+  };
+  QObject::connect(&tick, &QTimer::timeout, measure_block);
   std::size_t finished = 0;
   QObject::connect(window.findChild<kivra::ui::StudyRun*>(), &kivra::ui::StudyRun::run_finished, [&] {
     if (++finished == window.total_runs()) runs_ended_at = clock.nsecsElapsed();
@@ -87,24 +90,28 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &kivra::ui::StudyWindow::study_ended, [&](const study::StudyOutcome& outcome) {
     ended_at = clock.nsecsElapsed();
     study_done = outcome.result == study::StudyOutcome::Result::done;
-    // Since the last tick: the runner's end told to the window, which writes the report.
-    report_block = std::max<qint64>(0, ended_at - last_tick - kTickNs);
-    worst_at_end = std::max(worst_at_end, report_block);
+    if (!study_done) app.quit();  // no report follows
+  });
+  QObject::connect(&window, &kivra::ui::StudyWindow::report_finished, [&](bool written) {
+    measure_block();  // since the last tick, as a tick would
+    report_at = clock.nsecsElapsed();
+    report_written = written;
     app.quit();
   });
   clock.start();
   tick.start();
   window.start();
   app.exec();
-  if (!study_done) {
-    std::fprintf(stderr, "the study did not end done: %s\n", window.message_label() ? "see its folder" : "");
+  if (!study_done || !report_written) {
+    std::fprintf(stderr, "the study did not end done with its report: %s\n",
+                 window.message_label()->text().toLocal8Bit().constData());
     return 1;
   }
-  const double seconds = static_cast<double>(ended_at - report_block) / 1e9;
+  const double seconds = static_cast<double>(ended_at) / 1e9;
   std::printf("runs %zu seconds %.3f runs_per_second %.3f seconds_to_last_run %.3f seconds_with_report %.3f "
               "longest_block_during_runs_ms %.1f longest_block_at_end_ms %.1f\n",
               window.total_runs(), seconds, static_cast<double>(window.total_runs()) / seconds,
-              static_cast<double>(runs_ended_at) / 1e9, static_cast<double>(ended_at) / 1e9,
+              static_cast<double>(runs_ended_at) / 1e9, static_cast<double>(report_at) / 1e9,
               static_cast<double>(worst_running) / 1e6, static_cast<double>(worst_at_end) / 1e6);
   return 0;
 }

@@ -610,6 +610,9 @@ RunnableStudy runnable_study(const StudyFile& study, const std::filesystem::path
         EmbeddedSettings{embedded_settings_text(*study.embedded_settings), study_file.string() + " [settings]"};
   for (const StudySetting& k : study.sets) r.study.sets.push_back({k.section, k.key, k.value});
   for (const StudySweep& w : study.sweeps) r.study.sweeps.push_back({w.section, w.key, w.values});
+  r.study.design = study.design;
+  for (const StudyRange& range : study.ranges) r.study.ranges.push_back(range.range);
+  r.study.common_seeds = study.common_seeds;
   r.study.replicates = study.replicates;
   r.study.first_seed = study.first_seed;
   r.study.cycles = study.cycles;

@@ -21,6 +21,8 @@ const char* const kHelp =
     "  --cycle C      ... to cycle C instead\n"
     "  --replay-folder OUT  where the replay writes its tables (default: a new\n"
     "                 temporary folder); never the study's folder\n"
+    "  --write-report DIR  write the report of a study folder without windows, as\n"
+    "                 kivra-batch --report DIR does (what the study window runs)\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the program's version and build, and exit\n"
     "\n"
@@ -44,11 +46,13 @@ DesktopCommandLine read_desktop_command_line(const std::vector<std::string>& arg
   options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (!options_end && (a == "--open-run" || a == "--cycle" || a == "--replay-folder")) {
+    if (!options_end && (a == "--open-run" || a == "--cycle" || a == "--replay-folder" || a == "--write-report")) {
       if (i + 1 >= args.size() || args[i + 1].empty()) return refusal(a + " needs a value");
       const std::string& value = args[++i];
       if (a == "--open-run") {
         command.open_run = value;
+      } else if (a == "--write-report") {
+        command.report_folder = value;
       } else if (a == "--replay-folder") {
         command.replay_folder = value;
       } else {
@@ -74,6 +78,11 @@ DesktopCommandLine read_desktop_command_line(const std::vector<std::string>& arg
     return refusal("--cycle and --replay-folder go with --open-run");
   if (!command.open_run.empty() && !command.file.empty())
     return refusal("--open-run opens a run of a study; give no file beside it");
+  if (!command.report_folder.empty()) {
+    if (!command.file.empty() || !command.open_run.empty())
+      return refusal("--write-report writes a report and opens no window; give nothing beside it");
+    command.action = DesktopCommandLine::Action::write_report;
+  }
   return command;
 }
 

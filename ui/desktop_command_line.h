@@ -17,6 +17,7 @@ struct DesktopCommandLine {
     print_help,     // print `text` and end (needs no display)
     print_version,  // print `text` and end (needs no display)
     refuse,         // print `text` on standard error and end with exit code 2
+    write_report,   // write the report of the study folder `report_folder`, as kivra-batch --report, and end
   };
   Action action = Action::open_windows;
   std::string file;  // a saved run to continue once the windows are up; empty: none
@@ -27,6 +28,10 @@ struct DesktopCommandLine {
   std::string open_run;
   std::optional<int32_t> cycle;
   std::string replay_folder;
+  // --write-report DIR: the study window starts the program again with it, so
+  // that the report's charts are drawn in a process of their own, with the
+  // fonts and resolution kivra-batch draws with, while the windows go on.
+  std::string report_folder;
 };
 
 // Reads the arguments after the program's name. --help (-h) and --version

@@ -163,6 +163,8 @@ void DesktopServices::open_document(const QString& path, std::function<void()> u
   process->start(opener, {path});
 }
 
+QString DesktopServices::program_file() const { return QCoreApplication::applicationFilePath(); }
+
 bool DesktopServices::start_program(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
 }

@@ -53,6 +53,9 @@ class DesktopServices {
   // Starts a program with these arguments, never through a shell; false when
   // it did not start.
   virtual bool start_program(const QString& program, const QStringList& arguments);
+  // This program's file, which the windows start again without windows for
+  // work that must not hold them up (a study's report).
+  virtual QString program_file() const;
   // The 500 Hz tone of the end of a run (or the system bell); returns at once.
   virtual void play_end_of_run_tone();
 

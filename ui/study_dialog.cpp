@@ -1,5 +1,7 @@
 #include "ui/study_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -22,6 +24,8 @@
 #include "ui/size_text.h"
 #include "settings/option_keys.h"
 #include "settings/settings_file.h"
+#include "study/design.h"
+#include "study/key_range.h"
 #include "study/replicate_seeds.h"
 #include "ui/desktop_services.h"
 #include "ui/options_dialog.h"
@@ -30,8 +34,12 @@ namespace kivra::ui {
 
 namespace {
 
-enum Column { kLabel = 0, kKey = 1, kValues = 2 };
+enum Column { kLabel = 0, kKey = 1, kValues = 2, kLog = 3 };
 constexpr int kBaseValue = Qt::UserRole;  // the value of the settings the study starts from
+// A ticked row's text for the other kind of design (a grid's list while a
+// range is shown, and the other way round), so that a change of design and
+// back gives the user's text back.
+constexpr int kOtherText = Qt::UserRole + 1;
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 std::string s(const QString& text) { return text.trimmed().toStdString(); }
@@ -39,6 +47,35 @@ std::string s(const QString& text) { return text.trimmed().toStdString(); }
 bool same_key(const std::string& a_section, const std::string& a_key, const char* section, const char* key) {
   return QString::fromStdString(a_section).compare(section, Qt::CaseInsensitive) == 0 &&
          QString::fromStdString(a_key).compare(key, Qt::CaseInsensitive) == 0;
+}
+
+// The range a grid's list spans ("2..12" for "2,6,12"), as a start for the
+// range of a sampled design; empty when the list is not of numbers.
+QString range_of_list(const std::string& section, const std::string& key, const std::string& list) {
+  const study::ReadSweep read = study::read_sweep(section, key, list);
+  if (!read.sweep || read.sweep->values.size() < 2) return {};
+  const std::vector<std::string>& values = read.sweep->values;
+  std::size_t low = 0, high = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    bool ok = false;
+    const double v = QString::fromStdString(values[i]).toDouble(&ok);
+    if (!ok) return {};
+    if (v < QString::fromStdString(values[low]).toDouble()) low = i;
+    if (v > QString::fromStdString(values[high]).toDouble()) high = i;
+  }
+  return QString::fromStdString(values[low] + ".." + values[high]);
+}
+
+// Whether a range of the key may be on a log scale: not a switch's 0..1.
+bool may_be_log(const std::string& section, const std::string& key) {
+  std::string unused;
+  const std::optional<study::SweptKey> k = study::swept_key(section, key, unused);
+  return k && k->kind != study::KeyKind::switch_key;
+}
+
+// The row's log-scale tick, where its key may have one.
+void offer_log_scale(QTreeWidgetItem* row, const std::string& section, const std::string& key, bool log) {
+  if (may_be_log(section, key)) row->setCheckState(kLog, log ? Qt::Checked : Qt::Unchecked);
 }
 
 // The cores a study uses unless told otherwise: all but one, left to the windows.
@@ -72,8 +109,8 @@ void StudyDialog::build() {
 
   tree_ = new QTreeWidget(this);
   tree_->setObjectName("StudySettingsTree");
-  tree_->setColumnCount(3);
-  tree_->setHeaderLabels({"Setting (tick to vary)", "Key", "Values"});
+  tree_->setColumnCount(4);
+  tree_->setHeaderLabels({"Setting (tick to vary)", "Key", "Values", "Log scale"});
   tree_->setRootIsDecorated(true);
   tree_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
@@ -96,13 +133,37 @@ void StudyDialog::build() {
   tree_->expandAll();
   tree_->header()->setSectionResizeMode(kLabel, QHeaderView::ResizeToContents);
   tree_->header()->setSectionResizeMode(kKey, QHeaderView::ResizeToContents);
-  tree_->header()->setStretchLastSection(true);
+  tree_->header()->setSectionResizeMode(kValues, QHeaderView::Stretch);
+  tree_->header()->setSectionResizeMode(kLog, QHeaderView::ResizeToContents);
+  tree_->header()->setStretchLastSection(false);
   tree_->setMinimumSize(620, 320);
   connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
     if (filling_) return;
     if (column == kLabel) row_ticked(row);
     show_runs();
   });
+
+  design_ = new QComboBox(this);
+  design_->setObjectName("StudyDesignBox");
+  design_->addItem("Grid of the values listed", static_cast<int>(study::DesignKind::grid));
+  design_->addItem("Latin hypercube of N points", static_cast<int>(study::DesignKind::latin_hypercube));
+  design_->addItem("Sobol sequence, N points", static_cast<int>(study::DesignKind::sobol));
+  design_->addItem("Sensitivity, N x (keys + 2) points", static_cast<int>(study::DesignKind::sensitivity));
+  design_->setToolTip("A grid runs every combination of the values listed; a sampled design draws its points over "
+                      "the range given to each ticked setting");
+  sample_size_ = new QSpinBox(this);
+  sample_size_->setObjectName("StudySampleSizeBox");
+  sample_size_->setRange(1, std::numeric_limits<int>::max());
+  sample_size_->setValue(64);
+  sample_size_->setPrefix("N = ");
+  sample_size_->setToolTip("The sample size N of a sampled design; a power of two balances the Sobol designs");
+  common_seeds_ = new QCheckBox("Co&mmon seeds", this);
+  common_seeds_->setObjectName("StudyCommonSeedsBox");
+  common_seeds_->setToolTip("Replicate r of every point runs with the same seed (the first seed + r), so that the "
+                            "points differ by their values, not by their seeds");
+  connect(design_, &QComboBox::currentIndexChanged, this, [this] { design_chosen(); });
+  connect(sample_size_, &QSpinBox::valueChanged, this, [this] { show_runs(); });
+  connect(common_seeds_, &QCheckBox::toggled, this, [this] { show_runs(); });
 
   replicates_ = new QSpinBox(this);
   replicates_->setObjectName("StudyReplicatesBox");
@@ -138,6 +199,13 @@ void StudyDialog::build() {
   form->addRow("Settings:", settings_label_);
   auto* numbers = new QHBoxLayout;
   auto* numbers_form = new QFormLayout;
+  auto* design_row = new QHBoxLayout;
+  design_row->addWidget(design_, 1);
+  design_row->addWidget(sample_size_);
+  auto* design_label = new QLabel("&Design:", this);
+  design_label->setBuddy(design_);
+  numbers_form->addRow(design_label, design_row);
+  numbers_form->addRow("", common_seeds_);
   numbers_form->addRow("&Replicates:", replicates_);
   numbers_form->addRow("First s&eed:", first_seed_);
   numbers_form->addRow("C&ycles:", cycles_);
@@ -253,6 +321,27 @@ void StudyDialog::show_study(const study::StudyFile& study, const QString& file,
     row->setText(kValues, value);
     row->setCheckState(kLabel, Qt::Unchecked);
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
+    row->setData(kValues, kOtherText, QVariant());
+    row->setData(kLog, Qt::CheckStateRole, QVariant());
+  }
+  design_->setCurrentIndex(std::max(0, design_->findData(static_cast<int>(study.design.kind))));
+  if (study.design.kind != study::DesignKind::grid)
+    sample_size_->setValue(static_cast<int>(std::min<std::size_t>(study.design.n, std::numeric_limits<int>::max())));
+  shown_sampled_ = sampled();
+  sample_size_->setEnabled(shown_sampled_);
+  tree_->headerItem()->setText(kValues, shown_sampled_ ? "Range (LO..HI)" : "Values");
+  common_seeds_->setChecked(study.common_seeds);
+  for (const study::StudyRange& r : study.ranges) {
+    QTreeWidgetItem* row = row_of(QString::fromStdString(r.range.key.name()));
+    if (!row) continue;  // a key the dialog does not list stays in the study as it is
+    // "SECTION.KEY=log:LO..HI": the range after the key, the scale in its tick.
+    std::string text = study::range_text(r.range);
+    text = text.substr(text.find('=') + 1);
+    if (text.rfind("log:", 0) == 0) text = text.substr(4);
+    row->setCheckState(kLabel, Qt::Checked);
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    row->setText(kValues, QString::fromStdString(text));
+    offer_log_scale(row, r.range.key.section, r.range.key.key, r.range.scale == study::RangeScale::log);
   }
   for (const study::StudySweep& w : study.sweeps) {
     QTreeWidgetItem* row = row_of(QString::fromStdString(w.section + "." + w.key));
@@ -280,12 +369,53 @@ void StudyDialog::row_ticked(QTreeWidgetItem* row) {
   filling_ = true;
   if (row->checkState(kLabel) == Qt::Checked) {
     row->setFlags(row->flags() | Qt::ItemIsEditable);
+    if (sampled()) {
+      const std::string key = s(row->text(kKey));
+      offer_log_scale(row, key.substr(0, key.find('.')), key.substr(key.find('.') + 1), false);
+    }
     tree_->setCurrentItem(row, kValues);
   } else {
     row->setFlags(row->flags() & ~Qt::ItemIsEditable);
     row->setText(kValues, row->data(kValues, kBaseValue).toString());
+    row->setData(kValues, kOtherText, QVariant());
+    row->setData(kLog, Qt::CheckStateRole, QVariant());
   }
   filling_ = false;
+}
+
+bool StudyDialog::sampled() const { return design().kind != study::DesignKind::grid; }
+
+study::Design StudyDialog::design() const {
+  study::Design d;
+  d.kind = static_cast<study::DesignKind>(design_->currentData().toInt());
+  if (d.kind != study::DesignKind::grid) d.n = static_cast<std::size_t>(sample_size_->value());
+  return d;
+}
+
+void StudyDialog::design_chosen() {
+  const bool now_sampled = sampled();
+  sample_size_->setEnabled(now_sampled);
+  tree_->headerItem()->setText(kValues, now_sampled ? "Range (LO..HI)" : "Values");
+  if (now_sampled != shown_sampled_) {
+    // Each ticked row swaps its list for its range, or the other way round.
+    filling_ = true;
+    for (const OptionKey& k : option_keys()) {
+      QTreeWidgetItem* row = row_of(q(k.name()));
+      if (row->checkState(kLabel) != Qt::Checked) continue;
+      QString other = row->data(kValues, kOtherText).toString();
+      if (other.isEmpty() && now_sampled) other = range_of_list(k.section, k.key, s(row->text(kValues)));
+      if (other.isEmpty() && !now_sampled) other = row->data(kValues, kBaseValue).toString();
+      row->setData(kValues, kOtherText, row->text(kValues));
+      row->setText(kValues, other);
+      if (now_sampled)
+        offer_log_scale(row, k.section, k.key, false);
+      else
+        row->setData(kLog, Qt::CheckStateRole, QVariant());
+    }
+    shown_sampled_ = now_sampled;
+    filling_ = false;
+  }
+  show_runs();
 }
 
 study::StudyFile StudyDialog::study() const {
@@ -317,11 +447,46 @@ study::StudyFile StudyDialog::study() const {
       if (auto read = ticked_sweep(row, k.section, k.key)) sweeps.push_back(std::move(*read));
   }
   st.sweeps = std::move(sweeps);
-  // A key set and swept would be given twice: the sweep wins.
+  st.design = design();
+  st.common_seeds = common_seeds_->isChecked();
+  // A sampled design draws over ranges and lists no values; a grid the other
+  // way round. The ranges keep their order as the sweeps do.
+  std::vector<study::StudyRange> ranges;
+  if (sampled()) {
+    st.sweeps.clear();
+    const auto ticked_range = [this](const QTreeWidgetItem* row) -> std::optional<study::StudyRange> {
+      const study::ParsedRange read = study::parse_key_range(range_text_of(row));
+      if (!read.range) return std::nullopt;
+      return study::StudyRange{*read.range, 0};
+    };
+    for (const study::StudyRange& r : shown_.ranges) {
+      const QTreeWidgetItem* row = row_of(QString::fromStdString(r.range.key.name()));
+      if (!row) {
+        ranges.push_back(r);
+      } else if (row->checkState(kLabel) == Qt::Checked) {
+        if (auto read = ticked_range(row)) ranges.push_back(std::move(*read));
+      }
+    }
+    for (const OptionKey& k : option_keys()) {
+      const QTreeWidgetItem* row = row_of(q(k.name()));
+      if (row->checkState(kLabel) != Qt::Checked) continue;
+      const bool listed = std::any_of(shown_.ranges.begin(), shown_.ranges.end(), [&](const study::StudyRange& r) {
+        return same_key(r.range.key.section, r.range.key.key, k.section, k.key);
+      });
+      if (!listed)
+        if (auto read = ticked_range(row)) ranges.push_back(std::move(*read));
+    }
+  }
+  st.ranges = std::move(ranges);
+  // A key set and varied would be given twice: the sweep or range wins.
   std::erase_if(st.sets, [&](const study::StudySetting& set) {
-    return std::any_of(st.sweeps.begin(), st.sweeps.end(), [&](const study::StudySweep& w) {
-      return same_key(set.section, set.key, w.section.c_str(), w.key.c_str());
-    });
+    return std::any_of(st.sweeps.begin(), st.sweeps.end(),
+                       [&](const study::StudySweep& w) {
+                         return same_key(set.section, set.key, w.section.c_str(), w.key.c_str());
+                       }) ||
+           std::any_of(st.ranges.begin(), st.ranges.end(), [&](const study::StudyRange& r) {
+             return same_key(set.section, set.key, r.range.key.section.c_str(), r.range.key.key.c_str());
+           });
   });
   st.replicates = replicates_->value();
   st.first_seed = first_seed_->value() < 0 ? std::nullopt : std::optional<uint32_t>(first_seed_->value());
@@ -329,18 +494,36 @@ study::StudyFile StudyDialog::study() const {
   return st;
 }
 
+std::string StudyDialog::range_text_of(const QTreeWidgetItem* row) const {
+  return QString(row->text(kKey) + "=" + (row->checkState(kLog) == Qt::Checked ? "log:" : "") +
+                 row->text(kValues).trimmed())
+      .toStdString();
+}
+
 QString StudyDialog::problem(bool thorough) const {
+  const bool ranges = sampled();
+  bool any_ticked = false;
   for (const OptionKey& k : option_keys()) {
     const QTreeWidgetItem* row = row_of(q(k.name()));
     if (row->checkState(kLabel) != Qt::Checked) continue;
-    const study::ReadSweep read = study::read_sweep(k.section, k.key, s(row->text(kValues)));
-    if (!read.sweep) return q(k.label) + " (" + q(k.name()) + "): " + QString::fromStdString(read.refusal);
+    any_ticked = true;
+    const std::string refusal = ranges ? study::parse_key_range(range_text_of(row)).refusal
+                                       : study::read_sweep(k.section, k.key, s(row->text(kValues))).refusal;
+    if (!refusal.empty()) return q(k.label) + " (" + q(k.name()) + "): " + QString::fromStdString(refusal);
   }
   const study::StudyFile st = study();
+  if (ranges) {
+    if (const study::ParsedDesign d = study::parse_design(study::design_text(st.design)); !d.design)
+      return "Design: " + QString::fromStdString(d.refusal);
+    if (!any_ticked && st.ranges.empty())
+      return "A sampled design draws its points over ranges: tick the settings to vary and give each its range "
+             "LO..HI.";
+  }
   if (st.runs() > study::kMostSweptValues)
     return "The values times the replicates make more than " + QString::number(study::kMostSweptValues) + " runs.";
   if (st.first_seed)
-    if (const auto last = study::seed_beyond_range({*st.first_seed, 1, false}, st.runs()))
+    if (const auto last =
+            study::seed_beyond_range({*st.first_seed, st.replicates, st.common_seeds}, st.runs() / st.replicates))
       return "The last run would take the seed " + QString::number(*last) + ", above " +
              QString::number(study::kLargestSeed) + ": choose a smaller first seed.";
   if (!thorough) return {};

@@ -1,8 +1,11 @@
 #pragma once
 // The study dialog: the settings listed by the labels of the options dialog,
 // grouped by its pages, each with a box to tick to vary it and its values
-// ("0,1" or "2..12 step 2"); the replicates, the first seed and the cycles;
-// the number of runs they make; the folder of the study and the cores to use.
+// ("0,1" or "2..12 step 2"); or, for a sampled design (latin hypercube,
+// Sobol, sensitivity), the range each ticked setting is drawn over
+// ("2..12", with a tick for a logarithmic scale); common seeds; the
+// replicates, the first seed and the cycles; the number of runs they make;
+// the folder of the study and the cores to use.
 // Values are read as a study file reads them, and checked as the options
 // dialog checks them: a value, or a combination of values, that no run could
 // start with is named before anything runs.
@@ -18,6 +21,8 @@
 #include "study/study_file.h"
 #include "study/study_runner.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -82,6 +87,11 @@ class StudyDialog : public QDialog {
   QLabel* runs_label() const { return runs_label_; }
   QLabel* problem_label() const { return problem_label_; }
   QSpinBox* replicates_box() const { return replicates_; }
+  QComboBox* design_box() const { return design_; }
+  QSpinBox* sample_size_box() const { return sample_size_; }
+  QCheckBox* common_seeds_box() const { return common_seeds_; }
+  // Whether the dialog shows a sampled design (ranges) rather than a grid (lists).
+  bool sampled() const;
   QLabel* estimate_label() const { return estimate_label_; }
 
  signals:
@@ -93,6 +103,11 @@ class StudyDialog : public QDialog {
  private:
   void build();
   void row_ticked(QTreeWidgetItem* row);
+  // The design chosen: the Values column takes lists or ranges.
+  void design_chosen();
+  study::Design design() const;
+  // A ticked row's range as a study reads it ("pd.DC=log:2..12").
+  std::string range_text_of(const QTreeWidgetItem* row) const;
   void show_runs();
   // The settings the study's runs start from, into `ini`.
   void load_settings(IniFile& ini) const;
@@ -107,6 +122,10 @@ class StudyDialog : public QDialog {
   QLineEdit* name_ = nullptr;
   QLabel* settings_label_ = nullptr;
   QTreeWidget* tree_ = nullptr;
+  QComboBox* design_ = nullptr;
+  QSpinBox* sample_size_ = nullptr;
+  QCheckBox* common_seeds_ = nullptr;
+  bool shown_sampled_ = false;  // what the Values column holds now
   QSpinBox* replicates_ = nullptr;
   QSpinBox* first_seed_ = nullptr;
   QSpinBox* cycles_ = nullptr;

@@ -170,6 +170,12 @@ void StudyMenu::open_study_folder(const QString& folder) {
     services_.show_message(window_, folder + ": its plan cannot be read: " + QString::fromStdString(why));
     return;
   }
+  // A folder of another results version (a newer program's, above all) is
+  // shown nowhere, so that nothing here can add to it.
+  if (const study::PlanningBuildCheck build = study::check_planning_build(folder.toStdString(), *plan); build.refused) {
+    services_.show_message(window_, QString::fromStdString(build.message));
+    return;
+  }
   // The study as its folder records it, with the settings text it records.
   study::StudyRunSetup setup;
   setup.study = study::study_of(*plan);

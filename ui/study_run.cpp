@@ -18,9 +18,11 @@ void lower_this_threads_priority() {
 }
 
 // Copies each event into a call queued to `target`'s thread and returns.
+// A run that failed stops the study here, on the runner's thread, before
+// the thread takes another run.
 class QueuedObserver : public study::StudyObserver {
  public:
-  explicit QueuedObserver(StudyRun* target) : target_(target) {}
+  QueuedObserver(StudyRun* target, study::StopRequest& stop) : target_(target), stop_(stop) {}
   void note(const study::StudyNote& n) override {
     QMetaObject::invokeMethod(target_, [t = target_, n] { emit t->note(n); }, Qt::QueuedConnection);
   }
@@ -32,6 +34,8 @@ class QueuedObserver : public study::StudyObserver {
                               Qt::QueuedConnection);
   }
   void run_finished(const study::RunFinished& r) override {
+    if (r.result == study::RunFinished::Result::failed)
+      stop_.request(study::StopKind::stop_with_checkpoint, "a run that failed");
     QMetaObject::invokeMethod(target_, [t = target_, r] { emit t->run_finished(r); }, Qt::QueuedConnection);
   }
   void waiting(const study::LockWait& w) override {
@@ -43,6 +47,7 @@ class QueuedObserver : public study::StudyObserver {
 
  private:
   StudyRun* target_;
+  study::StopRequest& stop_;
 };
 
 }  // namespace
@@ -67,7 +72,7 @@ void StudyRun::start() {
   ended_ = false;
   thread_ = std::thread([this, stop = stop_.get()] {
     lower_this_threads_priority();
-    QueuedObserver observer(this);
+    QueuedObserver observer(this, *stop);
     const study::StudyOutcome outcome = study::run_study(setup_, observer, *stop);
     QMetaObject::invokeMethod(
         this,

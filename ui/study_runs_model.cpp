@@ -30,6 +30,7 @@ QString StudyRunsModel::status_text(std::size_t run) const {
       return r.cycle > 0 ? "stopped after cycle " + QString::number(r.cycle) + " (checkpoint)"
                          : QString("stopped (checkpoint)");
     case State::held: return "held by another process";
+    case State::damaged: return "damaged (run again by Resume)";
   }
   return {};
 }

@@ -16,7 +16,7 @@ namespace kivra::ui {
 class StudyRunsModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum class State : uint8_t { waiting, running, done, failed, stopped, held };
+  enum class State : uint8_t { waiting, running, done, failed, stopped, held, damaged };
 
   // The runs of `plan`; its seeds are shown when `seeds_known` (a study that
   // draws its first seed learns it when its first run starts).

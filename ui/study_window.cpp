@@ -1,8 +1,5 @@
 #include "ui/study_window.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,27 +7,25 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
 
-#include "engine/build_identity.h"
 #include "engine/checkpoint.h"
 #include "ui/duration_text.h"
 #include "ui/size_text.h"
-#include "report/study_report.h"
 #include "study/run_folder.h"
 #include "study/run_numbering.h"
 #include "study/study_estimate.h"
+#include "study/study_folder.h"
+#include "study/study_plan.h"
 #include "ui/desktop_services.h"
+#include "ui/study_report_task.h"
 #include "ui/study_run.h"
 #include "ui/study_runs_model.h"
 
 namespace kivra::ui {
-
-namespace {
-
-}  // namespace
 
 StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, DesktopServices& services, QWidget* parent)
     // The program's windows keep above others; the study window keeps with them.
@@ -38,9 +33,13 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   setObjectName("StudyWindow");
   setWindowTitle("Study: " + name);
   const bool seeds_known = setup.study.first_seed.has_value();
-  const study::RunPlan plan(setup.study.sweeps, setup.study.replicates, setup.study.first_seed.value_or(0));
+  // The runs as the runner will number them; a sampled design's points are
+  // drawn from the first seed as the runner draws them.
+  const study::RunPlan plan = study::runs_of(study::plan_of(setup.study, setup.study.first_seed.value_or(0),
+                                                            setup.decimal_separator, "", ""));
   total_ = plan.runs();
   const QString folder = QString::fromStdString(setup.out.string());
+  report_task_ = new StudyReportTask(services.program_file(), setup.out, this);
   run_ = new StudyRun(std::move(setup), this);
   model_ = new StudyRunsModel(plan, seeds_known, this);
 
@@ -81,6 +80,7 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   stop_->setToolTip("The runs under way write their checkpoint and stop; Resume (or kivra-batch) goes on from them");
   resume_ = new QPushButton("&Resume");
   report_ = new QPushButton("Write Re&port");
+  report_->setObjectName("StudyReportButton");
   report_->setToolTip("The report of the runs done so far, with its CSV files, in the study's folder");
   open_report_ = new QPushButton("Open Report in &Browser");
   open_report_->setEnabled(false);
@@ -116,6 +116,7 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   });
   connect(run_, &StudyRun::run_finished, this, &StudyWindow::run_finished);
   connect(run_, &StudyRun::ended, this, &StudyWindow::ended);
+  connect(report_task_, &StudyReportTask::finished, this, &StudyWindow::report_written);
   clock_ = new QTimer(this);
   clock_->setInterval(1000);
   connect(clock_, &QTimer::timeout, this, &StudyWindow::show_progress);
@@ -130,28 +131,49 @@ StudyWindow::~StudyWindow() { stop_and_wait(); }
 bool StudyWindow::under_way() const { return run_->under_way(); }
 
 void StudyWindow::mark_runs_done_in_folder() {
-  // A run folder with its record of being done; the runner verifies each
-  // again when the study goes on. A run with a checkpoint and no such record
-  // was stopped (or its process ended) and goes on from that checkpoint.
+  // A run folder with its record of being done is verified against that
+  // record (a table cut short or changed since is damaged; Resume runs it
+  // again). A run with a checkpoint and no such record was stopped (or its
+  // process ended) and goes on from that checkpoint.
   done_ = 0;
   done_bytes_ = 0;
   done_measured_ = 0;
-  std::size_t stopped = 0;
+  std::size_t stopped = 0, damaged = 0;
+  std::string first_damage;
+  study::PlannedRuns planned;
+  std::string plan_text, why = study::read_recorded_plan(run_->setup().out, plan_text);
+  if (why.empty()) {
+    const std::optional<study::StudyPlan> plan = study::parse_plan(plan_text, why);
+    if (plan) why = planned.load(*plan);
+  }
   for (std::size_t i = 0; i < total_; ++i) {
     const std::filesystem::path dir = run_->setup().out / study::run_folder_name(i);
     if (std::filesystem::exists(dir / study::kRunDoneFile)) {
-      model_->set_state(i, StudyRunsModel::State::done);
-      ++done_;
-      measure_run_done(i);
+      const study::RunCheck check =
+          why.empty() ? study::verify_run(dir, planned.run(i)) : study::RunCheck{study::RunCheck::damaged, why, ""};
+      if (check.state == study::RunCheck::done) {
+        model_->set_state(i, StudyRunsModel::State::done);
+        ++done_;
+        measure_run_done(i);
+        continue;
+      }
+      model_->set_state(i, StudyRunsModel::State::damaged);
+      if (damaged++ == 0) first_damage = check.problem;
     } else if (std::filesystem::exists(dir / kCheckpointFileName)) {
       model_->set_state(i, StudyRunsModel::State::stopped);
       ++stopped;
+    } else {
+      model_->set_state(i, StudyRunsModel::State::waiting);
     }
   }
-  message_->setText(QString::number(done_) + " of " + QString::number(total_) + " runs are done in this folder" +
-                    (stopped ? ", " + QString::number(stopped) + " stopped with a checkpoint" : QString()) +
-                    ". Resume goes on with the others.");
+  QString text = QString::number(done_) + " of " + QString::number(total_) + " runs are done in this folder" +
+                 (stopped ? ", " + QString::number(stopped) + " stopped with a checkpoint" : QString()) +
+                 (damaged ? ", " + QString::number(damaged) + " damaged" : QString()) +
+                 ". Resume goes on with the others.";
+  if (damaged) text += " Damaged: " + QString::fromStdString(first_damage) + (damaged > 1 ? " (and more)." : ".");
+  message_->setText(text);
   show_progress();
+  show_buttons();
   show_disk();
 }
 
@@ -210,17 +232,21 @@ void StudyWindow::resume_click() { start(); }
 
 void StudyWindow::stop_and_wait() { run_->stop_and_wait(); }
 
-bool StudyWindow::report_click() {
-  const std::filesystem::path dir = run_->setup().out;
-  const QString before = message_->text();
-  message_->setText(before + " Writing the report…");
-  // The charts are drawn here, on the windows' thread, as Qt asks.
-  QApplication::processEvents();
-  const batch::WrittenReport report = batch::write_study_report(
-      dir, {}, run_->setup().decimal_separator, build_identity_line("kivra"), {});
+void StudyWindow::report_click() {
+  if (report_task_->under_way()) return;
+  report_before_ = message_->text();
+  message_->setText(report_before_ + " Writing the report…");
+  report_->setEnabled(false);
+  report_task_->start();
+}
+
+void StudyWindow::report_written(const batch::WrittenReport& report) {
+  report_->setEnabled(true);
+  const QString& before = report_before_;
   if (report.result != batch::WrittenReport::Result::written) {
     message_->setText(before + " The report could not be written: " + QString::fromStdString(report.why));
-    return false;
+    emit report_finished(false);
+    return;
   }
   report_page_ = QString::fromStdString(report.page.string());
   QString text = before + "\nThe report of " + QString::number(report.verified_runs) + " of " +
@@ -231,7 +257,7 @@ bool StudyWindow::report_click() {
             (report.left_out.size() > 1 ? " and " + QString::number(report.left_out.size() - 1) + " more" : "");
   message_->setText(text);
   open_report_->setEnabled(true);
-  return true;
+  emit report_finished(true);
 }
 
 void StudyWindow::open_run_click() {
@@ -267,14 +293,31 @@ void StudyWindow::run_finished(const study::RunFinished& run) {
       show_disk();
       break;
     case Result::failed:
+      // The study stops (StudyRun), the runs under way writing their
+      // checkpoints, and Resume goes on once the cause is mended. No run that
+      // failed is marked done, so nothing it left half written counts.
       model_->set_state(run.run, State::failed);
-      message_->setText("Run " + QString::number(run.run) + " failed: " + QString::fromStdString(run.why));
+      message_->setText(failure_text(run) + " The study stops.");
       break;
     case Result::stopped:
       model_->set_state(run.run, State::stopped, run.checkpoint_cycle);
       break;
   }
   show_progress();
+}
+
+QString StudyWindow::failure_text(const study::RunFinished& run) const {
+  return "Run " + QString::number(run.run) + " (" +
+         QString::fromStdString((run_->setup().out / study::run_folder_name(run.run)).string()) +
+         ") failed: " + QString::fromStdString(run.why) + ".";
+}
+
+QString StudyWindow::stopped_by_failure_text(const study::StudyOutcome& outcome) const {
+  const std::size_t others = outcome.failed_runs.size() - 1;
+  return "The study stopped. " + failure_text(outcome.failed_runs.front()) +
+         (others ? " (And " + QString::number(others) + (others == 1 ? " run more failed.)" : " runs more failed.)")
+                 : QString()) +
+         " Nothing it left is marked done: mend the cause (make room on the disk), and Resume runs it again.";
 }
 
 void StudyWindow::show_progress() {
@@ -317,12 +360,15 @@ void StudyWindow::ended(const study::StudyOutcome& outcome) {
                         QString::fromStdString(outcome.refusal ? outcome.refusal->why : std::string()));
       break;
     case Result::failed:
-      message_->setText("The study failed: " + QString::fromStdString(outcome.failure.empty()
-                                                                         ? std::to_string(outcome.failed_runs.size()) +
-                                                                               " runs failed"
-                                                                         : outcome.failure));
+      message_->setText(outcome.failed_runs.empty() ? "The study failed: " + QString::fromStdString(outcome.failure)
+                                                    : stopped_by_failure_text(outcome));
       break;
     case Result::stopped:
+      // A run that failed stopped the study (run_finished).
+      if (!outcome.failed_runs.empty()) {
+        message_->setText(stopped_by_failure_text(outcome));
+        break;
+      }
       message_->setText(outcome.stop == study::StopKind::no_new_runs
                             ? "Paused: " + QString::number(done_) + " of " + QString::number(total_) +
                                   " runs done. Resume goes on."

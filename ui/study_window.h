@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "report/study_report.h"
 #include "study/study_runner.h"
 
 class QLabel;
@@ -20,6 +21,7 @@ class QTimer;
 namespace kivra::ui {
 
 class DesktopServices;
+class StudyReportTask;
 class StudyRun;
 class StudyRunsModel;
 
@@ -36,8 +38,9 @@ class StudyWindow : public QWidget {
   void stop_click();
   void resume_click();
   // Writes the report of the runs done so far (also done at the study's end)
-  // and says where it and its CSV files are; true when it was written.
-  bool report_click();
+  // while the windows go on, and says where it and its CSV files are
+  // (report_finished tells when).
+  void report_click();
   // The report in the user's browser.
   void open_report_click();
   // The run chosen in the table, replayed and shown in the windows (open_run_requested).
@@ -59,6 +62,7 @@ class StudyWindow : public QWidget {
   QPushButton* pause_button() const { return pause_; }
   QPushButton* stop_button() const { return stop_; }
   QPushButton* resume_button() const { return resume_; }
+  QPushButton* report_button() const { return report_; }
   QPushButton* open_report_button() const { return open_report_; }
   std::size_t runs_done() const { return done_; }
   std::size_t total_runs() const { return total_; }
@@ -68,10 +72,17 @@ class StudyWindow : public QWidget {
   void study_ended(const kivra::study::StudyOutcome& outcome);
   // The user asked to see the run in this folder in the windows.
   void open_run_requested(const QString& run_dir);
+  // The report asked for (or of the study's end) was written, or could not be.
+  void report_finished(bool written);
 
  private:
   void run_finished(const study::RunFinished& run);
+  void report_written(const batch::WrittenReport& report);
   void ended(const study::StudyOutcome& outcome);
+  // "Run N (its folder) failed: why."
+  QString failure_text(const study::RunFinished& run) const;
+  // The study stopped because runs failed: the first named, and what to do.
+  QString stopped_by_failure_text(const study::StudyOutcome& outcome) const;
   void show_progress();
   void show_buttons();
   // A run done: its folder's size counts towards the disk of the study.
@@ -104,7 +115,9 @@ class StudyWindow : public QWidget {
   QPushButton* report_ = nullptr;
   QPushButton* open_report_ = nullptr;
   QPushButton* open_run_ = nullptr;
-  QString report_page_;  // written by report_click; empty before
+  StudyReportTask* report_task_ = nullptr;
+  QString report_before_;  // the message before the report was asked for
+  QString report_page_;    // written by report_click; empty before
 };
 
 }  // namespace kivra::ui

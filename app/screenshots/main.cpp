@@ -8,11 +8,13 @@
 //   KIVRA_SCREEN=1280x1024x24 tests/ui/desktop/with_openbox.sh kivra-screenshots DIR
 //
 // writes DIR/screenshot.png, DIR/options_pages.png and DIR/study_dialog.png (a
-// study of metanorms against the cost of being punished, checked); with QT_SCALE_FACTOR=2
+// sensitivity study of three settings drawn over their ranges, checked); with QT_SCALE_FACTOR=2
 // set, DIR/screenshot_scale2.png alone, the windows as a user of a desktop
 // scaled twice sees them on the same screen.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QPainter>
@@ -33,6 +35,7 @@
 #include "ui/desktop_services.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "study/design.h"
 #include "ui/study_dialog.h"
 #include "ui/study_menu.h"
 #include "ui/world_interaction.h"
@@ -149,20 +152,35 @@ int main(int argc, char** argv) {
   options.hide();
   if (!save(sheet, out / "options_pages.png")) return 1;
 
-  // The study dialog: metanorms against the cost of being punished, three
-  // replicates, checked.
+  // The study dialog: a sensitivity design of 64 base points over the
+  // mutation rate (on a log scale), metanorms and the cost of being
+  // punished, with common seeds and two replicates, checked.
   kivra::ui::StudyMenu& studies = *desktop.main_window().study_menu();
   studies.new_study_click();
   kivra::ui::StudyDialog& study = *studies.dialog();
-  const auto vary = [&](const char* key, const char* values) {
+  study.design_box()->setCurrentIndex(study.design_box()->findData(static_cast<int>(kivra::study::DesignKind::sensitivity)));
+  study.sample_size_box()->setValue(64);
+  const auto vary = [&](const char* key, const char* range, bool log) {
     QTreeWidgetItem* row = study.row_of(key);
     row->setCheckState(0, Qt::Checked);
-    row->setText(2, values);
+    row->setText(2, range);
+    if (log) row->setCheckState(3, Qt::Checked);
     study.settings_tree()->scrollToItem(row);
   };
-  vary("ca.metanorms", "0,1");
-  vary("ca.punishment", "2..8 step 3");
-  study.replicates_box()->setValue(3);
+  vary("ca.metanorms", "0..1", false);
+  vary("ca.punishment", "2..8", false);
+  vary("general.mutation", "0.001..0.1", true);
+  // The pages with no setting varied folded, so that the three show together.
+  QTreeWidget* tree = study.settings_tree();
+  for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+    QTreeWidgetItem* group = tree->topLevelItem(g);
+    bool varied = false;
+    for (int r = 0; r < group->childCount(); ++r) varied |= group->child(r)->checkState(0) == Qt::Checked;
+    group->setExpanded(varied);
+  }
+  tree->scrollToItem(study.row_of("general.mutation"), QAbstractItemView::PositionAtCenter);
+  study.common_seeds_box()->setChecked(true);
+  study.replicates_box()->setValue(2);
   study.check_click();
   settle();
   return save(study.grab().toImage(), out / "study_dialog.png") ? 0 : 1;

@@ -117,6 +117,9 @@ TEST_F(ClosingDuringStudyTest, ClosingStopsTheStudyAsStopDoesAndResumeFinishesIt
       << study->progress_label()->text().toStdString() << " | " << study->message_label()->text().toStdString();
   EXPECT_TRUE(study->message_label()->text().startsWith("The study is done"))
       << study->message_label()->text().toStdString();
+  // Its report, written by a process of its own, is in the folder too.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return study->open_report_button()->isEnabled(); }, 120000))
+      << study->message_label()->text().toStdString();
   // The disk the study takes, from its runs as they were done.
   uint64_t run_bytes = 0;
   for (std::size_t run = 0; run < 4; ++run) run_bytes += study::bytes_under(folder_ / study::run_folder_name(run));

@@ -90,6 +90,8 @@ class RecordingServices : public DesktopServices {
     return programs_start;
   }
   void play_end_of_run_tone() override { ++tones; }
+  // The study window's report is written by the built program, not this one.
+  QString program_file() const override { return KIVRA_PROGRAM; }
 
   struct SaveDialog {
     QWidget* parent;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
 #include "ui/about_box.h"
 #include "ui/desktop_command_line.h"
 
@@ -76,6 +77,9 @@ TEST(DesktopCommandLine, ReadsAFileHelpVersionAndRefusesTheRest) {
       {{"--open-run"}, A::refuse, "", "--open-run needs a value"},
       {{"--cycle", "5"}, A::refuse, "", "go with --open-run"},
       {{"--open-run", "s/run_0003", "run.checkpoint"}, A::refuse, "", "give no file beside it"},
+      {{"--write-report", "s"}, A::write_report, "", ""},
+      {{"--write-report"}, A::refuse, "", "--write-report needs a value"},
+      {{"--write-report", "s", "run.checkpoint"}, A::refuse, "", "opens no window"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -98,6 +102,12 @@ TEST(ProgramStart, HelpAndVersionNeedNoDisplayAndAnUnknownOptionIsRefused) {
   const Finished version = run_program(KIVRA_PROGRAM, {"--version"}, no_display);
   EXPECT_EQ(version.code, 0) << version.err.toStdString();
   EXPECT_TRUE(version.out.startsWith("kivra 1.0\n")) << version.out.toStdString();
+  // The study window's report is written without a display, by kivra-batch's report code.
+  kivra::testing::TempFolder empty("kivra-no-study");
+  const Finished report = run_program(KIVRA_PROGRAM, {"--write-report", QString::fromStdString(empty.path().string())},
+                                      no_display);
+  EXPECT_EQ(report.code, 2) << report.err.toStdString();
+  EXPECT_TRUE(report.err.startsWith("kivra-batch: ")) << report.err.toStdString();
   const Finished refused = run_program(KIVRA_PROGRAM, {"--bogus"}, {}, {"QT_QPA_PLATFORM=offscreen"});
   EXPECT_EQ(refused.code, 2);
   // (Qt may have its own notes before.)

@@ -49,10 +49,17 @@ constexpr const char* kStudy =
     "[settings]\ngeneral.w_width = 40\ngeneral.w_height = 40\ngeneral.ini_n_agents = 600\n"
     "general.save_details = 1\nca.norms = 1\n";
 
+// The desktop's own services, but the program that writes the study's report
+// is the built kivra rather than this test program.
+class BuiltProgramServices : public DesktopServices {
+ public:
+  QString program_file() const override { return KIVRA_PROGRAM; }
+};
+
 class StudyWindowOnScreen : public ::testing::Test {
  protected:
   kivra::testing::TempFolder dir_{"kivra-study-window"};
-  DesktopServices services_;
+  BuiltProgramServices services_;
   std::unique_ptr<Desktop> desktop_;
 };
 
