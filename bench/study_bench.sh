@@ -56,9 +56,13 @@ overhead)
   echo "kivra-batch --collect of those runs: $collect s"
   "$RUNS_PROGRAM" "$RUNS" 50 100 > "$work/engine"
   sed 's/^/  engine: /' "$work/engine"
-  cycles=$(awk '/playing cycles/ {print $3}' "$work/engine")
+  cycles=$(awk '/^playing cycles / && $3 != "(processor)" {print $3}' "$work/engine")
   awk -v w="$wall" -v c="$cycles" -v n="$RUNS" 'BEGIN {
     printf "outside the runs'"'"' own cycles: %.3f s of %.3f s, %.1f %%, %.2f ms per run\n", w - c, w, 100 * (w - c) / w, 1000 * (w - c) / n }'
+  # The study ends by collecting (verifying every run, the summary, the
+  # database), which --collect repeats on its own: the share without it.
+  awk -v w="$wall" -v c="$cycles" -v k="$collect" -v n="$RUNS" 'BEGIN {
+    printf "  without the collection at the end (--collect above): %.3f s of %.3f s, %.1f %%, %.2f ms per run\n", w - k - c, w - k, 100 * (w - k - c) / (w - k), 1000 * (w - k - c) / n }'
   cycles_cpu=$(awk '/playing cycles \(processor\)/ {print $4}' "$work/engine")
   awk -v u="$user" -v s="$sys" -v c="$cycles_cpu" -v n="$RUNS" 'BEGIN { w = u + s
     printf "in processor seconds: %.3f s of %.3f s (user %.3f, system %.3f) outside the cycles, %.1f %%, %.2f ms per run\n", w - c, w, u, s, 100 * (w - c) / w, 1000 * (w - c) / n }'
