@@ -21,7 +21,6 @@
 #include "study/settings_snapshot.h"
 #include "study/study_plan.h"
 #include "engine/params.h"
-#include "engine/simulation.h"
 
 namespace kivra::study {
 
@@ -109,11 +108,9 @@ struct RunAttempt {
 // A run that is not complete goes on from the checkpoint its folder holds
 // when `from_checkpoint` and the checkpoint is this run's; otherwise the
 // folder is emptied and the run starts from its first cycle (a refused
-// checkpoint is said in the attempt). The run is played in `sim`, which a
-// worker keeps for all its runs: making a simulation afresh for each would
-// cost more than a short run's cycles.
+// checkpoint is said in the attempt).
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
-                           bool from_checkpoint, Simulation& sim);
+                           bool from_checkpoint);
 
 // Writes run.done for the files now in the folder, with their sizes and
 // CRC-32; a file that no run writes, found there meanwhile, fails the run

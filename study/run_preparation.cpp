@@ -71,7 +71,6 @@ void prepare_run_in(Simulation& sim, const Study& study, const RunSetup& setup,
   sim.params = TSimParams();
   sim.run = RunState();
   sim.output = OutputPlace();
-  sim.frontend = &sim.headless;  // an earlier run's frontend is gone
   run.notes.clear();
   run.refusal.reset();
   run.settings_file_refused = false;

@@ -33,7 +33,7 @@ enum class Turn { finished, busy, not_started };
 // One run of the study, unless it is done already or another process is
 // doing it: lock its folder, verify, empty it, run, mark it done.
 Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t index, bool wait,
-                     std::unique_ptr<Simulation>& sim, StudyObserver& observer, RunFinished& finished) {
+                     StudyObserver& observer, RunFinished& finished) {
   using Result = RunFinished::Result;
   finished = RunFinished{};
   finished.run = index;
@@ -72,9 +72,7 @@ Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t
       finished.notes.push_back({StudyNote::Kind::damaged_run_done_again, index, 0, 0, {}, check.problem});
     observer.run_started({index, run.seed});
     // Only a run that never finished goes on from its checkpoint; a damaged one is done again whole.
-    if (!sim) sim = make_simulation();
-    const RunAttempt attempt =
-        run_into_folder(sweep, run, expected, check.state == RunCheck::not_complete, *sim);
+    const RunAttempt attempt = run_into_folder(sweep, run, expected, check.state == RunCheck::not_complete);
     if (attempt.resumed_after)
       finished.notes.push_back({StudyNote::Kind::resumed_from_checkpoint, index, *attempt.resumed_after, 0, {}, ""});
     if (!attempt.checkpoint_refused.empty())
@@ -186,15 +184,14 @@ void run_shard(const StudyContext& sweep, const RunPlan& plan, int jobs, StudyOb
     const std::size_t count = only ? only->size() : mine;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-      std::unique_ptr<Simulation> sim;  // this worker's, made for its first run and kept for the others
       // After a request to stop no run starts; the runs under way go on, or write their checkpoints and stop.
       for (std::size_t k; !sweep.stop->requested() && (k = next++) < count;) {
         const std::size_t index = only ? (*only)[k] : shard_index + k * shard_count;
         RunFinished finished;
-        Turn turn = run_unless_done(sweep, plan, index, false, sim, observer, finished);
+        Turn turn = run_unless_done(sweep, plan, index, false, observer, finished);
         if (turn == Turn::busy && wait) {
           observer.waiting({index, sweep.out / run_folder_name(index) / kRunLockFile, ""});
-          turn = run_unless_done(sweep, plan, index, true, sim, observer, finished);
+          turn = run_unless_done(sweep, plan, index, true, observer, finished);
         }
         if (turn == Turn::busy) {
           std::lock_guard<std::mutex> lock(mutex);
