@@ -11,6 +11,9 @@
 #   settings file) with one job: its wall time and peak memory; the same runs
 #   played by kivra-study-runs in one process, each step timed apart, for the
 #   time of the runs' own cycles; the rest is the study's time outside them.
+#   The same share is given in processor seconds (the study's user + system
+#   time against the cycles' processor time), which the load of other
+#   programs on a shared machine disturbs less than the wall time.
 #   The summary collection (kivra-batch --collect) is timed apart, and the
 #   system calls of a tenth of the study are counted (strace -f -c -w).
 # scaling: sweeps of 40 runs of 1000 cycles of the default world with --jobs 1
@@ -20,7 +23,10 @@ set -eu
 BUILD=$(realpath "$1")
 MODE=${2:-overhead}
 BATCH=$BUILD/app/batch/kivra-batch
-RUNS_PROGRAM=$BUILD/bench/kivra-study-runs
+# The engine's part may be timed by another build's program (RUNS_PROGRAM),
+# when the build measured is older than its processor timing and the two
+# builds play the same cycles.
+RUNS_PROGRAM=${RUNS_PROGRAM:-$BUILD/bench/kivra-study-runs}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 : > "$work/default.ini"
@@ -43,16 +49,23 @@ case "$MODE" in
 overhead)
   RUNS=${3:-10000}
   sweep=(--settings "$work/default.ini" --replicates "$RUNS" --seed 100 --cycles 50 --jobs 1)
-  /usr/bin/time -f "%e %M" -o "$work/time" "$BATCH" "${sweep[@]}" --out "$work/study" > /dev/null 2>&1
-  read -r wall peak_kb < "$work/time"
+  /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$BATCH" "${sweep[@]}" --out "$work/study" > /dev/null 2>&1
+  read -r wall peak_kb user sys < "$work/time"
   echo "kivra-batch, $RUNS runs of 50 cycles, one job: $wall s, peak memory $((peak_kb / 1024)) MiB"
   collect=$(seconds_of "$BATCH" --collect "$work/study")
   echo "kivra-batch --collect of those runs: $collect s"
   "$RUNS_PROGRAM" "$RUNS" 50 100 > "$work/engine"
   sed 's/^/  engine: /' "$work/engine"
-  cycles=$(awk '/playing cycles/ {print $3}' "$work/engine")
+  cycles=$(awk '/^playing cycles / && $3 != "(processor)" {print $3}' "$work/engine")
   awk -v w="$wall" -v c="$cycles" -v n="$RUNS" 'BEGIN {
     printf "outside the runs'"'"' own cycles: %.3f s of %.3f s, %.1f %%, %.2f ms per run\n", w - c, w, 100 * (w - c) / w, 1000 * (w - c) / n }'
+  # The study ends by collecting (verifying every run, the summary, the
+  # database), which --collect repeats on its own: the share without it.
+  awk -v w="$wall" -v c="$cycles" -v k="$collect" -v n="$RUNS" 'BEGIN {
+    printf "  without the collection at the end (--collect above): %.3f s of %.3f s, %.1f %%, %.2f ms per run\n", w - k - c, w - k, 100 * (w - k - c) / (w - k), 1000 * (w - k - c) / n }'
+  cycles_cpu=$(awk '/playing cycles \(processor\)/ {print $4}' "$work/engine")
+  awk -v u="$user" -v s="$sys" -v c="$cycles_cpu" -v n="$RUNS" 'BEGIN { w = u + s
+    printf "in processor seconds: %.3f s of %.3f s (user %.3f, system %.3f) outside the cycles, %.1f %%, %.2f ms per run\n", w - c, w, u, s, 100 * (w - c) / w, 1000 * (w - c) / n }'
   tenth=$((RUNS / 10))
   strace -f -c -w -o "$work/strace" "$BATCH" --settings "$work/default.ini" --replicates "$tenth" --seed 100 \
     --cycles 50 --jobs 1 --out "$work/traced" > /dev/null 2>&1

@@ -8,9 +8,13 @@
 //
 // Prints the seconds spent making simulations, applying the settings,
 // starting the runs (the reset of the state and the first population) and
-// playing their cycles, summed over the runs, and the size of one run's
+// playing their cycles, summed over the runs; the processor seconds of the
+// cycles too, which other programs' load on the machine disturbs less than
+// the wall time; and the size of one run's
 // simulation state (allocated once by make_simulation; a run allocates
 // nothing more), which each concurrent run of a study holds.
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,6 +36,12 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double processor_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +53,7 @@ int main(int argc, char** argv) {
   const int cycles = std::atoi(argv[2]);
   const long first_seed = std::atol(argv[3]);
   Clock::duration making{}, applying{}, starting{}, playing{};
+  double playing_processor = 0;
   long cycles_played = 0;
   for (long r = 0; r < runs; ++r) {
     auto t0 = Clock::now();
@@ -63,11 +74,13 @@ int main(int argc, char** argv) {
     kivra::start_run(*sim);
     kivra::create_first_population(*sim);
     auto t3 = Clock::now();
+    const double p3 = processor_seconds();
     for (int k = 1; k <= sim->params.n_cycles; ++k) {
       sim->cycle = k;
       ++cycles_played;
       if (kivra::play_cycle(*sim) != kivra::CycleEnd::go_on) break;
     }
+    playing_processor += processor_seconds() - p3;
     auto t4 = Clock::now();
     making += t1 - t0;
     applying += t2 - t1;
@@ -79,6 +92,7 @@ int main(int argc, char** argv) {
   std::printf("applying settings    %9.3f s\n", seconds(applying));
   std::printf("starting runs        %9.3f s\n", seconds(starting));
   std::printf("playing cycles       %9.3f s\n", seconds(playing));
+  std::printf("playing cycles (processor) %9.3f s\n", playing_processor);
   std::printf("simulation state     %9.2f MiB\n", static_cast<double>(sizeof(kivra::Simulation)) / (1 << 20));
   return 0;
 }

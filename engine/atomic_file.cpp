@@ -39,7 +39,7 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path path) : path_(std::move(path)) {
+AtomicFile::AtomicFile(fs::path path, Durability durability) : path_(std::move(path)), durability_(durability) {
   std::string temporary;
   fd_ = create_unpredictable_file(path_.string(), temporary);
   temporary_ = temporary;
@@ -72,7 +72,7 @@ bool AtomicFile::flush() {
 std::string AtomicFile::commit() {
   // The message names the file the user asked for; the temporary one is gone.
   if (fd_ < 0) return path_.string() + ": " + reason(error_ ? error_ : EIO);
-  bool ok = flush() && ::fsync(fd_) == 0;
+  bool ok = flush() && (durability_ == Durability::later || ::fsync(fd_) == 0);
   if (!ok && !error_) error_ = errno;
   const int fd = fd_;
   fd_ = -1;
@@ -88,12 +88,12 @@ std::string AtomicFile::commit() {
     ::unlink(temporary_.c_str());
     return path_.string() + ": " + reason(error_);
   }
-  sync_folder(parent_of(path_));
+  if (durability_ == Durability::now) sync_folder(parent_of(path_));
   return "";
 }
 
-std::string write_file_atomically(const fs::path& path, const std::string& text) {
-  AtomicFile file(path);
+std::string write_file_atomically(const fs::path& path, const std::string& text, Durability durability) {
+  AtomicFile file(path, durability);
   file.add(text);
   return file.commit();
 }

@@ -10,16 +10,25 @@
 
 namespace kivra {
 
+// How far a file written whole is forced before the call returns.
+enum class Durability {
+  now,    // the file and its folder's entry reach the disk before the call returns
+  later,  // the file takes its place at once, but only a later sync of the caller's
+          // puts it on the disk: a crash before may leave it missing, empty or
+          // zeroed, and the caller must be able to tell
+};
+
 // Writes a file whole: the text goes to a new temporary file beside it, which
-// reaches the disk and then takes the file's place. Returns "" or the file's
-// name and the reason it could not be written.
-std::string write_file_atomically(const std::filesystem::path& path, const std::string& text);
+// reaches the disk (unless `durability` is later) and then takes the file's
+// place. Returns "" or the file's name and the reason it could not be written.
+std::string write_file_atomically(const std::filesystem::path& path, const std::string& text,
+                                  Durability durability = Durability::now);
 
 // The same for a file too large to hold in memory: add() appends text and
 // commit() puts the file in place. Without commit() the temporary file is removed.
 class AtomicFile {
  public:
-  explicit AtomicFile(std::filesystem::path path);
+  explicit AtomicFile(std::filesystem::path path, Durability durability = Durability::now);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -30,6 +39,7 @@ class AtomicFile {
   bool flush();
   std::filesystem::path path_, temporary_;
   int fd_ = -1;
+  Durability durability_;
   int error_ = 0;  // the first failure's errno
   std::string buffer_;
 };

@@ -62,7 +62,6 @@ FileRead read_file_in_chunks(const std::filesystem::path& path, const FileReadRu
     if (total > rules.largest) return {FileProblem::too_large, 0};  // it grew while being read
     if (!more) return {};
   }
-  if (rules.to_disk && ::fsync(file.fd()) != 0) return {FileProblem::unreadable, errno};
   return {};
 }
 

@@ -35,7 +35,6 @@ struct FileRead {
 struct FileReadRules {
   bool follow_link = false;  // true only for a file the user may keep behind a link of their own
   std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-  bool to_disk = false;      // forced to the disk once read whole (fsync)
 };
 
 // A regular file opened for reading, closed with the object.

@@ -62,9 +62,9 @@ bool is_missing(const std::string& read_error) { return read_error == "there is 
 
 FileSum sum_of_text(const std::string& text) { return {text.size(), extend_crc32(0, text.data(), text.size())}; }
 
-std::string sum_of_file(const fs::path& path, FileSum& sum, bool to_disk) {
+std::string sum_of_file(const fs::path& path, FileSum& sum) {
   sum = {};
-  return reason(read_file_in_chunks(path, {.to_disk = to_disk}, [&](const char* data, std::size_t n) {
+  return reason(read_file_in_chunks(path, {}, [&](const char* data, std::size_t n) {
     sum.crc = extend_crc32(sum.crc, data, n);
     sum.size += n;
     return true;

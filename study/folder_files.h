@@ -36,9 +36,8 @@ struct FileSum {
   uint32_t crc = 0;
 };
 FileSum sum_of_text(const std::string& text);
-// Reads the file, never through a symbolic link; with `to_disk` it is also
-// forced to the disk. Returns "" or the reason.
-std::string sum_of_file(const std::filesystem::path& path, FileSum& sum, bool to_disk);
+// Reads the file, never through a symbolic link. Returns "" or the reason.
+std::string sum_of_file(const std::filesystem::path& path, FileSum& sum);
 
 
 // An exclusive lock on a lock file (created when missing, never through a

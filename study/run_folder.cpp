@@ -253,7 +253,8 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
   return attempt;
 }
 
-std::string mark_run_done(const fs::path& run_dir, const ExpectedRun& run, const std::string& image_name) {
+std::string mark_run_done(const fs::path& run_dir, const ExpectedRun& run, const std::string& image_name,
+                          DurableBatches& durable) {
   std::vector<Entry> entries;
   if (std::string why = list_folder(run_dir, entries); !why.empty()) return why;
   std::string record = std::string(kDoneFirstLine) + "\n" + kDoneFormat + "\n";
@@ -266,21 +267,25 @@ std::string mark_run_done(const fs::path& run_dir, const ExpectedRun& run, const
     if (!e.regular || !run_writes_name(e.name, image_name))
       return run_dir.string() + " holds " + e.name + ", which the run did not write";
     FileSum sum;
-    if (std::string why = sum_of_file(file, sum, /*to_disk=*/true); !why.empty()) return file.string() + ": " + why;
     if (e.name == kRunSummaryName) {
+      // Read once, for its sum and its check.
       std::string text;
       if (std::string why = read_plain_file(file, text, kLargestRecord); !why.empty())
         return file.string() + ": " + why;
       if (std::string why = summary_problem(text, run.seed, nullptr); !why.empty())
         return run_dir.string() + "/" + why;
+      sum = sum_of_text(text);
       has_summary = true;
+    } else if (std::string why = sum_of_file(file, sum); !why.empty()) {
+      return file.string() + ": " + why;
     }
     record += "file\t" + e.name + "\t" + std::to_string(sum.size) + "\t" + hex8(sum.crc) + "\n";
   }
   if (!has_summary) return run_dir.string() + ": the run wrote no " + kRunSummaryName;
   record += "end\n";
-  sync_folder(run_dir);
-  if (std::string why = write_file_atomically(run_dir / kRunDoneFile, record); !why.empty()) return why;
+  if (std::string why = write_file_atomically(run_dir / kRunDoneFile, record, Durability::later); !why.empty())
+    return why;
+  durable.run_done();
   ::unlink((run_dir / kCheckpointFileName).c_str());
   return "";
 }
@@ -364,7 +369,7 @@ RunCheck verify_run(const fs::path& run_dir, const ExpectedRun& expected, std::s
       why = read_plain_file(file, text, kLargestRecord);
       sum = sum_of_text(text);
     } else {
-      why = sum_of_file(file, sum, /*to_disk=*/false);
+      why = sum_of_file(file, sum);
     }
     if (!why.empty()) return damaged(file.string() + (is_missing(why) ? " is missing" : ": " + why));
     if (sum.size != l.sum.size)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "study/durable_batches.h"
 #include "study/study.h"
 #include "study/folder_files.h"
 #include "study/run_numbering.h"
@@ -40,6 +41,8 @@ struct StudyContext {
   // Told a few times a second at most, from the run's own thread, the cycle
   // a run has reached; null: not told.
   std::function<void(std::size_t run, int32_t cycle)> cycle_reached;
+  // Where runs marked done are made durable, a batch at a time.
+  DurableBatches* durable = nullptr;
 };
 
 // What a run's folder must hold to be the run the plan gives.
@@ -109,13 +112,16 @@ struct RunAttempt {
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
                            bool from_checkpoint);
 
-// Writes run.done for the files now in the folder, each forced to the disk;
-// a file that no run writes, found there meanwhile, fails the run instead.
+// Writes run.done for the files now in the folder, with their sizes and
+// CRC-32; a file that no run writes, found there meanwhile, fails the run
+// instead. Neither the files nor run.done are forced to the disk here: the
+// run joins `durable`'s batch, and until that is synced a crash may damage
+// it, which verify_run finds.
 // The run's checkpoint is not listed, and is removed once run.done is there:
 // a done run has nothing to go on with, and thousands of runs would keep
 // megabytes each for nothing.
 std::string mark_run_done(const std::filesystem::path& run_dir, const ExpectedRun& run,
-                          const std::string& image_name);
+                          const std::string& image_name, DurableBatches& durable);
 
 struct RunCheck {
   enum State { done, not_complete, damaged } state;

@@ -83,7 +83,8 @@ Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t
       finished.checkpoint_cycle = attempt.checkpoint_cycle;
       return Turn::finished;
     }
-    if (std::string failed = mark_run_done(dir, expected, image_name_of(sweep.study)); !failed.empty())
+    if (std::string failed = mark_run_done(dir, expected, image_name_of(sweep.study), *sweep.durable);
+        !failed.empty())
       return fail(RunFinished::Stage::marking_done, failed);
     finished.result = Result::done;
     return Turn::finished;
@@ -380,9 +381,11 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
   }
   const StudyPlan planned = plan_of(study, first_seed, setup.decimal_separator, settings.text(), image_name_of(study));
   const RunPlan plan = runs_of(planned);
+  DurableBatches durable(setup.out, {});
   const StudyContext sweep{study,     setup.decimal_separator, &stop, settings.source(), settings.text(),
                            setup.out, earlier_version,
-                           [&observer](std::size_t run, int32_t cycle) { observer.cycle_reached({run, cycle}); }};
+                           [&observer](std::size_t run, int32_t cycle) { observer.cycle_reached({run, cycle}); },
+                           &durable};
   const std::string plan_record = plan_text(planned);
   // The plan this one extends, when the folder records the same study with a
   // smaller N of the same Sobol or sensitivity design: its runs keep their
@@ -452,6 +455,12 @@ StudyOutcome run_study_or_throw(const StudyRunSetup& setup, StudyObserver& obser
     run_rounds(sweep, planned, plan, jobs, observer, outcome);
   else
     run_shard(sweep, plan, jobs, observer, outcome);
+  // However the runs ended, those marked done reach the disk before the study says so.
+  if (std::string unsynced = durable.finish(); !unsynced.empty()) {
+    outcome.result = StudyOutcome::Result::failed;
+    outcome.failure = unsynced;
+    return outcome;
+  }
   if (!outcome.failure.empty()) {
     outcome.result = StudyOutcome::Result::failed;
     return outcome;

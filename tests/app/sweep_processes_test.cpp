@@ -4,6 +4,7 @@
 // twice nor in half.
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <regex>
@@ -133,6 +134,73 @@ TEST_F(SweepProcesses, KilledAtAnyMomentARestartedSweepEndsAsOneUninterruptedSwe
     EXPECT_TRUE(tree_of(out) == reference) << "byte for byte the uninterrupted sweep, no temporary file left";
   }
   EXPECT_GE(killed_running, trials) << "most kills caught the sweep part-way";
+}
+
+// The machine fails while a sweep goes on: the disk comes back without what
+// was not yet synced. A run's files and run.done reach the disk with their
+// batch of runs, so the disk may hold, for the runs of the last batch, a
+// run.done and tables that are empty. The sweep runs on a file system of its
+// own (ext4 on a loop device, its journal committed every second) that is
+// shut down without writing what is pending, as a power cut leaves it.
+TEST_F(SweepProcesses, AfterTheMachineFailedARestartDoesAgainEveryRunItsLastBatchLost) {
+  write_file(settings_, small_run_settings(300, "save_details=1\nsave_onecycle=1\ncycletosave=12\n"));
+  const Args sweep = {"--replicates", "400", "--seed", "700"};  // some 3 s on one core
+  ASSERT_EQ(batch(with(sweep, {"--out", path("reference").string()})).code, 0);
+  const auto reference = tree_of(path("reference"));
+
+  const fs::path image = path("disk.img"), disk = path("disk"), out = disk / "study";
+  fs::create_directory(disk);
+  const ChildOutcome child = in_child(
+      [&]() -> std::string {
+        if (std::string why = enter_private_mounts(); !why.empty()) return why;
+        write_file(image, "");
+        fs::resize_file(image, std::size_t{128} << 20);
+        if (run_command({"mkfs.ext4", "-q", image.string()}) != 0) return "mkfs.ext4 failed";
+        if (run_command({"mount", "-o", "loop,commit=1", image.string(), disk.string()}) != 0)
+          return "an ext4 image cannot be mounted here";
+        return "";
+      },
+      [&]() -> std::string {
+        std::string report;
+        {
+          auto p = start(with(sweep, {"--out", out.string()}));
+          for (int i = 0; i < 3000 && !fs::exists(out / "run_0040/run.done") && !p->has_ended(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          // Long enough for the journal to record the runs done so far, not
+          // for their batch to be synced.
+          std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+          if (p->has_ended()) return "the sweep ended before the failure";
+          p->kill(SIGKILL);
+          p->finish();
+        }
+        const int fd = ::open(disk.c_str(), O_RDONLY | O_DIRECTORY);
+        uint32_t without_flushing_the_log = 2;  // EXT4_GOING_FLAGS_NOLOGFLUSH
+        const bool shut = ::ioctl(fd, _IOR('X', 125, uint32_t), &without_flushing_the_log) == 0;  // FS_IOC_SHUTDOWN
+        ::close(fd);
+        if (!shut) return std::string("the disk cannot be shut down: ") + std::strerror(errno);
+        if (run_command({"umount", disk.string()}) != 0 ||
+            run_command({"mount", "-o", "loop", image.string(), disk.string()}) != 0)
+          return "the disk could not be mounted again";
+        int lost = 0;  // runs whose run.done came back empty
+        for (const auto& e : fs::directory_iterator(out))
+          if (fs::exists(e.path() / "run.done") && fs::file_size(e.path() / "run.done") == 0) ++lost;
+        report += "run.done lost:" + std::string(lost > 0 ? "some" : "none") + "|";
+        const Outcome collected = batch({"--collect", out.string()});
+        report += "collected:" + std::to_string(collected.code) + "|";
+        std::smatch m;
+        if (std::regex_search(collected.out, m, std::regex("collected ([0-9]+) of")) && std::stoi(m[1]) > 0)
+          report += "a run of the lost batch was taken: " + collected.out;
+        const Outcome restart = batch(with(sweep, {"--out", out.string()}));
+        report += "restart:" + std::to_string(restart.code) + "|";
+        int again = 0;
+        for (std::size_t at = 0; (at = restart.err.find("is done again", at)) != std::string::npos; ++at) ++again;
+        if (again < lost)
+          report += "only " + std::to_string(again) + " of " + std::to_string(lost) + " damaged runs done again|";
+        if (!(tree_of(out) == reference)) report += "the folder is not the uninterrupted sweep's";
+        return report;
+      });
+  if (!child.ran) GTEST_SKIP() << child.text;
+  EXPECT_EQ(child.text, "run.done lost:some|collected:1|restart:0|");
 }
 
 TEST_F(SweepProcesses, SingleRunsAppendWholeLinesThatNeverStartInTheMiddleOfAnother) {

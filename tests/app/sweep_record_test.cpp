@@ -37,7 +37,7 @@ void record_again(const fs::path& run_dir) {
   for (const std::string& name : names) {
     if (name == "run.done" || name == "run.lock") continue;
     study::FileSum sum;
-    study::sum_of_file(run_dir / name, sum, false);
+    study::sum_of_file(run_dir / name, sum);
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", sum.crc);
     record += "file\t" + name + "\t" + std::to_string(sum.size) + "\t" + crc + "\n";

@@ -42,7 +42,6 @@ TEST_F(FileReading, ReadsOnlyRegularFilesAndSaysWhatElseItFound) {
       {"fifo", {}, FileProblem::not_regular, ""},
       {"plain", {.largest = 8}, FileProblem::none, "one\ntwo\n"},
       {"plain", {.largest = 7}, FileProblem::too_large, ""},  // known from its size before a byte is read
-      {"plain", {.to_disk = true}, FileProblem::none, "one\ntwo\n"},
   };
   for (const Case& c : cases) {
     std::string text = "left over";
