@@ -306,9 +306,11 @@ namespace {
 
 // The metanorms step of a non-punisher whose onlookers are all other agents,
 // each met once; for_each_slot(visit) visits their slots in the order of
-// neighbourhood().
+// neighbourhood(). The draws come from `generator`, the simulation's generator or
+// a caller's copy of it.
 template <class ForEachSlot>
-void metanorms_step_once_each(Simulation& sim, int non_punisher, const Enforcement& e, ForEachSlot&& for_each_slot) {
+void metanorms_step_once_each(Simulation& sim, RandomSource& generator, int non_punisher, const Enforcement& e,
+                              ForEachSlot&& for_each_slot) {
   // Every onlooker is another agent, met once, so the payments of different
   // agents need no order among them: each onlooker pays its enforcement cost
   // as it decides, and the non-punisher's wealth, kept aside meanwhile, pays
@@ -318,7 +320,7 @@ void metanorms_step_once_each(Simulation& sim, int non_punisher, const Enforceme
   // added as floats, as add_to_wealth says why. The generator works on a
   // copy, which stays in a register through the loop.
   float wealth = sim.agents[non_punisher].wealth;
-  RandomSource rng = sim.rng;
+  RandomSource rng = generator;
   auto decide = [&](TAgent& onlooker, uint64_t bound) {
     const int hit = rng.draw_below(bound) ? 1 : 0;
     onlooker.wealth -= e.enforcement[hit];
@@ -334,7 +336,7 @@ void metanorms_step_once_each(Simulation& sim, int non_punisher, const Enforceme
   } else {
     for_each_slot([&](int o) { decide(sim.agents[o], punishment_bound(sim, non_punisher, o)); });
   }
-  sim.rng = rng;
+  generator = rng;
   sim.agents[non_punisher].wealth = wealth;
 }
 
@@ -346,7 +348,7 @@ void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
       if (punishes(sim, non_punisher, onlookers[k])) punish(sim, non_punisher, onlookers[k]);
     return;
   }
-  metanorms_step_once_each(sim, non_punisher, e,
+  metanorms_step_once_each(sim, sim.rng, non_punisher, e,
                            [&](auto&& visit) { for_each_onlooker(sim, sim.agents[non_punisher], visit); });
 }
 
@@ -357,23 +359,31 @@ void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
 // stands at a known place in the defector's square, so its cell and its
 // onlookers follow from the bit it was found at, not from its slot's position
 // and the world's edges.
+//
+// Every draw of the defection, the defector's onlookers' and the metanorms
+// steps', comes from one copy of the generator that stays in a register: each
+// draw depends on the one before, and a generator kept in the simulation
+// would put a store and a load into that chain at every onlooker of the
+// defector and at every step's start and end.
 template <int R>
 void apply_norms_inside(Simulation& sim, int defector, const int32_t* centre, const Enforcement& e) {
   const OccupiedRegion<R> region(centre);
   const bool metanorms = sim.params.metanorms;
+  RandomSource rng = sim.rng;
   for (uint64_t bits = region.square(2 * R, 2 * R); bits != 0; bits &= bits - 1) {
     const int b = std::countr_zero(bits);
     const int o = centre[kSquareOffsets<R>[b]];
-    if (punishes(sim, defector, o)) {
+    if (rng.draw_below(punishment_bound(sim, defector, o))) {
       punish(sim, defector, o);
     } else if (metanorms) {
       const int32_t* at = centre + kSquareOffsets<R>[b];
-      metanorms_step_once_each(sim, o, e, [&](auto&& visit) {
+      metanorms_step_once_each(sim, rng, o, e, [&](auto&& visit) {
         for (uint64_t around = region.onlooker_square(b); around != 0; around &= around - 1)
           visit(at[kSquareOffsets<R>[std::countr_zero(around)]]);
       });
     }
   }
+  sim.rng = rng;
 }
 
 // Whether the defector stands at least 2r cells from every edge, so that
