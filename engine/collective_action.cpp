@@ -121,6 +121,49 @@ void for_each_onlooker_inside(const int32_t* centre, Visit&& visit) {
     visit(centre[kSquareOffsets<R>[std::countr_zero(bits)]]);
 }
 
+// Which cells of the square of radius 2R around a defector's cell hold an
+// agent, worked out once for the defection: every onlooker stands within R of
+// the defector, so the square of radius R around each onlooker, which its
+// metanorms step needs, lies within this one and is cut out of it with a few
+// shifts rather than read from the grid again, step after step. The defector
+// must stand at least 2R cells from every edge. Column i of the region is
+// x + 2R - i, and bit j of it the row y + 2R - j, in the order of
+// neighbourhood() as in occupied_square.
+template <int R>
+class OccupiedRegion {
+ public:
+  static constexpr int kSide = 4 * R + 1;
+  static constexpr int kSquareSide = 2 * R + 1;
+
+  explicit OccupiedRegion(const int32_t* centre) {
+    for (int i = 0; i < kSide; ++i) {
+      // Four rows at a time downwards from the top of the column; the reads
+      // below the region's lowest row reach at most two rows below row 0 of
+      // the column, which lie in the grid's previous column, and are masked.
+      const int32_t* top = centre + (2 * R - i) * kColumn + 2 * R;
+      unsigned bits = 0;
+      for (int k = 0; k < kSide; k += 4) bits |= occupied_four_down(top - k) << k;
+      columns_[i] = bits & ((1u << kSide) - 1);
+    }
+  }
+
+  // occupied_square<R> of the cell in column i and row j of the region
+  // (i, j in R..3R).
+  uint64_t square(int i, int j) const {
+    constexpr unsigned kMask = (1u << kSquareSide) - 1;
+    uint64_t bits = 0;
+    for (int c = 0; c < kSquareSide; ++c)
+      bits |= uint64_t{(columns_[i - R + c] >> (j - R)) & kMask} << (c * kSquareSide);
+    return bits & ~(uint64_t{1} << (R * kSquareSide + R));
+  }
+
+  // The square of the onlooker at bit b of the defector's square.
+  uint64_t onlooker_square(int b) const { return square(R + b / kSquareSide, R + b % kSquareSide); }
+
+ private:
+  unsigned columns_[kSide];
+};
+
 // The same square on a torus, where its columns and rows may wrap: the
 // wrapped column of each x + R .. x - R and row of each y + R .. y - R,
 // centre at index R, every cell kept (a narrow torus lists some twice).
@@ -261,14 +304,13 @@ void play_collective_action(Simulation& sim, int a) {
 
 namespace {
 
-void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
-  if (e.may_repeat) {
-    int32_t onlookers[kOnlookerRoom];
-    const int n = gather_onlookers(sim, sim.agents[non_punisher], onlookers);
-    for (int k = 0; k < n; ++k)
-      if (punishes(sim, non_punisher, onlookers[k])) punish(sim, non_punisher, onlookers[k]);
-    return;
-  }
+// The metanorms step of a non-punisher whose onlookers are all other agents,
+// each met once; for_each_slot(visit) visits their slots in the order of
+// neighbourhood(). The draws come from `generator`, the simulation's generator or
+// a caller's copy of it.
+template <class ForEachSlot>
+void metanorms_step_once_each(Simulation& sim, RandomSource& generator, int non_punisher, const Enforcement& e,
+                              ForEachSlot&& for_each_slot) {
   // Every onlooker is another agent, met once, so the payments of different
   // agents need no order among them: each onlooker pays its enforcement cost
   // as it decides, and the non-punisher's wealth, kept aside meanwhile, pays
@@ -278,7 +320,7 @@ void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
   // added as floats, as add_to_wealth says why. The generator works on a
   // copy, which stays in a register through the loop.
   float wealth = sim.agents[non_punisher].wealth;
-  RandomSource rng = sim.rng;
+  RandomSource rng = generator;
   auto decide = [&](TAgent& onlooker, uint64_t bound) {
     const int hit = rng.draw_below(bound) ? 1 : 0;
     onlooker.wealth -= e.enforcement[hit];
@@ -287,16 +329,68 @@ void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
   // Without kinship every onlooker's score is its vengefulness towards
   // strangers, and the loop needs nothing else.
   if (!sim.params.recognize_rel) {
-    for_each_onlooker(sim, sim.agents[non_punisher], [&](int o) {
+    for_each_slot([&](int o) {
       TAgent& onlooker = sim.agents[o];
       decide(onlooker, kPunishmentBounds.doubled[trait_count(onlooker, veng_str)]);
     });
   } else {
-    for_each_onlooker(sim, sim.agents[non_punisher],
-                      [&](int o) { decide(sim.agents[o], punishment_bound(sim, non_punisher, o)); });
+    for_each_slot([&](int o) { decide(sim.agents[o], punishment_bound(sim, non_punisher, o)); });
+  }
+  generator = rng;
+  sim.agents[non_punisher].wealth = wealth;
+}
+
+void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
+  if (e.may_repeat) {
+    int32_t onlookers[kOnlookerRoom];
+    const int n = gather_onlookers(sim, sim.agents[non_punisher], onlookers);
+    for (int k = 0; k < n; ++k)
+      if (punishes(sim, non_punisher, onlookers[k])) punish(sim, non_punisher, onlookers[k]);
+    return;
+  }
+  metanorms_step_once_each(sim, sim.rng, non_punisher, e,
+                           [&](auto&& visit) { for_each_onlooker(sim, sim.agents[non_punisher], visit); });
+}
+
+// The norms of a defection at `centre`, a cell at least 2R cells from every
+// edge, with onlookers that cannot repeat: the same decisions in the same
+// order as the general form below, with what every metanorms step asks of the
+// grid and the options settled once for the defection. Each non-punisher
+// stands at a known place in the defector's square, so its cell and its
+// onlookers follow from the bit it was found at, not from its slot's position
+// and the world's edges.
+//
+// Every draw of the defection, the defector's onlookers' and the metanorms
+// steps', comes from one copy of the generator that stays in a register: each
+// draw depends on the one before, and a generator kept in the simulation
+// would put a store and a load into that chain at every onlooker of the
+// defector and at every step's start and end.
+template <int R>
+void apply_norms_inside(Simulation& sim, int defector, const int32_t* centre, const Enforcement& e) {
+  const OccupiedRegion<R> region(centre);
+  const bool metanorms = sim.params.metanorms;
+  RandomSource rng = sim.rng;
+  for (uint64_t bits = region.square(2 * R, 2 * R); bits != 0; bits &= bits - 1) {
+    const int b = std::countr_zero(bits);
+    const int o = centre[kSquareOffsets<R>[b]];
+    if (rng.draw_below(punishment_bound(sim, defector, o))) {
+      punish(sim, defector, o);
+    } else if (metanorms) {
+      const int32_t* at = centre + kSquareOffsets<R>[b];
+      metanorms_step_once_each(sim, rng, o, e, [&](auto&& visit) {
+        for (uint64_t around = region.onlooker_square(b); around != 0; around &= around - 1)
+          visit(at[kSquareOffsets<R>[std::countr_zero(around)]]);
+      });
+    }
   }
   sim.rng = rng;
-  sim.agents[non_punisher].wealth = wealth;
+}
+
+// Whether the defector stands at least 2r cells from every edge, so that
+// apply_norms_inside<r> may play its norms.
+bool deep_inside(const TSimParams& p, const TAgent& defector) {
+  const int r2 = 2 * p.v_vr, x = defector.x, y = defector.y;
+  return x - r2 >= 1 && x + r2 <= p.w_width && y - r2 >= 1 && y + r2 <= p.w_height;
 }
 
 }  // namespace
@@ -305,6 +399,16 @@ void metanorms_step(Simulation& sim, int non_punisher, const Enforcement& e) {
 // apart from the decisions'.
 [[gnu::noinline]] void apply_norms(Simulation& sim, int defector) {
   const Enforcement e(sim.params);
+  const TSimParams& p = sim.params;
+  if (!e.may_repeat && p.v_vr >= 1 && p.v_vr <= 3 && deep_inside(p, sim.agents[defector])) {
+    const TAgent& d = sim.agents[defector];
+    const int32_t* centre = &sim.world[0][0] + d.x * kColumn + d.y;
+    switch (p.v_vr) {
+      case 1: return apply_norms_inside<1>(sim, defector, centre, e);
+      case 2: return apply_norms_inside<2>(sim, defector, centre, e);
+      case 3: return apply_norms_inside<3>(sim, defector, centre, e);
+    }
+  }
   const bool metanorms = sim.params.metanorms;
   // The grid does not change while the norms are applied, so the onlookers
   // can be visited as they are found, whatever the metanorms steps between.

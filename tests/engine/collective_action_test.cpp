@@ -288,7 +288,10 @@ TEST(Norms, PunishAsTheRulesReadInEveryRangeOfVisionOnEveryKindOfWorld) {
     int w, h;
     bool flat, recognize_rel;
   } worlds[] = {{12, 11, false, false}, {12, 11, true, false}, {12, 11, false, true}, {6, 5, false, false},
-                {4, 7, true, true}};
+                {4, 7, true, true},
+                // Wide enough that defectors away from the edges have onlookers whose own onlookers
+                // are all inside the world too.
+                {17, 16, false, false}, {17, 16, true, true}};
   for (const World& kind : worlds)
     for (int v_vr = 0; v_vr <= 4; ++v_vr)
       for (int trial = 0; trial < 12; ++trial) {
@@ -318,7 +321,8 @@ TEST(Norms, PunishAsTheRulesReadInEveryRangeOfVisionOnEveryKindOfWorld) {
         crowd(as_written, slots);
         crowd(engine, same_slots);
         if (slots.empty()) continue;
-        const int defector = slots[trial % slots.size()];
+        // Defectors from the first cells to the last, at the edges and away from them.
+        const int defector = slots[trial * slots.size() / 12];
         NormsAsWritten(as_written.sim()).apply_norms(defector);
         apply_norms(engine.sim(), defector);
         const std::string at = std::to_string(kind.w) + " x " + std::to_string(kind.h) + (kind.flat ? " flat" : " torus") +
