@@ -20,6 +20,8 @@
 #include "settings/ini_file.h"
 #include "study/run_preparation.h"
 #include "study/study_estimate.h"
+#include "report/measures.h"
+#include "report/regime_choices.h"
 #include "ui/duration_text.h"
 #include "ui/size_text.h"
 #include "settings/option_keys.h"
@@ -168,6 +170,33 @@ void StudyDialog::build() {
   replicates_ = new QSpinBox(this);
   replicates_->setObjectName("StudyReplicatesBox");
   replicates_->setRange(1, study::kMostReplicates);
+  until_sure_ = new QCheckBox("Replicates &until sure", this);
+  until_sure_->setObjectName("StudyUntilSureBox");
+  until_sure_->setToolTip("Each point runs its replicates in rounds of " +
+                          QString::number(study::kReplicatesPerRound) +
+                          " until the 95 % interval of the outcome is no wider than asked either side, or it has run "
+                          "the most replicates given");
+  until_outcome_ = new QComboBox(this);
+  until_outcome_->setObjectName("StudyUntilOutcomeBox");
+  // The outcomes a run's summary gives, as the report's CSV files name them.
+  for (std::size_t m = 0; m < batch::kMeasureCount; ++m)
+    if (batch::measures()[m].summary_column[0])
+      until_outcome_->addItem(QString::fromStdString(batch::outcome_name(m)) + " (" +
+                                  QString::fromUtf8(batch::measures()[m].title) + ")",
+                              QString::fromStdString(batch::outcome_name(m)));
+  half_width_ = new QLineEdit("0.05", this);
+  half_width_->setObjectName("StudyHalfWidthEdit");
+  half_width_->setToolTip("The half width of the outcome's 95 % interval that is close enough");
+  max_replicates_ = new QSpinBox(this);
+  max_replicates_->setObjectName("StudyMaxReplicatesBox");
+  max_replicates_->setRange(1, study::kMostReplicates);
+  max_replicates_->setValue(50);
+  max_replicates_->setToolTip("The most replicates a point runs; it owns that many runs and seeds from the start");
+  for (QWidget* w : std::initializer_list<QWidget*>{until_outcome_, half_width_, max_replicates_}) w->setEnabled(false);
+  connect(until_sure_, &QCheckBox::toggled, this, [this] { show_runs(); });
+  connect(until_outcome_, &QComboBox::currentIndexChanged, this, [this] { show_runs(); });
+  connect(half_width_, &QLineEdit::textChanged, this, [this] { show_runs(); });
+  connect(max_replicates_, &QSpinBox::valueChanged, this, [this] { show_runs(); });
   first_seed_ = new QSpinBox(this);
   first_seed_->setObjectName("StudySeedBox");
   first_seed_->setRange(-1, static_cast<int>(study::kLargestSeed));
@@ -207,6 +236,16 @@ void StudyDialog::build() {
   numbers_form->addRow(design_label, design_row);
   numbers_form->addRow("", common_seeds_);
   numbers_form->addRow("&Replicates:", replicates_);
+  numbers_form->addRow("", until_sure_);
+  auto* sure_row = new QHBoxLayout;
+  sure_row->addWidget(until_outcome_, 1);
+  sure_row->addWidget(new QLabel("within ±", this));
+  sure_row->addWidget(half_width_);
+  sure_row->addWidget(new QLabel("at most", this));
+  sure_row->addWidget(max_replicates_);
+  auto* sure_label = new QLabel("Sure o&f:", this);
+  sure_label->setBuddy(until_outcome_);
+  numbers_form->addRow(sure_label, sure_row);
   numbers_form->addRow("First s&eed:", first_seed_);
   numbers_form->addRow("C&ycles:", cycles_);
   auto* where_form = new QFormLayout;
@@ -357,6 +396,14 @@ void StudyDialog::show_study(const study::StudyFile& study, const QString& file,
     row->setText(kValues, QString::fromStdString(text));
   }
   replicates_->setValue(study.replicates);
+  until_sure_->setChecked(study.until_sure.has_value());
+  if (study.until_sure) {
+    until_outcome_->setCurrentIndex(
+        std::max(0, until_outcome_->findData(QString::fromStdString(study.until_sure->outcome), Qt::UserRole, Qt::MatchFixedString)));
+    const std::string ci = study::until_ci_text(*study.until_sure);
+    half_width_->setText(QString::fromStdString(ci.substr(ci.find('=') + 1)));
+    max_replicates_->setValue(study.until_sure->max_replicates);
+  }
   first_seed_->setValue(study.first_seed ? static_cast<int>(*study.first_seed) : -1);
   cycles_->setValue(study.cycles ? *study.cycles : -1);
   const QString base_name = file.isEmpty() ? "study" : QFileInfo(file).completeBaseName();
@@ -488,10 +535,27 @@ study::StudyFile StudyDialog::study() const {
              return same_key(set.section, set.key, r.range.key.section.c_str(), r.range.key.key.c_str());
            });
   });
-  st.replicates = replicates_->value();
+  // Replicates until sure take the place of replicates.
+  st.until_sure = until_sure();
+  st.replicates = until_sure_->isChecked() ? 1 : replicates_->value();
   st.first_seed = first_seed_->value() < 0 ? std::nullopt : std::optional<uint32_t>(first_seed_->value());
   st.cycles = cycles_->value() < 0 ? std::nullopt : std::optional<int32_t>(cycles_->value());
   return st;
+}
+
+std::optional<study::UntilSure> StudyDialog::until_sure(std::string* refusal) const {
+  if (!until_sure_->isChecked()) return std::nullopt;
+  study::UntilSure rule;
+  std::string why = study::read_until_ci(
+      s(until_outcome_->currentData().toString() + "=" + half_width_->text().trimmed()), rule);
+  if (why.empty()) why = study::read_max_replicates(std::to_string(max_replicates_->value()), rule);
+  if (refusal) *refusal = why;
+  if (!why.empty()) return std::nullopt;
+  return rule;
+}
+
+QString StudyDialog::runs_text(const study::StudyFile& st) const {
+  return (st.until_sure ? "at most " : "") + QString::number(st.runs());
 }
 
 std::string StudyDialog::range_text_of(const QTreeWidgetItem* row) const {
@@ -511,6 +575,8 @@ QString StudyDialog::problem(bool thorough) const {
                                        : study::read_sweep(k.section, k.key, s(row->text(kValues))).refusal;
     if (!refusal.empty()) return q(k.label) + " (" + q(k.name()) + "): " + QString::fromStdString(refusal);
   }
+  if (std::string why; !until_sure(&why) && !why.empty())
+    return "Replicates until sure: " + QString::fromStdString(why);
   const study::StudyFile st = study();
   if (ranges) {
     if (const study::ParsedDesign d = study::parse_design(study::design_text(st.design)); !d.design)
@@ -523,7 +589,7 @@ QString StudyDialog::problem(bool thorough) const {
     return "The values times the replicates make more than " + QString::number(study::kMostSweptValues) + " runs.";
   if (st.first_seed)
     if (const auto last =
-            study::seed_beyond_range({*st.first_seed, st.replicates, st.common_seeds}, st.runs() / st.replicates))
+            study::seed_beyond_range({*st.first_seed, st.block(), st.common_seeds}, st.runs() / st.block()))
       return "The last run would take the seed " + QString::number(*last) + ", above " +
              QString::number(study::kLargestSeed) + ": choose a smaller first seed.";
   if (!thorough) return {};
@@ -543,7 +609,11 @@ QString StudyDialog::problem(bool thorough) const {
 void StudyDialog::show_runs() {
   if (filling_) return;
   const QString why = problem(false);
-  runs_label_->setText(why.isEmpty() ? QString::number(study().runs()) : "—");
+  runs_label_->setText(why.isEmpty() ? runs_text(study()) : "—");
+  // Until sure, the rule decides the replicates; the box is not used.
+  replicates_->setEnabled(!until_sure_->isChecked());
+  for (QWidget* w : std::initializer_list<QWidget*>{until_outcome_, half_width_, max_replicates_})
+    w->setEnabled(until_sure_->isChecked());
   // An estimate of the study as it was is no estimate of this one.
   if (!estimating()) estimate_label_->clear();
   estimated_bytes_.reset();
@@ -611,8 +681,7 @@ int StudyDialog::cores() const { return cores_->value(); }
 
 void StudyDialog::check_click() {
   const QString why = problem(true);
-  problem_label_->setText(why.isEmpty() ? "Every run of the study can start: " + QString::number(study().runs()) +
-                                              " runs."
+  problem_label_->setText(why.isEmpty() ? "Every run of the study can start: " + runs_text(study()) + " runs."
                                         : why);
 }
 
@@ -648,7 +717,7 @@ void StudyDialog::run_click() {
     problem_label_->setText(why);
     return;
   }
-  problem_label_->setText("Every run of the study can start: " + QString::number(study().runs()) + " runs.");
+  problem_label_->setText("Every run of the study can start: " + runs_text(study()) + " runs.");
   accept();
   emit run_requested();
 }
