@@ -186,6 +186,7 @@ void StudyDialog::build() {
                               QString::fromStdString(batch::outcome_name(m)));
   half_width_ = new QLineEdit("0.05", this);
   half_width_->setObjectName("StudyHalfWidthEdit");
+  half_width_->setMinimumWidth(half_width_->fontMetrics().horizontalAdvance("0.00001") + 16);
   half_width_->setToolTip("The half width of the outcome's 95 % interval that is close enough");
   max_replicates_ = new QSpinBox(this);
   max_replicates_->setObjectName("StudyMaxReplicatesBox");
@@ -648,6 +649,8 @@ void StudyDialog::estimate_click() {
   stop_trial();  // the thread of an earlier trial, ended
   const study::StudyRunSetup setup = run_setup();
   const std::size_t runs = study().runs();
+  // Until sure, the study runs at most its M replicates a point.
+  const QString at_most = study().until_sure ? "at most " : "";
   const int cores = std::min<int>(this->cores(), static_cast<int>(std::max<std::size_t>(1, runs)));
   estimate_label_->setText("timing a trial run…");
   estimated_bytes_.reset();
@@ -656,10 +659,10 @@ void StudyDialog::estimate_click() {
   trial_ended_ = false;
   // The trial runs on a thread of its own; its result comes back to this
   // dialog as a queued call, which is dropped if the dialog is gone.
-  trial_ = std::thread([this, setup, runs, cores, stop = trial_stop_.get()] {
+  trial_ = std::thread([this, setup, runs, at_most, cores, stop = trial_stop_.get()] {
     const study::StudyTrial trial = study::trial_study(setup, *stop);
     const int32_t cycles = study::study_cycles(setup);
-    QMetaObject::invokeMethod(this, [this, trial, runs, cycles, cores] {
+    QMetaObject::invokeMethod(this, [this, trial, runs, at_most, cycles, cores] {
       trial_ended_ = true;
       estimate_->setEnabled(true);
       if (!trial.failure.empty()) {
@@ -667,7 +670,7 @@ void StudyDialog::estimate_click() {
       } else {
         const study::StudyEstimate e = study::estimate_study(trial, runs, cycles, cores);
         const QString time = e.seconds < 1 ? "under 1 s" : "about " + duration_text(static_cast<qint64>(e.seconds * 1000));
-        estimate_label_->setText(time + " for " +
+        estimate_label_->setText(time + " for " + at_most +
                                  QString::number(runs) + (runs == 1 ? " run" : " runs") + " on " +
                                  QString::number(cores) + (cores == 1 ? " core" : " cores") + ", about " +
                                  megabytes_text(e.bytes));

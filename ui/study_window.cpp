@@ -247,14 +247,16 @@ void StudyWindow::measure_run_done(std::size_t run) {
 void StudyWindow::show_disk() {
   // The runs of a study write alike: once some are done, their mean size
   // scaled to all the runs says more than a trial run did.
+  // Until sure, scaled to M replicates a point: the most the study may take.
+  const QString about = until_sure_ ? "at most about " : "about ";
   if (done_measured_ > 0) {
     const double per_run = static_cast<double>(done_bytes_) / static_cast<double>(done_measured_);
-    disk_label_->setText("Disk: about " +
+    disk_label_->setText("Disk: " + about +
                          megabytes_text(static_cast<uint64_t>(std::llround(per_run * static_cast<double>(total_)))) +
                          " (from the " + QString::number(done_measured_) +
                          (done_measured_ == 1 ? " run done)" : " runs done)"));
   } else if (trial_bytes_) {
-    disk_label_->setText("Disk: about " + megabytes_text(*trial_bytes_) + " (estimated from a trial run)");
+    disk_label_->setText("Disk: " + about + megabytes_text(*trial_bytes_) + " (estimated from a trial run)");
   } else {
     disk_label_->setText("Disk: known once a run is done");
   }
