@@ -399,8 +399,12 @@ void StudyDialog::show_study(const study::StudyFile& study, const QString& file,
   replicates_->setValue(study.replicates);
   until_sure_->setChecked(study.until_sure.has_value());
   if (study.until_sure) {
-    until_outcome_->setCurrentIndex(
-        std::max(0, until_outcome_->findData(QString::fromStdString(study.until_sure->outcome), Qt::UserRole, Qt::MatchFixedString)));
+    // An outcome the list does not offer is kept as the file gives it, never
+    // changed for another without a word.
+    const QString outcome = QString::fromStdString(study.until_sure->outcome);
+    if (until_outcome_->findData(outcome, Qt::UserRole, Qt::MatchFixedString) < 0)
+      until_outcome_->addItem(outcome, outcome);
+    until_outcome_->setCurrentIndex(until_outcome_->findData(outcome, Qt::UserRole, Qt::MatchFixedString));
     const std::string ci = study::until_ci_text(*study.until_sure);
     half_width_->setText(QString::fromStdString(ci.substr(ci.find('=') + 1)));
     max_replicates_->setValue(study.until_sure->max_replicates);

@@ -118,6 +118,14 @@ TEST_F(StudyDialogUntilSureTest, TheRuleTakesThePlaceOfReplicatesIsCheckedAndSav
   dialog().replicates_box()->setValue(3);
   EXPECT_EQ(runs(), "18");
   EXPECT_EQ(dialog().study().until_sure, std::nullopt);
+
+  // An outcome a study file takes that the list does not offer stays the file's.
+  const fs::path wealth = dir_ / "wealth.kivrastudy";
+  kivra::testing::write_file(wealth, "[study]\nuntil_ci = std_weal=1.5\nmax_replicates = 5\n");
+  open(wealth);
+  EXPECT_EQ(dialog().until_outcome_box()->currentData().toString(), "std_weal");
+  ASSERT_TRUE(dialog().study().until_sure);
+  EXPECT_EQ(study::until_ci_text(*dialog().study().until_sure), "std_weal=1.5");
 }
 
 // Two points of a 10 x 10 world for 30 cycles, M = 10. With these seeds the
