@@ -299,11 +299,8 @@ bool StudyReader::read_study_key(const IniLine& l) {
     if (std::string bad = read_until_ci(value, rule); !bad.empty()) return refuse(l.number, name, bad);
     until_ci_line_ = l.number;
   } else if (lowered("max_replicates")) {
-    const auto n = count_in<int>(value, kReplicatesPerRound, kMostReplicates, why);
-    if (!n) return refuse(l.number, name, why + " (the replicates run in rounds of " +
-                                              std::to_string(kReplicatesPerRound) + ")");
     UntilSure& rule = study_.until_sure ? *study_.until_sure : study_.until_sure.emplace();
-    rule.max_replicates = *n;
+    if (std::string bad = read_max_replicates(value, rule); !bad.empty()) return refuse(l.number, name, bad);
     max_replicates_line_ = l.number;
   } else if (lowered("pictures")) {
     const auto n = count_in<int>(value, 1, kMostPictures, why);
@@ -602,6 +599,14 @@ std::string embedded_settings_text(const std::vector<StudySetting>& settings) {
   return text;
 }
 
+std::string read_max_replicates(const std::string& text, UntilSure& rule) {
+  std::string why;
+  const auto n = count_in<int>(text, rule.round_size, kMostReplicates, why);
+  if (!n) return why + " (the replicates run in rounds of " + std::to_string(rule.round_size) + ")";
+  rule.max_replicates = *n;
+  return "";
+}
+
 RunnableStudy runnable_study(const StudyFile& study, const std::filesystem::path& study_file) {
   RunnableStudy r;
   if (study.settings_file) r.settings_file = settings_path(study, study_file);
@@ -614,6 +619,7 @@ RunnableStudy runnable_study(const StudyFile& study, const std::filesystem::path
   for (const StudyRange& range : study.ranges) r.study.ranges.push_back(range.range);
   r.study.common_seeds = study.common_seeds;
   r.study.replicates = study.replicates;
+  r.study.until_sure = study.until_sure;
   r.study.first_seed = study.first_seed;
   r.study.cycles = study.cycles;
   r.study.checkpoint_every = study.checkpoint_every;

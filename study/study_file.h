@@ -146,6 +146,10 @@ struct ReadSweep {
 };
 ReadSweep read_sweep(const std::string& section, const std::string& key, const std::string& values);
 
+// Reads M, the most replicates a point runs until sure, into the rule; "" or
+// why not (a whole number, at least the rule's round size).
+std::string read_max_replicates(const std::string& text, UntilSure& rule);
+
 // Reads a study file's text; `file_name` names it in refusals.
 ReadStudy read_study_text(std::string_view text, const std::string& file_name);
 // Reads the file: only a regular text file of reasonable size.

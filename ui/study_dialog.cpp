@@ -20,6 +20,8 @@
 #include "settings/ini_file.h"
 #include "study/run_preparation.h"
 #include "study/study_estimate.h"
+#include "report/measures.h"
+#include "report/regime_choices.h"
 #include "ui/duration_text.h"
 #include "ui/size_text.h"
 #include "settings/option_keys.h"
@@ -168,6 +170,34 @@ void StudyDialog::build() {
   replicates_ = new QSpinBox(this);
   replicates_->setObjectName("StudyReplicatesBox");
   replicates_->setRange(1, study::kMostReplicates);
+  until_sure_ = new QCheckBox("Replicates &until sure", this);
+  until_sure_->setObjectName("StudyUntilSureBox");
+  until_sure_->setToolTip("Each point runs its replicates in rounds of " +
+                          QString::number(study::kReplicatesPerRound) +
+                          " until the 95 % interval of the outcome is no wider than asked either side, or it has run "
+                          "the most replicates given");
+  until_outcome_ = new QComboBox(this);
+  until_outcome_->setObjectName("StudyUntilOutcomeBox");
+  // The outcomes a run's summary gives, as the report's CSV files name them.
+  for (std::size_t m = 0; m < batch::kMeasureCount; ++m)
+    if (batch::measures()[m].summary_column[0])
+      until_outcome_->addItem(QString::fromStdString(batch::outcome_name(m)) + " (" +
+                                  QString::fromUtf8(batch::measures()[m].title) + ")",
+                              QString::fromStdString(batch::outcome_name(m)));
+  half_width_ = new QLineEdit("0.05", this);
+  half_width_->setObjectName("StudyHalfWidthEdit");
+  half_width_->setMinimumWidth(half_width_->fontMetrics().horizontalAdvance("0.00001") + 16);
+  half_width_->setToolTip("The half width of the outcome's 95 % interval that is close enough");
+  max_replicates_ = new QSpinBox(this);
+  max_replicates_->setObjectName("StudyMaxReplicatesBox");
+  max_replicates_->setRange(1, study::kMostReplicates);
+  max_replicates_->setValue(50);
+  max_replicates_->setToolTip("The most replicates a point runs; it owns that many runs and seeds from the start");
+  for (QWidget* w : std::initializer_list<QWidget*>{until_outcome_, half_width_, max_replicates_}) w->setEnabled(false);
+  connect(until_sure_, &QCheckBox::toggled, this, [this] { show_runs(); });
+  connect(until_outcome_, &QComboBox::currentIndexChanged, this, [this] { show_runs(); });
+  connect(half_width_, &QLineEdit::textChanged, this, [this] { show_runs(); });
+  connect(max_replicates_, &QSpinBox::valueChanged, this, [this] { show_runs(); });
   first_seed_ = new QSpinBox(this);
   first_seed_->setObjectName("StudySeedBox");
   first_seed_->setRange(-1, static_cast<int>(study::kLargestSeed));
@@ -207,6 +237,16 @@ void StudyDialog::build() {
   numbers_form->addRow(design_label, design_row);
   numbers_form->addRow("", common_seeds_);
   numbers_form->addRow("&Replicates:", replicates_);
+  numbers_form->addRow("", until_sure_);
+  auto* sure_row = new QHBoxLayout;
+  sure_row->addWidget(until_outcome_, 1);
+  sure_row->addWidget(new QLabel("within ±", this));
+  sure_row->addWidget(half_width_);
+  sure_row->addWidget(new QLabel("at most", this));
+  sure_row->addWidget(max_replicates_);
+  auto* sure_label = new QLabel("Sure o&f:", this);
+  sure_label->setBuddy(until_outcome_);
+  numbers_form->addRow(sure_label, sure_row);
   numbers_form->addRow("First s&eed:", first_seed_);
   numbers_form->addRow("C&ycles:", cycles_);
   auto* where_form = new QFormLayout;
@@ -357,6 +397,18 @@ void StudyDialog::show_study(const study::StudyFile& study, const QString& file,
     row->setText(kValues, QString::fromStdString(text));
   }
   replicates_->setValue(study.replicates);
+  until_sure_->setChecked(study.until_sure.has_value());
+  if (study.until_sure) {
+    // An outcome the list does not offer is kept as the file gives it, never
+    // changed for another without a word.
+    const QString outcome = QString::fromStdString(study.until_sure->outcome);
+    if (until_outcome_->findData(outcome, Qt::UserRole, Qt::MatchFixedString) < 0)
+      until_outcome_->addItem(outcome, outcome);
+    until_outcome_->setCurrentIndex(until_outcome_->findData(outcome, Qt::UserRole, Qt::MatchFixedString));
+    const std::string ci = study::until_ci_text(*study.until_sure);
+    half_width_->setText(QString::fromStdString(ci.substr(ci.find('=') + 1)));
+    max_replicates_->setValue(study.until_sure->max_replicates);
+  }
   first_seed_->setValue(study.first_seed ? static_cast<int>(*study.first_seed) : -1);
   cycles_->setValue(study.cycles ? *study.cycles : -1);
   const QString base_name = file.isEmpty() ? "study" : QFileInfo(file).completeBaseName();
@@ -488,10 +540,27 @@ study::StudyFile StudyDialog::study() const {
              return same_key(set.section, set.key, r.range.key.section.c_str(), r.range.key.key.c_str());
            });
   });
-  st.replicates = replicates_->value();
+  // Replicates until sure take the place of replicates.
+  st.until_sure = until_sure();
+  st.replicates = until_sure_->isChecked() ? 1 : replicates_->value();
   st.first_seed = first_seed_->value() < 0 ? std::nullopt : std::optional<uint32_t>(first_seed_->value());
   st.cycles = cycles_->value() < 0 ? std::nullopt : std::optional<int32_t>(cycles_->value());
   return st;
+}
+
+std::optional<study::UntilSure> StudyDialog::until_sure(std::string* refusal) const {
+  if (!until_sure_->isChecked()) return std::nullopt;
+  study::UntilSure rule;
+  std::string why = study::read_until_ci(
+      s(until_outcome_->currentData().toString() + "=" + half_width_->text().trimmed()), rule);
+  if (why.empty()) why = study::read_max_replicates(std::to_string(max_replicates_->value()), rule);
+  if (refusal) *refusal = why;
+  if (!why.empty()) return std::nullopt;
+  return rule;
+}
+
+QString StudyDialog::runs_text(const study::StudyFile& st) const {
+  return (st.until_sure ? "at most " : "") + QString::number(st.runs());
 }
 
 std::string StudyDialog::range_text_of(const QTreeWidgetItem* row) const {
@@ -511,6 +580,8 @@ QString StudyDialog::problem(bool thorough) const {
                                        : study::read_sweep(k.section, k.key, s(row->text(kValues))).refusal;
     if (!refusal.empty()) return q(k.label) + " (" + q(k.name()) + "): " + QString::fromStdString(refusal);
   }
+  if (std::string why; !until_sure(&why) && !why.empty())
+    return "Replicates until sure: " + QString::fromStdString(why);
   const study::StudyFile st = study();
   if (ranges) {
     if (const study::ParsedDesign d = study::parse_design(study::design_text(st.design)); !d.design)
@@ -523,7 +594,7 @@ QString StudyDialog::problem(bool thorough) const {
     return "The values times the replicates make more than " + QString::number(study::kMostSweptValues) + " runs.";
   if (st.first_seed)
     if (const auto last =
-            study::seed_beyond_range({*st.first_seed, st.replicates, st.common_seeds}, st.runs() / st.replicates))
+            study::seed_beyond_range({*st.first_seed, st.block(), st.common_seeds}, st.runs() / st.block()))
       return "The last run would take the seed " + QString::number(*last) + ", above " +
              QString::number(study::kLargestSeed) + ": choose a smaller first seed.";
   if (!thorough) return {};
@@ -543,7 +614,11 @@ QString StudyDialog::problem(bool thorough) const {
 void StudyDialog::show_runs() {
   if (filling_) return;
   const QString why = problem(false);
-  runs_label_->setText(why.isEmpty() ? QString::number(study().runs()) : "—");
+  runs_label_->setText(why.isEmpty() ? runs_text(study()) : "—");
+  // Until sure, the rule decides the replicates; the box is not used.
+  replicates_->setEnabled(!until_sure_->isChecked());
+  for (QWidget* w : std::initializer_list<QWidget*>{until_outcome_, half_width_, max_replicates_})
+    w->setEnabled(until_sure_->isChecked());
   // An estimate of the study as it was is no estimate of this one.
   if (!estimating()) estimate_label_->clear();
   estimated_bytes_.reset();
@@ -578,6 +653,8 @@ void StudyDialog::estimate_click() {
   stop_trial();  // the thread of an earlier trial, ended
   const study::StudyRunSetup setup = run_setup();
   const std::size_t runs = study().runs();
+  // Until sure, the study runs at most its M replicates a point.
+  const QString at_most = study().until_sure ? "at most " : "";
   const int cores = std::min<int>(this->cores(), static_cast<int>(std::max<std::size_t>(1, runs)));
   estimate_label_->setText("timing a trial run…");
   estimated_bytes_.reset();
@@ -586,10 +663,10 @@ void StudyDialog::estimate_click() {
   trial_ended_ = false;
   // The trial runs on a thread of its own; its result comes back to this
   // dialog as a queued call, which is dropped if the dialog is gone.
-  trial_ = std::thread([this, setup, runs, cores, stop = trial_stop_.get()] {
+  trial_ = std::thread([this, setup, runs, at_most, cores, stop = trial_stop_.get()] {
     const study::StudyTrial trial = study::trial_study(setup, *stop);
     const int32_t cycles = study::study_cycles(setup);
-    QMetaObject::invokeMethod(this, [this, trial, runs, cycles, cores] {
+    QMetaObject::invokeMethod(this, [this, trial, runs, at_most, cycles, cores] {
       trial_ended_ = true;
       estimate_->setEnabled(true);
       if (!trial.failure.empty()) {
@@ -597,7 +674,7 @@ void StudyDialog::estimate_click() {
       } else {
         const study::StudyEstimate e = study::estimate_study(trial, runs, cycles, cores);
         const QString time = e.seconds < 1 ? "under 1 s" : "about " + duration_text(static_cast<qint64>(e.seconds * 1000));
-        estimate_label_->setText(time + " for " +
+        estimate_label_->setText(time + " for " + at_most +
                                  QString::number(runs) + (runs == 1 ? " run" : " runs") + " on " +
                                  QString::number(cores) + (cores == 1 ? " core" : " cores") + ", about " +
                                  megabytes_text(e.bytes));
@@ -611,8 +688,7 @@ int StudyDialog::cores() const { return cores_->value(); }
 
 void StudyDialog::check_click() {
   const QString why = problem(true);
-  problem_label_->setText(why.isEmpty() ? "Every run of the study can start: " + QString::number(study().runs()) +
-                                              " runs."
+  problem_label_->setText(why.isEmpty() ? "Every run of the study can start: " + runs_text(study()) + " runs."
                                         : why);
 }
 
@@ -648,7 +724,7 @@ void StudyDialog::run_click() {
     problem_label_->setText(why);
     return;
   }
-  problem_label_->setText("Every run of the study can start: " + QString::number(study().runs()) + " runs.");
+  problem_label_->setText("Every run of the study can start: " + runs_text(study()) + " runs.");
   accept();
   emit run_requested();
 }

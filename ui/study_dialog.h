@@ -4,7 +4,9 @@
 // ("0,1" or "2..12 step 2"); or, for a sampled design (latin hypercube,
 // Sobol, sensitivity), the range each ticked setting is drawn over
 // ("2..12", with a tick for a logarithmic scale); common seeds; the
-// replicates, the first seed and the cycles; the number of runs they make;
+// replicates, or replicates until sure (an outcome, the half width of its
+// interval and the most replicates a point runs); the first seed and the
+// cycles; the number of runs they make (at most, until sure);
 // the folder of the study and the cores to use.
 // Values are read as a study file reads them, and checked as the options
 // dialog checks them: a value, or a combination of values, that no run could
@@ -90,6 +92,12 @@ class StudyDialog : public QDialog {
   QComboBox* design_box() const { return design_; }
   QSpinBox* sample_size_box() const { return sample_size_; }
   QCheckBox* common_seeds_box() const { return common_seeds_; }
+  // Replicates until sure: the tick, the outcome (its data the run summary's
+  // column), the half width asked and the most replicates M.
+  QCheckBox* until_sure_box() const { return until_sure_; }
+  QComboBox* until_outcome_box() const { return until_outcome_; }
+  QLineEdit* half_width_edit() const { return half_width_; }
+  QSpinBox* max_replicates_box() const { return max_replicates_; }
   // Whether the dialog shows a sampled design (ranges) rather than a grid (lists).
   bool sampled() const;
   QLabel* estimate_label() const { return estimate_label_; }
@@ -106,6 +114,10 @@ class StudyDialog : public QDialog {
   // The design chosen: the Values column takes lists or ranges.
   void design_chosen();
   study::Design design() const;
+  // The rule the until-sure widgets give, or why they give none.
+  std::optional<study::UntilSure> until_sure(std::string* refusal = nullptr) const;
+  // "18", or "at most 40" for replicates until sure.
+  QString runs_text(const study::StudyFile& st) const;
   // A ticked row's range as a study reads it ("pd.DC=log:2..12").
   std::string range_text_of(const QTreeWidgetItem* row) const;
   void show_runs();
@@ -127,6 +139,10 @@ class StudyDialog : public QDialog {
   QCheckBox* common_seeds_ = nullptr;
   bool shown_sampled_ = false;  // what the Values column holds now
   QSpinBox* replicates_ = nullptr;
+  QCheckBox* until_sure_ = nullptr;
+  QComboBox* until_outcome_ = nullptr;
+  QLineEdit* half_width_ = nullptr;
+  QSpinBox* max_replicates_ = nullptr;
   QSpinBox* first_seed_ = nullptr;
   QSpinBox* cycles_ = nullptr;
   QLabel* runs_label_ = nullptr;

@@ -31,6 +31,8 @@ QString StudyRunsModel::status_text(std::size_t run) const {
                          : QString("stopped (checkpoint)");
     case State::held: return "held by another process";
     case State::damaged: return "damaged (run again by Resume)";
+    case State::later_round: return "in a later round, if needed";
+    case State::not_needed: return "not needed";
   }
   return {};
 }

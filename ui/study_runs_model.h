@@ -16,7 +16,10 @@ namespace kivra::ui {
 class StudyRunsModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum class State : uint8_t { waiting, running, done, failed, stopped, held, damaged };
+  // A study of replicates until sure plans M runs a point; those beyond the
+  // rounds begun are `later_round`, and `not_needed` once the point is sure
+  // (or the study is done).
+  enum class State : uint8_t { waiting, running, done, failed, stopped, held, damaged, later_round, not_needed };
 
   // The runs of `plan`; its seeds are shown when `seeds_known` (a study that
   // draws its first seed learns it when its first run starts).

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "engine/checkpoint.h"
 #include "ui/duration_text.h"
@@ -20,6 +21,7 @@
 #include "study/study_estimate.h"
 #include "study/study_folder.h"
 #include "study/study_plan.h"
+#include "study/until_sure_runs.h"
 #include "ui/desktop_services.h"
 #include "ui/study_report_task.h"
 #include "ui/study_run.h"
@@ -38,10 +40,15 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   const study::RunPlan plan = study::runs_of(study::plan_of(setup.study, setup.study.first_seed.value_or(0),
                                                             setup.decimal_separator, "", ""));
   total_ = plan.runs();
+  until_sure_ = setup.study.until_sure;
+  replication_ = plan.replication();
+  if (until_sure_)
+    needed_ = plan.combinations() * static_cast<std::size_t>(std::min(until_sure_->round_size, replication_.block));
   const QString folder = QString::fromStdString(setup.out.string());
   report_task_ = new StudyReportTask(services.program_file(), setup.out, this);
   run_ = new StudyRun(std::move(setup), this);
   model_ = new StudyRunsModel(plan, seeds_known, this);
+  mark_runs_beyond_rounds(nullptr);
 
   auto* layout = new QVBoxLayout(this);
   auto* where = new QLabel("Folder: " + folder);
@@ -105,6 +112,7 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   connect(run_, &StudyRun::run_started, this, [this](std::size_t run, uint32_t seed) {
     model_->set_seed(run, seed);
     model_->set_state(run, StudyRunsModel::State::running, 0);
+    mark_round_of(run);
     ++under_way_;
     show_progress();
   });
@@ -115,6 +123,12 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
     if (w.run) model_->set_state(*w.run, StudyRunsModel::State::held);
   });
   connect(run_, &StudyRun::run_finished, this, &StudyWindow::run_finished);
+  // Each round of replicates until sure tells the runs needed so far.
+  connect(run_, &StudyRun::progress, this, [this](const study::Progress& p) {
+    if (!until_sure_ || p.stage != study::Progress::Stage::running) return;
+    needed_ = p.total;
+    show_progress();
+  });
   connect(run_, &StudyRun::ended, this, &StudyWindow::ended);
   connect(report_task_, &StudyReportTask::finished, this, &StudyWindow::report_written);
   clock_ = new QTimer(this);
@@ -141,16 +155,18 @@ void StudyWindow::mark_runs_done_in_folder() {
   std::size_t stopped = 0, damaged = 0;
   std::string first_damage;
   study::PlannedRuns planned;
+  std::optional<study::StudyPlan> plan;
   std::string plan_text, why = study::read_recorded_plan(run_->setup().out, plan_text);
   if (why.empty()) {
-    const std::optional<study::StudyPlan> plan = study::parse_plan(plan_text, why);
+    plan = study::parse_plan(plan_text, why);
     if (plan) why = planned.load(*plan);
   }
+  std::map<std::size_t, std::string> summary_lines;  // of the runs found done
   for (std::size_t i = 0; i < total_; ++i) {
     const std::filesystem::path dir = run_->setup().out / study::run_folder_name(i);
     if (std::filesystem::exists(dir / study::kRunDoneFile)) {
-      const study::RunCheck check =
-          why.empty() ? study::verify_run(dir, planned.run(i)) : study::RunCheck{study::RunCheck::damaged, why, ""};
+      const study::RunCheck check = why.empty() ? study::verify_run(dir, planned.run(i), &summary_lines[i])
+                                                : study::RunCheck{study::RunCheck::damaged, why, ""};
       if (check.state == study::RunCheck::done) {
         model_->set_state(i, StudyRunsModel::State::done);
         ++done_;
@@ -166,7 +182,21 @@ void StudyWindow::mark_runs_done_in_folder() {
       model_->set_state(i, StudyRunsModel::State::waiting);
     }
   }
-  QString text = QString::number(done_) + " of " + QString::number(total_) + " runs are done in this folder" +
+  // Of replicates until sure, the rounds worked out from the runs done say
+  // which runs the study needs so far.
+  if (until_sure_ && why.empty() && plan && plan->until_sure) {
+    const study::NeededRuns needed =
+        study::needed_runs(*plan, [&](std::size_t i, std::string& line) -> study::RunCheck {
+          if (model_->state(i) != StudyRunsModel::State::done) return {study::RunCheck::not_complete, "", ""};
+          line = summary_lines[i];
+          return {study::RunCheck::done, "", ""};
+        });
+    needed_ = needed.runs.size();
+    rounds_finished_ = needed.standing.finished;
+    mark_runs_beyond_rounds(&needed.standing);
+  }
+  QString text = QString::number(done_) + " of " + QString::number(runs_needed()) +
+                 (until_sure_ ? " runs the rounds need so far" : " runs") + " are done in this folder" +
                  (stopped ? ", " + QString::number(stopped) + " stopped with a checkpoint" : QString()) +
                  (damaged ? ", " + QString::number(damaged) + " damaged" : QString()) +
                  ". Resume goes on with the others.";
@@ -175,6 +205,33 @@ void StudyWindow::mark_runs_done_in_folder() {
   show_progress();
   show_buttons();
   show_disk();
+}
+
+void StudyWindow::mark_round_of(std::size_t run) {
+  if (!until_sure_) return;
+  const study::RunPlace place = study::run_place(replication_, run);
+  const int round = until_sure_->round_size;
+  const int first = place.replicate / round * round;
+  for (int r = first; r < std::min(first + round, replication_.block); ++r) {
+    const std::size_t other = study::run_index(replication_, place.point, r);
+    if (model_->state(other) == StudyRunsModel::State::later_round)
+      model_->set_state(other, StudyRunsModel::State::waiting);
+  }
+}
+
+void StudyWindow::mark_runs_beyond_rounds(const study::StudyStanding* standing) {
+  if (!until_sure_) return;
+  using State = StudyRunsModel::State;
+  for (std::size_t i = 0; i < total_; ++i) {
+    const study::RunPlace place = study::run_place(replication_, i);
+    const State now = model_->state(i);
+    if (now != State::waiting && now != State::later_round) continue;
+    // Without a standing, the first round of every point is needed.
+    const bool needed = standing ? place.replicate < standing->points[place.point].replicates
+                                 : place.replicate < until_sure_->round_size;
+    const bool point_ended = standing && standing->points[place.point].progress != study::PointProgress::needs_round;
+    if (!needed) model_->set_state(i, point_ended ? State::not_needed : State::later_round);
+  }
 }
 
 void StudyWindow::set_disk_estimate(uint64_t bytes) {
@@ -190,14 +247,16 @@ void StudyWindow::measure_run_done(std::size_t run) {
 void StudyWindow::show_disk() {
   // The runs of a study write alike: once some are done, their mean size
   // scaled to all the runs says more than a trial run did.
+  // Until sure, scaled to M replicates a point: the most the study may take.
+  const QString about = until_sure_ ? "at most about " : "about ";
   if (done_measured_ > 0) {
     const double per_run = static_cast<double>(done_bytes_) / static_cast<double>(done_measured_);
-    disk_label_->setText("Disk: about " +
+    disk_label_->setText("Disk: " + about +
                          megabytes_text(static_cast<uint64_t>(std::llround(per_run * static_cast<double>(total_)))) +
                          " (from the " + QString::number(done_measured_) +
                          (done_measured_ == 1 ? " run done)" : " runs done)"));
   } else if (trial_bytes_) {
-    disk_label_->setText("Disk: about " + megabytes_text(*trial_bytes_) + " (estimated from a trial run)");
+    disk_label_->setText("Disk: " + about + megabytes_text(*trial_bytes_) + " (estimated from a trial run)");
   } else {
     disk_label_->setText("Disk: known once a run is done");
   }
@@ -210,6 +269,7 @@ void StudyWindow::start() {
   done_measured_ = 0;
   under_way_ = 0;
   finished_now_ = 0;
+  rounds_finished_ = false;
   elapsed_.start();
   clock_->start();
   const int jobs = run_->setup().jobs;
@@ -321,15 +381,23 @@ QString StudyWindow::stopped_by_failure_text(const study::StudyOutcome& outcome)
 }
 
 void StudyWindow::show_progress() {
-  progress_label_->setText("Runs done: " + QString::number(done_) + " / " + QString::number(total_) +
+  const QString needed = until_sure_ ? QString::number(runs_needed()) +
+                                          (rounds_finished_ ? " (of at most " : " the rounds need so far (at most ") +
+                                          QString::number(total_) + ")"
+                                    : QString::number(total_);
+  progress_label_->setText("Runs done: " + QString::number(done_) + " / " + needed +
                            "    under way: " + QString::number(under_way_));
+  bar_->setMaximum(static_cast<int>(std::min<std::size_t>(runs_needed(), INT32_MAX)));
   bar_->setValue(static_cast<int>(std::min<std::size_t>(done_, INT32_MAX)));
   const qint64 ms = elapsed_before_ms_ + (elapsed_.isValid() && clock_->isActive() ? elapsed_.elapsed() : 0);
   QString time = "Elapsed: " + duration_text(ms);
   // The time left from the pace of the runs finished since the last start.
-  if (clock_->isActive() && finished_now_ > 0 && done_ < total_) {
+  // Of replicates until sure, the time of the runs needed so far.
+  if (clock_->isActive() && finished_now_ > 0 && done_ < runs_needed()) {
     const double per_run = static_cast<double>(elapsed_.elapsed()) / static_cast<double>(finished_now_);
-    time += "    left: about " + duration_text(static_cast<qint64>(per_run * static_cast<double>(total_ - done_)));
+    time += "    left: about " +
+            duration_text(static_cast<qint64>(per_run * static_cast<double>(runs_needed() - done_))) +
+            (until_sure_ ? " for the rounds so far" : "");
   }
   time_label_->setText(time);
 }
@@ -338,7 +406,16 @@ void StudyWindow::show_buttons() {
   const bool running = run_->under_way();
   pause_->setEnabled(running);
   stop_->setEnabled(running);
-  resume_->setEnabled(!running && done_ < total_);
+  resume_->setEnabled(!running && !all_done());
+}
+
+QString StudyWindow::reached_max_text(const std::vector<std::size_t>& points) const {
+  const QString m = QString::number(until_sure_->max_replicates);
+  if (points.empty()) return "Every point was sure before " + m + " replicates.";
+  QString list;
+  for (std::size_t p : points) list += (list.isEmpty() ? "" : ", ") + QString::number(p);
+  return (points.size() == 1 ? "Point " + list + " ran " : "Points " + list + " ran ") + m +
+         " replicates without being sure.";
 }
 
 void StudyWindow::ended(const study::StudyOutcome& outcome) {
@@ -349,8 +426,17 @@ void StudyWindow::ended(const study::StudyOutcome& outcome) {
   const QString folder = QString::fromStdString(run_->setup().out.string());
   switch (outcome.result) {
     case Result::done:
-      message_->setText("The study is done: " + QString::number(total_) + " runs in " + folder +
-                        (outcome.collection ? ", their summary collected and verified." : "."));
+      if (until_sure_) {
+        // The rounds are over: what they did not reach is not needed.
+        needed_ = outcome.runs;
+        rounds_finished_ = true;
+        for (std::size_t i = 0; i < total_; ++i)
+          if (model_->state(i) == StudyRunsModel::State::later_round)
+            model_->set_state(i, StudyRunsModel::State::not_needed);
+      }
+      message_->setText("The study is done: " + QString::number(runs_needed()) + " runs in " + folder +
+                        (outcome.collection ? ", their summary collected and verified." : ".") +
+                        (until_sure_ ? " " + reached_max_text(outcome.reached_max) : QString()));
       show_progress();
       show_buttons();
       report_click();
@@ -370,7 +456,7 @@ void StudyWindow::ended(const study::StudyOutcome& outcome) {
         break;
       }
       message_->setText(outcome.stop == study::StopKind::no_new_runs
-                            ? "Paused: " + QString::number(done_) + " of " + QString::number(total_) +
+                            ? "Paused: " + QString::number(done_) + " of " + QString::number(runs_needed()) +
                                   " runs done. Resume goes on."
                             : "Stopped: " + QString::number(outcome.stopped_runs) +
                                   " runs wrote their checkpoints. Resume (or kivra-batch with the same study) goes "

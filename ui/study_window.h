@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "report/study_report.h"
+#include "study/replicate_seeds.h"
 #include "study/study_runner.h"
 
 class QLabel;
@@ -66,6 +67,9 @@ class StudyWindow : public QWidget {
   QPushButton* open_report_button() const { return open_report_; }
   std::size_t runs_done() const { return done_; }
   std::size_t total_runs() const { return total_; }
+  // The runs the study needs: all of them, or, of replicates until sure,
+  // those its rounds need so far.
+  std::size_t runs_needed() const { return until_sure_ ? needed_ : total_; }
 
  signals:
   // The runner returned; `outcome` says how.
@@ -88,11 +92,24 @@ class StudyWindow : public QWidget {
   // A run done: its folder's size counts towards the disk of the study.
   void measure_run_done(std::size_t run);
   void show_disk();
+  // Replicates until sure: a run started begins its point's round, whose
+  // other runs are then waiting too.
+  void mark_round_of(std::size_t run);
+  // The runs beyond the rounds begun: in a later round while the point may
+  // need it, else not needed.
+  void mark_runs_beyond_rounds(const study::StudyStanding* standing);
+  // "Points 0, 2 ran 50 replicates without being sure."
+  QString reached_max_text(const std::vector<std::size_t>& points) const;
+  bool all_done() const { return until_sure_ ? rounds_finished_ : done_ >= total_; }
 
   DesktopServices& services_;
   StudyRun* run_ = nullptr;
   StudyRunsModel* model_ = nullptr;
-  std::size_t total_ = 0;
+  std::size_t total_ = 0;  // of replicates until sure: M runs a point, at most
+  std::optional<study::UntilSure> until_sure_;
+  study::Replication replication_;
+  std::size_t needed_ = 0;       // of replicates until sure, as the rounds so far need
+  bool rounds_finished_ = false;  // every point is sure or reached M
   std::size_t done_ = 0;
   std::size_t under_way_ = 0;
   std::size_t finished_now_ = 0;  // runs that ran to their end since the last start

@@ -57,6 +57,25 @@ TEST(StudyFile, AFullStudyIsReadIntoItsParts) {
   EXPECT_EQ(settings_path(s, "/data/studies/norms.kivrastudy"), "/data/studies/base.ini");
 }
 
+// What the desktop runs of a study file is the study the file gives: the
+// design, the seeds and the rule of replicates until sure as well as the keys.
+TEST(StudyFile, TheRunnableStudyKeepsTheRuleOfReplicatesUntilSure) {
+  const ReadStudy read = read_study_text(
+      "[study]\nuntil_ci = C_in_CA=0.02\nmax_replicates = 15\nfirst_seed = 3\ncommon_seeds = yes\n"
+      "[sweep]\npd.DC = 4,8\n",
+      "sure.kivrastudy");
+  ASSERT_TRUE(read.study) << read.refusal;
+  const Study study = runnable_study(*read.study, "/data/sure.kivrastudy").study;
+  ASSERT_TRUE(study.until_sure);
+  EXPECT_EQ(study.until_sure->outcome, "C_in_CA");
+  EXPECT_EQ(study.until_sure->half_width, 0.02);
+  EXPECT_EQ(study.until_sure->max_replicates, 15);
+  EXPECT_EQ(study.until_sure->round_size, kReplicatesPerRound);
+  EXPECT_TRUE(study.common_seeds);
+  EXPECT_EQ(study.first_seed, 3u);
+  ASSERT_EQ(study.sweeps.size(), 1u);
+}
+
 // Writing a study gives one text whatever the spacing, case and comments of
 // the file it was read from, and reading that text gives the same text again.
 TEST(StudyFile, TheWrittenTextIsCanonicalAndReadsBackToItself) {
