@@ -1,6 +1,7 @@
 #include "study/until_sure.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -67,10 +68,13 @@ double summary_outcome(const std::string& line, const std::string& outcome, char
   return decimal_field(fields[column], decimal_separator).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-bool is_summary_outcome(const std::string& outcome) {
-  const TableShape& summary = run_summary_shape();
-  const std::size_t column = column_index(summary, outcome);
-  return column < summary.columns.size() && column >= column_index(summary, "av_wealt");
+const std::vector<std::string>& until_sure_outcomes() {
+  // The summary's spread of wealth within a run (std_weal) is not among them:
+  // the report summarises no point by it.
+  static const std::vector<std::string> outcomes = {"C_in_CA",  "CC_in_PD", "DD_in_PD", "av_bld_s",
+                                                    "av_vg_s",  "av_gt_s",  "av_rb_s",  "av_bld_r",
+                                                    "av_vg_r",  "av_gt_r",  "av_rb_r",  "av_wealt"};
+  return outcomes;
 }
 
 std::string until_ci_text(const UntilSure& rule) {
@@ -81,16 +85,25 @@ std::string until_ci_text(const UntilSure& rule) {
 
 std::string read_until_ci(const std::string& text, UntilSure& rule) {
   const auto eq = text.find('=');
-  if (eq == std::string::npos || !is_summary_outcome(text.substr(0, eq)))
-    return "expects OUTCOME=HALF_WIDTH with OUTCOME a statistic of the run summary such as C_in_CA, got '" + text +
-           "'";
+  const std::string name = text.substr(0, eq);
+  const std::vector<std::string>& outcomes = until_sure_outcomes();
+  const auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const std::string& o) {
+    return o.size() == name.size() && std::equal(o.begin(), o.end(), name.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  });
+  if (eq == std::string::npos || outcome == outcomes.end()) {
+    std::string names;
+    for (const std::string& o : outcomes) names += (names.empty() ? "" : ", ") + o;
+    return "expects OUTCOME=HALF_WIDTH with OUTCOME one of " + names + ", got '" + text + "'";
+  }
   const std::string width = text.substr(eq + 1);
   double value = 0;
   const auto r = std::from_chars(width.data(), width.data() + width.size(), value);
   if (width.empty() || r.ec != std::errc() || r.ptr != width.data() + width.size() || !std::isfinite(value) ||
       value <= 0)
     return "the half width '" + width + "' is not a number above 0";
-  rule.outcome = text.substr(0, eq);
+  rule.outcome = *outcome;
   rule.half_width = value;
   return "";
 }

@@ -74,12 +74,15 @@ double summary_outcome(const std::string& line, const std::string& outcome, char
 // shortest text that reads back as the number.
 std::string until_ci_text(const UntilSure& rule);
 
-// Reads "OUTCOME=HALF_WIDTH" into the rule's outcome and half width; "" or why
-// not (the outcome must be one of the summary's statistics, the width above 0).
+// Reads "OUTCOME=HALF_WIDTH" into the rule's outcome (named as the list
+// below names it, whatever its case) and half width; "" or why not (the
+// outcome must be one of that list, the width above 0).
 std::string read_until_ci(const std::string& text, UntilSure& rule);
 
-// Whether the run summary has a column of that name that a run's outcome is
-// read from: one of its statistics, after the run's parameters ("C_in_CA").
-bool is_summary_outcome(const std::string& outcome);
+// The outcomes a study can run replicates of until sure: the statistics of a
+// run's summary that the report gives for each point, in the report's order.
+// The study file, kivra-batch's --until-ci and the study dialog all take these
+// and no other, so that a study one of them accepts runs in the others.
+const std::vector<std::string>& until_sure_outcomes();
 
 }  // namespace kivra::study

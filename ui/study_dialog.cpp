@@ -178,12 +178,12 @@ void StudyDialog::build() {
                           "the most replicates given");
   until_outcome_ = new QComboBox(this);
   until_outcome_->setObjectName("StudyUntilOutcomeBox");
-  // The outcomes a run's summary gives, as the report's CSV files name them.
-  for (std::size_t m = 0; m < batch::kMeasureCount; ++m)
-    if (batch::measures()[m].summary_column[0])
-      until_outcome_->addItem(QString::fromStdString(batch::outcome_name(m)) + " (" +
-                                  QString::fromUtf8(batch::measures()[m].title) + ")",
-                              QString::fromStdString(batch::outcome_name(m)));
+  // The outcomes a study can run until sure of, with the report's titles.
+  for (const std::string& outcome : study::until_sure_outcomes())
+    until_outcome_->addItem(QString::fromStdString(outcome) + " (" +
+                                QString::fromUtf8(batch::measures()[batch::measure_of_outcome(outcome).value()].title) +
+                                ")",
+                            QString::fromStdString(outcome));
   half_width_ = new QLineEdit("0.05", this);
   half_width_->setObjectName("StudyHalfWidthEdit");
   half_width_->setMinimumWidth(half_width_->fontMetrics().horizontalAdvance("0.00001") + 16);
@@ -399,12 +399,9 @@ void StudyDialog::show_study(const study::StudyFile& study, const QString& file,
   replicates_->setValue(study.replicates);
   until_sure_->setChecked(study.until_sure.has_value());
   if (study.until_sure) {
-    // An outcome the list does not offer is kept as the file gives it, never
-    // changed for another without a word.
-    const QString outcome = QString::fromStdString(study.until_sure->outcome);
-    if (until_outcome_->findData(outcome, Qt::UserRole, Qt::MatchFixedString) < 0)
-      until_outcome_->addItem(outcome, outcome);
-    until_outcome_->setCurrentIndex(until_outcome_->findData(outcome, Qt::UserRole, Qt::MatchFixedString));
+    // The study file takes no outcome that the list does not offer.
+    until_outcome_->setCurrentIndex(
+        until_outcome_->findData(QString::fromStdString(study.until_sure->outcome), Qt::UserRole));
     const std::string ci = study::until_ci_text(*study.until_sure);
     half_width_->setText(QString::fromStdString(ci.substr(ci.find('=') + 1)));
     max_replicates_->setValue(study.until_sure->max_replicates);

@@ -137,21 +137,10 @@ std::string read_design(const std::string& design, const std::vector<std::string
 std::string read_until_sure(const std::string& until_ci, const std::string& max_replicates, bool ci_given,
                             bool max_given, bool replicates_given, study::Study& st) {
   if (!ci_given) return "--max-replicates is the most replicates --until-ci runs of a point; give --until-ci OUTCOME=W too";
-  const auto eq = until_ci.find('=');
-  const std::optional<std::size_t> measure =
-      eq == std::string::npos ? std::nullopt : measure_of_outcome(until_ci.substr(0, eq));
-  // The number of agents at the end is not in a run's summary: its detailed table alone has it.
-  if (!measure || !measures()[*measure].summary_column[0]) {
-    std::string names;
-    for (std::size_t m = 0; m < kMeasureCount; ++m)
-      if (measures()[m].summary_column[0]) names += (m ? ", " : "") + outcome_name(m);
-    return "--until-ci expects OUTCOME=HALF_WIDTH with OUTCOME one of " + names + ", got '" + until_ci + "'";
-  }
-  const std::optional<double> half_width = read_real(until_ci.substr(eq + 1));
-  if (!half_width || *half_width <= 0)
-    return "--until-ci " + until_ci + ": the half width '" + until_ci.substr(eq + 1) + "' is not a number above 0";
+  study::UntilSure rule{"", 0, 0, study::kReplicatesPerRound};
+  if (std::string why = study::read_until_ci(until_ci, rule); !why.empty())
+    return "--until-ci " + until_ci + ": " + why;
   if (!max_given) return "--until-ci needs --max-replicates M, the most replicates a point may run";
-  study::UntilSure rule{outcome_name(*measure), *half_width, 0, study::kReplicatesPerRound};
   if (std::string why = read_decimal("--max-replicates", max_replicates, rule.round_size, 1000000, rule.max_replicates);
       !why.empty())
     return why + " (the replicates run in rounds of " + std::to_string(rule.round_size) + ")";

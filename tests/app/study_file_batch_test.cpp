@@ -79,11 +79,13 @@ TEST_F(StudyFileBatchTest, AStudyFileOfReplicatesUntilSureMakesTheFolderOfItsOpt
   EXPECT_EQ(tree_of(path("a")), tree_of(path("b")));
   EXPECT_NE(read_file(path("a") / "sweep_plan.txt").find("until sure: C_in_CA=0.05\nmax replicates: 10\n"),
             std::string::npos);
-  // An outcome the study file takes but the report has no CSV of is refused as the option is.
+  // An outcome the report does not summarise a point by is refused at the study file's line, as the option
+  // refuses it, never taken by one and refused by the other.
   const fs::path other = study("other.kivrastudy", "[study]\nuntil_ci = std_weal=1\nmax_replicates = 10\n");
   const Outcome refused = batch_as_given({"--study", other.string(), "--out", path("c").string()});
   EXPECT_EQ(refused.code, 2);
-  EXPECT_NE(refused.err.find("--until-ci expects OUTCOME=HALF_WIDTH"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("other.kivrastudy: line 2: until_ci: expects OUTCOME=HALF_WIDTH"), std::string::npos)
+      << refused.err;
   EXPECT_FALSE(fs::exists(path("c")));
 }
 

@@ -10,6 +10,8 @@
 
 #include "app/batch/batch_options.h"
 #include "csv_rows.h"
+#include "report/measures.h"
+#include "report/regime_choices.h"
 #include "sqlite_shell.h"
 #include "study/run_numbering.h"
 #include "study/run_preparation.h"
@@ -204,9 +206,10 @@ TEST_F(UntilSure, TheCommandLineRefusesWhatItCannotPlanNamingTheFlagAndMakesNoth
     std::string said;
   };
   const std::vector<Case> cases = {
-      {{"--until-ci", "C_in_XX=0.1", "--max-replicates", "10"}, "--until-ci expects OUTCOME=HALF_WIDTH"},
-      {{"--until-ci", "n_agents_end=1", "--max-replicates", "10"}, "--until-ci expects OUTCOME=HALF_WIDTH"},
-      {{"--until-ci", "C_in_CA", "--max-replicates", "10"}, "--until-ci expects OUTCOME=HALF_WIDTH"},
+      {{"--until-ci", "C_in_XX=0.1", "--max-replicates", "10"}, "expects OUTCOME=HALF_WIDTH with OUTCOME one of C_in_CA, "},
+      {{"--until-ci", "n_agents_end=1", "--max-replicates", "10"}, "expects OUTCOME=HALF_WIDTH with OUTCOME one of C_in_CA, "},
+      {{"--until-ci", "std_weal=1", "--max-replicates", "10"}, "--until-ci std_weal=1: expects OUTCOME=HALF_WIDTH"},
+      {{"--until-ci", "C_in_CA", "--max-replicates", "10"}, "expects OUTCOME=HALF_WIDTH with OUTCOME one of C_in_CA, "},
       {{"--until-ci", "C_in_CA=0", "--max-replicates", "10"}, "is not a number above 0"},
       {{"--until-ci", "C_in_CA=-0.1", "--max-replicates", "10"}, "is not a number above 0"},
       {{"--until-ci", "C_in_CA=wide", "--max-replicates", "10"}, "is not a number above 0"},
@@ -228,6 +231,17 @@ TEST_F(UntilSure, TheCommandLineRefusesWhatItCannotPlanNamingTheFlagAndMakesNoth
     EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(out));
   }
+}
+
+// The report titles, rounds and reads each point's outcome by its measure: an
+// outcome a study may run until sure of that the report has no measure of
+// would be shown with another's decimals.
+TEST(UntilSureOutcomes, AreTheReportsMeasuresThatARunsSummaryHolds) {
+  std::set<std::string> of_report;
+  for (std::size_t m = 0; m < batch::kMeasureCount; ++m)
+    if (batch::measures()[m].summary_column[0]) of_report.insert(batch::outcome_name(m));
+  const std::vector<std::string>& outcomes = study::until_sure_outcomes();
+  EXPECT_EQ(std::set<std::string>(outcomes.begin(), outcomes.end()), of_report);
 }
 
 }  // namespace

@@ -119,13 +119,15 @@ TEST_F(StudyDialogUntilSureTest, TheRuleTakesThePlaceOfReplicatesIsCheckedAndSav
   EXPECT_EQ(runs(), "18");
   EXPECT_EQ(dialog().study().until_sure, std::nullopt);
 
-  // An outcome a study file takes that the list does not offer stays the file's.
+  // A study file can name no outcome the list does not offer: the file is refused at its line, as
+  // kivra-batch refuses it, and the study in the dialog stays as it was.
   const fs::path wealth = dir_ / "wealth.kivrastudy";
   kivra::testing::write_file(wealth, "[study]\nuntil_ci = std_weal=1.5\nmax_replicates = 5\n");
+  services_.messages.clear();
   open(wealth);
-  EXPECT_EQ(dialog().until_outcome_box()->currentData().toString(), "std_weal");
-  ASSERT_TRUE(dialog().study().until_sure);
-  EXPECT_EQ(study::until_ci_text(*dialog().study().until_sure), "std_weal=1.5");
+  ASSERT_EQ(services_.messages.size(), 1);
+  EXPECT_TRUE(services_.messages[0].contains("line 2: until_ci: expects OUTCOME=HALF_WIDTH")) << services_.messages[0].toStdString();
+  EXPECT_EQ(dialog().study().until_sure, std::nullopt);
 }
 
 // Two points of a 10 x 10 world for 30 cycles, M = 10. With these seeds the
