@@ -92,6 +92,12 @@ int open_folder(QApplication& app, const QString& folder) {
   QMenuBar bar(&main_window);
   const auto sim = std::make_unique<kivra::Simulation>();
   kivra::ui::StudyMenu menu(&bar, *sim, services, &main_window);
+  // The program's windows are up before the user opens a folder: their first
+  // painting is no part of opening it.
+  main_window.show();
+  QElapsedTimer settling;
+  settling.start();
+  while (settling.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 50);
   qint64 longest = 0;
   BlockMeter meter([&](qint64 late) { longest = std::max(longest, late); });
   // The window has said where the folder stands once it counts the runs done.
