@@ -62,14 +62,19 @@ FolderStanding check_study_folder(const std::filesystem::path& folder, std::size
   // Of replicates until sure, the rounds worked out from the runs done say
   // which runs the study needs so far.
   if (until_sure && why.empty() && plan && plan->until_sure) {
+    bool cut_short = false;
     const study::NeededRuns needed =
         study::needed_runs(*plan, [&](std::size_t i, std::string& line) -> study::RunCheck {
-          if (i >= runs || standing.runs[i] != Run::done) return {study::RunCheck::not_complete, "", ""};
+          // A run not done ends its point's rounds there: once stopped, every
+          // point ends at once, and the standing, not whole, is set aside.
+          cut_short = cut_short || stop.load();
+          if (cut_short || i >= runs || standing.runs[i] != Run::done) return {study::RunCheck::not_complete, "", ""};
           line = summary_lines[i];
           return {study::RunCheck::done, "", ""};
         });
     standing.rounds = needed.standing;
     standing.runs_needed = needed.runs.size();
+    standing.whole = !cut_short;
   }
   return standing;
 }

@@ -46,7 +46,9 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   check_ = new StudyFolderCheck(this);
   run_ = new StudyRun(std::move(setup), this);
   model_ = new StudyRunsModel(plan, seeds_known, this);
-  mark_runs_beyond_rounds(nullptr);
+  std::vector<StudyRunsModel::State> states(total_, StudyRunsModel::State::waiting);
+  mark_runs_beyond_rounds(nullptr, states);
+  model_->set_states(states);
 
   auto* layout = new QVBoxLayout(this);
   auto* where = new QLabel("Folder: " + folder);
@@ -179,15 +181,17 @@ void StudyWindow::folder_check_ended(const FolderStanding& standing) {
       case FolderStanding::Run::damaged: states[i] = State::damaged; break;
     }
   }
+  if (standing.rounds) {
+    needed_ = standing.runs_needed;
+    rounds_finished_ = standing.rounds->finished;
+    mark_runs_beyond_rounds(&*standing.rounds, states);
+  }
+  // One change for the whole table: 10 000 runs repainted one at a time
+  // would keep the windows waiting.
   model_->set_states(states);
   done_ = standing.done;
   done_bytes_ = standing.done_bytes;
   done_measured_ = standing.done;
-  if (standing.rounds) {
-    needed_ = standing.runs_needed;
-    rounds_finished_ = standing.rounds->finished;
-    mark_runs_beyond_rounds(&*standing.rounds);
-  }
   QString text = QString::number(done_) + " of " + QString::number(runs_needed()) +
                  (until_sure_ ? " runs the rounds need so far" : " runs") + " are done in this folder" +
                  (standing.stopped ? ", " + QString::number(standing.stopped) + " stopped with a checkpoint"
@@ -224,18 +228,19 @@ void StudyWindow::mark_round_of(std::size_t run) {
   }
 }
 
-void StudyWindow::mark_runs_beyond_rounds(const study::StudyStanding* standing) {
+void StudyWindow::mark_runs_beyond_rounds(const study::StudyStanding* standing,
+                                          std::vector<StudyRunsModel::State>& states) const {
   if (!until_sure_) return;
   using State = StudyRunsModel::State;
   for (std::size_t i = 0; i < total_; ++i) {
     const study::RunPlace place = study::run_place(replication_, i);
-    const State now = model_->state(i);
+    const State now = states[i];
     if (now != State::waiting && now != State::later_round) continue;
     // Without a standing, the first round of every point is needed.
     const bool needed = standing ? place.replicate < standing->points[place.point].replicates
                                  : place.replicate < until_sure_->round_size;
     const bool point_ended = standing && standing->points[place.point].progress != study::PointProgress::needs_round;
-    if (!needed) model_->set_state(i, point_ended ? State::not_needed : State::later_round);
+    if (!needed) states[i] = point_ended ? State::not_needed : State::later_round;
   }
 }
 
@@ -391,7 +396,10 @@ QString StudyWindow::stopped_by_failure_text(const study::StudyOutcome& outcome)
 
 void StudyWindow::show_progress() {
   if (check_->under_way()) {
-    progress_label_->setText("Checking runs: " + QString::number(runs_looked_at_) + " / " + QString::number(total_));
+    // Of replicates until sure, the rounds are worked out once every run is looked at.
+    const bool rounds_next = until_sure_ && runs_looked_at_ == total_;
+    progress_label_->setText("Checking runs: " + QString::number(runs_looked_at_) + " / " + QString::number(total_) +
+                             (rounds_next ? "; working out the rounds from the runs done" : ""));
     bar_->setMaximum(static_cast<int>(std::min<std::size_t>(total_, INT32_MAX)));
     bar_->setValue(static_cast<int>(std::min<std::size_t>(runs_looked_at_, INT32_MAX)));
     return;

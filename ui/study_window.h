@@ -12,6 +12,7 @@
 #include "report/study_report.h"
 #include "study/replicate_seeds.h"
 #include "study/study_runner.h"
+#include "ui/study_runs_model.h"
 
 class QLabel;
 class QProgressBar;
@@ -26,7 +27,6 @@ struct FolderStanding;
 class StudyFolderCheck;
 class StudyReportTask;
 class StudyRun;
-class StudyRunsModel;
 
 class StudyWindow : public QWidget {
   Q_OBJECT
@@ -109,9 +109,9 @@ class StudyWindow : public QWidget {
   // Replicates until sure: a run started begins its point's round, whose
   // other runs are then waiting too.
   void mark_round_of(std::size_t run);
-  // The runs beyond the rounds begun: in a later round while the point may
-  // need it, else not needed.
-  void mark_runs_beyond_rounds(const study::StudyStanding* standing);
+  // The runs beyond the rounds begun, of `states` (one a run): in a later
+  // round while the point may need it, else not needed.
+  void mark_runs_beyond_rounds(const study::StudyStanding* standing, std::vector<StudyRunsModel::State>& states) const;
   // "Points 0, 2 ran 50 replicates without being sure."
   QString reached_max_text(const std::vector<std::size_t>& points) const;
   bool all_done() const { return until_sure_ ? rounds_finished_ : done_ >= total_; }
