@@ -9,6 +9,12 @@
 // their summary, as kivra-batch does them).
 //
 //   kivra-study-window-bench STUDY.kivrastudy OUT_FOLDER JOBS
+//   kivra-study-window-bench --open-folder STUDY_FOLDER
+//
+// The second opens a study's folder as Open Study Folder… opens it, and
+// prints how long the call kept the windows, the longest block of the event
+// loop from the call until the window says where the folder stands, and the
+// time until it does.
 //
 // It needs a window system: QT_QPA_PLATFORM=offscreen, or an X server.
 // bench/study_window_bench.sh runs it interleaved with kivra-batch.
@@ -21,11 +27,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include <QMenuBar>
+#include <memory>
+
+#include "engine/simulation.h"
 #include "study/run_preparation.h"
 #include "study/study_file.h"
 #include "ui/desktop_services.h"
+#include "ui/study_menu.h"
 #include "ui/study_run.h"
 #include "ui/study_window.h"
 
@@ -42,12 +54,92 @@ class QuietServices : public kivra::ui::DesktopServices {
   QString program_file() const override { return KIVRA_PROGRAM; }
 };
 
+// A 10 ms timer on the windows' thread: how late each tick comes is how long
+// the event loop was kept from the user. Each lateness goes to `late`.
+class BlockMeter {
+ public:
+  explicit BlockMeter(std::function<void(qint64 late_ns)> late) : late_(std::move(late)) {
+    tick_.setTimerType(Qt::PreciseTimer);
+    tick_.setInterval(10);
+    QObject::connect(&tick_, &QTimer::timeout, [this] { measure(); });
+  }
+  void start() {
+    clock_.start();
+    last_tick_ = 0;
+    tick_.start();
+  }
+  // Since the last tick, as a tick would.
+  void measure() {
+    const qint64 now = clock_.nsecsElapsed();
+    late_(std::max<qint64>(0, now - last_tick_ - kTickNs));
+    last_tick_ = now;
+  }
+  qint64 elapsed_ns() const { return clock_.nsecsElapsed(); }
+
+ private:
+  static constexpr qint64 kTickNs = 10'000'000;
+  std::function<void(qint64)> late_;
+  QElapsedTimer clock_;
+  QTimer tick_;
+  qint64 last_tick_ = 0;
+};
+
+// Open Study Folder… on `folder`, from the call to the window's account of
+// where the folder stands.
+int open_folder(QApplication& app, const QString& folder) {
+  QuietServices services;
+  QWidget main_window;
+  QMenuBar bar(&main_window);
+  const auto sim = std::make_unique<kivra::Simulation>();
+  kivra::ui::StudyMenu menu(&bar, *sim, services, &main_window);
+  // The program's windows are up before the user opens a folder: their first
+  // painting is no part of opening it.
+  main_window.show();
+  QElapsedTimer settling;
+  settling.start();
+  while (settling.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  qint64 longest = 0;
+  BlockMeter meter([&](qint64 late) { longest = std::max(longest, late); });
+  // The window has said where the folder stands once it counts the runs done.
+  const auto standing_told = [&] {
+    const kivra::ui::StudyWindow* window = menu.study_window();
+    return window && window->message_label()->text().contains(" done in this folder");
+  };
+  QTimer watch;
+  watch.setInterval(1);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (standing_told()) app.quit();
+  });
+  meter.start();
+  menu.open_study_folder(folder);
+  const qint64 call_ns = meter.elapsed_ns();
+  meter.measure();
+  if (!menu.study_window()) {
+    std::fprintf(stderr, "the folder was not opened\n");
+    return 1;
+  }
+  if (!standing_told()) {
+    watch.start();
+    app.exec();
+  }
+  meter.measure();
+  const qint64 told_ns = meter.elapsed_ns();
+  std::printf("runs %zu runs_done %zu call_ms %.1f longest_block_ms %.1f seconds_to_standing %.3f\n",
+              menu.study_window()->total_runs(), menu.study_window()->runs_done(), static_cast<double>(call_ns) / 1e6,
+              static_cast<double>(longest) / 1e6, static_cast<double>(told_ns) / 1e9);
+  std::fprintf(stderr, "%s\n", menu.study_window()->message_label()->text().toLocal8Bit().constData());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  if (argc == 3 && std::string(argv[1]) == "--open-folder") return open_folder(app, QString::fromLocal8Bit(argv[2]));
   if (argc != 4) {
-    std::fprintf(stderr, "usage: kivra-study-window-bench STUDY.kivrastudy OUT_FOLDER JOBS\n");
+    std::fprintf(stderr,
+                 "usage: kivra-study-window-bench STUDY.kivrastudy OUT_FOLDER JOBS\n"
+                 "       kivra-study-window-bench --open-folder STUDY_FOLDER\n");
     return 2;
   }
   namespace study = kivra::study;
@@ -67,39 +159,30 @@ int main(int argc, char** argv) {
   kivra::ui::StudyWindow window("bench", setup, services);
   window.show();
 
-  constexpr qint64 kTickNs = 10'000'000;
-  QElapsedTimer clock;
-  qint64 last_tick = 0, worst_running = 0, worst_at_end = 0, ended_at = 0, report_at = 0, runs_ended_at = 0;
+  qint64 worst_running = 0, worst_at_end = 0, ended_at = 0, report_at = 0, runs_ended_at = 0;
   bool runs_done = false, study_done = false, report_written = false;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(10);
-  auto measure_block = [&] {
-    const qint64 now = clock.nsecsElapsed();
-    const qint64 late = std::max<qint64>(0, now - last_tick - kTickNs);
-    last_tick = now;
+  BlockMeter meter([&](qint64 late) {
     // A block the last run's end was part of counts at the end.
     if (!runs_done && window.total_runs() > 0 && window.runs_done() == window.total_runs()) runs_done = true;
-    (runs_done ? worst_at_end : worst_running) = std::max(runs_done ? worst_at_end : worst_running, late);
-  };
-  QObject::connect(&tick, &QTimer::timeout, measure_block);
+    qint64& worst = runs_done ? worst_at_end : worst_running;
+    worst = std::max(worst, late);
+  });
   std::size_t finished = 0;
   QObject::connect(window.findChild<kivra::ui::StudyRun*>(), &kivra::ui::StudyRun::run_finished, [&] {
-    if (++finished == window.total_runs()) runs_ended_at = clock.nsecsElapsed();
+    if (++finished == window.total_runs()) runs_ended_at = meter.elapsed_ns();
   });
   QObject::connect(&window, &kivra::ui::StudyWindow::study_ended, [&](const study::StudyOutcome& outcome) {
-    ended_at = clock.nsecsElapsed();
+    ended_at = meter.elapsed_ns();
     study_done = outcome.result == study::StudyOutcome::Result::done;
     if (!study_done) app.quit();  // no report follows
   });
   QObject::connect(&window, &kivra::ui::StudyWindow::report_finished, [&](bool written) {
-    measure_block();  // since the last tick, as a tick would
-    report_at = clock.nsecsElapsed();
+    meter.measure();
+    report_at = meter.elapsed_ns();
     report_written = written;
     app.quit();
   });
-  clock.start();
-  tick.start();
+  meter.start();
   window.start();
   app.exec();
   if (!study_done || !report_written) {

@@ -11,24 +11,48 @@
 #   bench/study_window_bench.sh BUILD [REPEATS] [CYCLES]   (default 3, 6000)
 #
 # The study is the example of examples/ (18 runs) with CYCLES cycles a run.
+#
+#   bench/study_window_bench.sh BUILD --open-folder STUDY_FOLDER [REPEATS]
+#
+# opens a study's folder (made beforehand, say by kivra-batch --replicates
+# 10000) as Open Study Folder… opens it, REPEATS times: the longest block of
+# the windows' event loop until the window says where the folder stands.
 # The window runs offscreen (QT_QPA_PLATFORM=offscreen) unless DISPLAY is set.
 set -eu
 BUILD=$(realpath "$1")
-REPEATS=${2:-3}
-CYCLES=${3:-6000}
 HERE=$(dirname "$(realpath "$0")")
 BATCH=$BUILD/app/batch/kivra-batch
 WINDOW=$BUILD/bench/kivra-study-window-bench
 JOBS=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sed "s/^cycles = .*/cycles = $CYCLES/" "$HERE/../examples/norms_against_metanorms.kivrastudy" > "$work/bench.kivrastudy"
 [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
 
 median_and_spread() {  # numbers on stdin
   sort -g | awk '{v[NR] = $1} END {printf "median %.2f (min %.2f, max %.2f, %d repetitions)", \
     (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR], NR}'
 }
+field() { awk -v f="$1" '{for (i = 1; i < NF; i++) if ($i == f) print $(i + 1)}' "$2"; }
+
+if [ "${2:-}" = "--open-folder" ]; then
+  FOLDER=$3
+  REPEATS=${4:-3}
+  echo "machine: $JOBS cores; folder: $FOLDER"
+  for i in $(seq "$REPEATS"); do
+    echo "repetition $i: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    "$WINDOW" --open-folder "$FOLDER" 2> /dev/null | tee -a "$work/open"
+  done
+  echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "the call, Open Study Folder… (ms): $(field call_ms "$work/open" | median_and_spread)"
+  echo "longest block until the window says where the folder stands (ms): $(field longest_block_ms "$work/open" |
+    median_and_spread)"
+  echo "seconds until it says so: $(field seconds_to_standing "$work/open" | median_and_spread)"
+  exit 0
+fi
+
+REPEATS=${2:-3}
+CYCLES=${3:-6000}
+sed "s/^cycles = .*/cycles = $CYCLES/" "$HERE/../examples/norms_against_metanorms.kivrastudy" > "$work/bench.kivrastudy"
 
 echo "machine: $JOBS cores; study: 18 runs of $CYCLES cycles, $JOBS jobs"
 for i in $(seq "$REPEATS"); do
@@ -45,7 +69,6 @@ for i in $(seq "$REPEATS"); do
   rm -rf "$work/window_$i" "$work/batch_$i"
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-field() { awk -v f="$1" '{for (i = 1; i < NF; i++) if ($i == f) print $(i + 1)}' "$2"; }
 echo "window, longest block during the runs (ms): $(field longest_block_during_runs_ms "$work/window" | median_and_spread)"
 echo "window, longest block at the end, the report (ms): $(field longest_block_at_end_ms "$work/window" | median_and_spread)"
 echo "window, seconds to the end with the report: $(field seconds_with_report "$work/window" | median_and_spread)"

@@ -8,14 +8,14 @@
 
 namespace kivra::ui {
 
-namespace {
-
 // Linux gives each thread its own nice value, and threads inherit it from
 // the thread that makes them: the runner's workers start from this one.
 void lower_this_threads_priority() {
   constexpr int kStudyNice = 10;
   ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kStudyNice);
 }
+
+namespace {
 
 // Copies each event into a call queued to `target`'s thread and returns.
 // A run that failed stops the study here, on the runner's thread, before

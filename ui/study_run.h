@@ -14,6 +14,10 @@
 
 namespace kivra::ui {
 
+// Lowers the calling thread's priority below the windows' (nice 10); the
+// threads it makes afterwards inherit it.
+void lower_this_threads_priority();
+
 class StudyRun : public QObject {
   Q_OBJECT
  public:

@@ -33,6 +33,7 @@ QString StudyRunsModel::status_text(std::size_t run) const {
     case State::damaged: return "damaged (run again by Resume)";
     case State::later_round: return "in a later round, if needed";
     case State::not_needed: return "not needed";
+    case State::unchecked: return "not checked yet";
   }
   return {};
 }
@@ -69,6 +70,13 @@ void StudyRunsModel::set_state(std::size_t run, State state, int32_t cycle) {
   runs_[run].state = state;
   runs_[run].cycle = cycle;
   changed(run, status_column());
+}
+
+void StudyRunsModel::set_states(const std::vector<State>& states) {
+  if (states.size() != runs_.size() || runs_.empty()) return;
+  for (std::size_t i = 0; i < runs_.size(); ++i) runs_[i] = Row{states[i], 0, runs_[i].seed};
+  emit dataChanged(index(0, status_column()), index(static_cast<int>(runs_.size()) - 1, status_column()),
+                   {Qt::DisplayRole});
 }
 
 void StudyRunsModel::set_seed(std::size_t run, uint32_t seed) {

@@ -18,8 +18,11 @@ class StudyRunsModel : public QAbstractTableModel {
  public:
   // A study of replicates until sure plans M runs a point; those beyond the
   // rounds begun are `later_round`, and `not_needed` once the point is sure
-  // (or the study is done).
-  enum class State : uint8_t { waiting, running, done, failed, stopped, held, damaged, later_round, not_needed };
+  // (or the study is done). A folder opened again shows `unchecked` until
+  // its runs are checked.
+  enum class State : uint8_t {
+    waiting, running, done, failed, stopped, held, damaged, later_round, not_needed, unchecked
+  };
 
   // The runs of `plan`; its seeds are shown when `seeds_known` (a study that
   // draws its first seed learns it when its first run starts).
@@ -31,6 +34,8 @@ class StudyRunsModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void set_state(std::size_t run, State state, int32_t cycle = 0);
+  // Every run's state at once (one state a run), repainted as one change.
+  void set_states(const std::vector<State>& states);
   void set_seed(std::size_t run, uint32_t seed);
   State state(std::size_t run) const { return runs_[run].state; }
   // The run's status as the table shows it ("running at cycle 120").

@@ -1,5 +1,6 @@
 #include "ui/study_window.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,18 +12,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
-#include <map>
 
-#include "engine/checkpoint.h"
 #include "ui/duration_text.h"
 #include "ui/size_text.h"
-#include "study/run_folder.h"
 #include "study/run_numbering.h"
 #include "study/study_estimate.h"
-#include "study/study_folder.h"
 #include "study/study_plan.h"
-#include "study/until_sure_runs.h"
 #include "ui/desktop_services.h"
+#include "ui/study_folder_check.h"
 #include "ui/study_report_task.h"
 #include "ui/study_run.h"
 #include "ui/study_runs_model.h"
@@ -46,9 +43,12 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
     needed_ = plan.combinations() * static_cast<std::size_t>(std::min(until_sure_->round_size, replication_.block));
   const QString folder = QString::fromStdString(setup.out.string());
   report_task_ = new StudyReportTask(services.program_file(), setup.out, this);
+  check_ = new StudyFolderCheck(this);
   run_ = new StudyRun(std::move(setup), this);
   model_ = new StudyRunsModel(plan, seeds_known, this);
-  mark_runs_beyond_rounds(nullptr);
+  std::vector<StudyRunsModel::State> states(total_, StudyRunsModel::State::waiting);
+  mark_runs_beyond_rounds(nullptr, states);
+  model_->set_states(states);
 
   auto* layout = new QVBoxLayout(this);
   auto* where = new QLabel("Folder: " + folder);
@@ -131,6 +131,11 @@ StudyWindow::StudyWindow(const QString& name, study::StudyRunSetup setup, Deskto
   });
   connect(run_, &StudyRun::ended, this, &StudyWindow::ended);
   connect(report_task_, &StudyReportTask::finished, this, &StudyWindow::report_written);
+  connect(check_, &StudyFolderCheck::progress, this, [this](std::size_t looked_at, std::size_t) {
+    runs_looked_at_ = looked_at;
+    show_progress();
+  });
+  connect(check_, &StudyFolderCheck::finished, this, &StudyWindow::folder_check_ended);
   clock_ = new QTimer(this);
   clock_->setInterval(1000);
   connect(clock_, &QTimer::timeout, this, &StudyWindow::show_progress);
@@ -145,66 +150,70 @@ StudyWindow::~StudyWindow() { stop_and_wait(); }
 bool StudyWindow::under_way() const { return run_->under_way(); }
 
 void StudyWindow::mark_runs_done_in_folder() {
-  // A run folder with its record of being done is verified against that
-  // record (a table cut short or changed since is damaged; Resume runs it
-  // again). A run with a checkpoint and no such record was stopped (or its
-  // process ended) and goes on from that checkpoint.
+  if (run_->under_way() || check_->under_way()) return;
   done_ = 0;
   done_bytes_ = 0;
   done_measured_ = 0;
-  std::size_t stopped = 0, damaged = 0;
-  std::string first_damage;
-  study::PlannedRuns planned;
-  std::optional<study::StudyPlan> plan;
-  std::string plan_text, why = study::read_recorded_plan(run_->setup().out, plan_text);
-  if (why.empty()) {
-    plan = study::parse_plan(plan_text, why);
-    if (plan) why = planned.load(*plan);
+  runs_looked_at_ = 0;
+  model_->set_states(std::vector<StudyRunsModel::State>(total_, StudyRunsModel::State::unchecked));
+  check_->start(run_->setup().out, total_, until_sure_.has_value());
+  message_->setText("Checking the runs in this folder against their records: Resume, Open Run in the Windows and "
+                    "Write Report wait until it is done.");
+  show_progress();
+  show_buttons();
+}
+
+void StudyWindow::folder_check_ended(const FolderStanding& standing) {
+  using State = StudyRunsModel::State;
+  if (!standing.whole) {
+    message_->setText("The check of the runs in this folder was stopped: Open Study Folder… checks them again.");
+    show_progress();
+    show_buttons();
+    emit folder_checked(false);
+    return;
   }
-  std::map<std::size_t, std::string> summary_lines;  // of the runs found done
+  std::vector<State> states(total_);
   for (std::size_t i = 0; i < total_; ++i) {
-    const std::filesystem::path dir = run_->setup().out / study::run_folder_name(i);
-    if (std::filesystem::exists(dir / study::kRunDoneFile)) {
-      const study::RunCheck check = why.empty() ? study::verify_run(dir, planned.run(i), &summary_lines[i])
-                                                : study::RunCheck{study::RunCheck::damaged, why, ""};
-      if (check.state == study::RunCheck::done) {
-        model_->set_state(i, StudyRunsModel::State::done);
-        ++done_;
-        measure_run_done(i);
-        continue;
-      }
-      model_->set_state(i, StudyRunsModel::State::damaged);
-      if (damaged++ == 0) first_damage = check.problem;
-    } else if (std::filesystem::exists(dir / kCheckpointFileName)) {
-      model_->set_state(i, StudyRunsModel::State::stopped);
-      ++stopped;
-    } else {
-      model_->set_state(i, StudyRunsModel::State::waiting);
+    switch (standing.runs[i]) {
+      case FolderStanding::Run::waiting: states[i] = State::waiting; break;
+      case FolderStanding::Run::stopped: states[i] = State::stopped; break;
+      case FolderStanding::Run::done: states[i] = State::done; break;
+      case FolderStanding::Run::damaged: states[i] = State::damaged; break;
     }
   }
-  // Of replicates until sure, the rounds worked out from the runs done say
-  // which runs the study needs so far.
-  if (until_sure_ && why.empty() && plan && plan->until_sure) {
-    const study::NeededRuns needed =
-        study::needed_runs(*plan, [&](std::size_t i, std::string& line) -> study::RunCheck {
-          if (model_->state(i) != StudyRunsModel::State::done) return {study::RunCheck::not_complete, "", ""};
-          line = summary_lines[i];
-          return {study::RunCheck::done, "", ""};
-        });
-    needed_ = needed.runs.size();
-    rounds_finished_ = needed.standing.finished;
-    mark_runs_beyond_rounds(&needed.standing);
+  if (standing.rounds) {
+    needed_ = standing.runs_needed;
+    rounds_finished_ = standing.rounds->finished;
+    mark_runs_beyond_rounds(&*standing.rounds, states);
   }
+  // One change for the whole table: 10 000 runs repainted one at a time
+  // would keep the windows waiting.
+  model_->set_states(states);
+  done_ = standing.done;
+  done_bytes_ = standing.done_bytes;
+  done_measured_ = standing.done;
   QString text = QString::number(done_) + " of " + QString::number(runs_needed()) +
                  (until_sure_ ? " runs the rounds need so far" : " runs") + " are done in this folder" +
-                 (stopped ? ", " + QString::number(stopped) + " stopped with a checkpoint" : QString()) +
-                 (damaged ? ", " + QString::number(damaged) + " damaged" : QString()) +
+                 (standing.stopped ? ", " + QString::number(standing.stopped) + " stopped with a checkpoint"
+                                   : QString()) +
+                 (standing.damaged ? ", " + QString::number(standing.damaged) + " damaged" : QString()) +
                  ". Resume goes on with the others.";
-  if (damaged) text += " Damaged: " + QString::fromStdString(first_damage) + (damaged > 1 ? " (and more)." : ".");
+  if (standing.damaged)
+    text += " Damaged: " + QString::fromStdString(standing.first_damage) +
+            (standing.damaged > 1 ? " (and more)." : ".");
   message_->setText(text);
   show_progress();
   show_buttons();
   show_disk();
+  emit folder_checked(true);
+}
+
+bool StudyWindow::checking() const { return check_->under_way(); }
+
+void StudyWindow::closeEvent(QCloseEvent* event) {
+  // A window closed is done with: its check of the folder need not go on.
+  check_->stop();
+  QWidget::closeEvent(event);
 }
 
 void StudyWindow::mark_round_of(std::size_t run) {
@@ -219,18 +228,19 @@ void StudyWindow::mark_round_of(std::size_t run) {
   }
 }
 
-void StudyWindow::mark_runs_beyond_rounds(const study::StudyStanding* standing) {
+void StudyWindow::mark_runs_beyond_rounds(const study::StudyStanding* standing,
+                                          std::vector<StudyRunsModel::State>& states) const {
   if (!until_sure_) return;
   using State = StudyRunsModel::State;
   for (std::size_t i = 0; i < total_; ++i) {
     const study::RunPlace place = study::run_place(replication_, i);
-    const State now = model_->state(i);
+    const State now = states[i];
     if (now != State::waiting && now != State::later_round) continue;
     // Without a standing, the first round of every point is needed.
     const bool needed = standing ? place.replicate < standing->points[place.point].replicates
                                  : place.replicate < until_sure_->round_size;
     const bool point_ended = standing && standing->points[place.point].progress != study::PointProgress::needs_round;
-    if (!needed) model_->set_state(i, point_ended ? State::not_needed : State::later_round);
+    if (!needed) states[i] = point_ended ? State::not_needed : State::later_round;
   }
 }
 
@@ -263,7 +273,7 @@ void StudyWindow::show_disk() {
 }
 
 void StudyWindow::start() {
-  if (run_->under_way()) return;
+  if (run_->under_way() || check_->under_way()) return;
   done_ = 0;
   done_bytes_ = 0;
   done_measured_ = 0;
@@ -290,10 +300,13 @@ void StudyWindow::stop_click() {
 
 void StudyWindow::resume_click() { start(); }
 
-void StudyWindow::stop_and_wait() { run_->stop_and_wait(); }
+void StudyWindow::stop_and_wait() {
+  check_->stop_and_wait();
+  run_->stop_and_wait();
+}
 
 void StudyWindow::report_click() {
-  if (report_task_->under_way()) return;
+  if (report_task_->under_way() || check_->under_way()) return;
   report_before_ = message_->text();
   message_->setText(report_before_ + " Writing the report…");
   report_->setEnabled(false);
@@ -321,6 +334,7 @@ void StudyWindow::report_written(const batch::WrittenReport& report) {
 }
 
 void StudyWindow::open_run_click() {
+  if (check_->under_way()) return;
   const QModelIndex chosen = table_->currentIndex();
   if (!chosen.isValid()) {
     message_->setText("Choose a run in the table first.");
@@ -381,6 +395,15 @@ QString StudyWindow::stopped_by_failure_text(const study::StudyOutcome& outcome)
 }
 
 void StudyWindow::show_progress() {
+  if (check_->under_way()) {
+    // Of replicates until sure, the rounds are worked out once every run is looked at.
+    const bool rounds_next = until_sure_ && runs_looked_at_ == total_;
+    progress_label_->setText("Checking runs: " + QString::number(runs_looked_at_) + " / " + QString::number(total_) +
+                             (rounds_next ? "; working out the rounds from the runs done" : ""));
+    bar_->setMaximum(static_cast<int>(std::min<std::size_t>(total_, INT32_MAX)));
+    bar_->setValue(static_cast<int>(std::min<std::size_t>(runs_looked_at_, INT32_MAX)));
+    return;
+  }
   const QString needed = until_sure_ ? QString::number(runs_needed()) +
                                           (rounds_finished_ ? " (of at most " : " the rounds need so far (at most ") +
                                           QString::number(total_) + ")"
@@ -404,9 +427,13 @@ void StudyWindow::show_progress() {
 
 void StudyWindow::show_buttons() {
   const bool running = run_->under_way();
+  // Until the folder's runs are checked, what they are is not known.
+  const bool known = !check_->under_way() && !model_->count(StudyRunsModel::State::unchecked);
   pause_->setEnabled(running);
   stop_->setEnabled(running);
-  resume_->setEnabled(!running && !all_done());
+  resume_->setEnabled(!running && known && !all_done());
+  open_run_->setEnabled(known);
+  report_->setEnabled(known && !report_task_->under_way());
 }
 
 QString StudyWindow::reached_max_text(const std::vector<std::size_t>& points) const {

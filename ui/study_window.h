@@ -12,6 +12,7 @@
 #include "report/study_report.h"
 #include "study/replicate_seeds.h"
 #include "study/study_runner.h"
+#include "ui/study_runs_model.h"
 
 class QLabel;
 class QProgressBar;
@@ -22,9 +23,10 @@ class QTimer;
 namespace kivra::ui {
 
 class DesktopServices;
+struct FolderStanding;
+class StudyFolderCheck;
 class StudyReportTask;
 class StudyRun;
-class StudyRunsModel;
 
 class StudyWindow : public QWidget {
   Q_OBJECT
@@ -46,12 +48,17 @@ class StudyWindow : public QWidget {
   void open_report_click();
   // The run chosen in the table, replayed and shown in the windows (open_run_requested).
   void open_run_click();
-  // Stops a study under way and waits for its runs' checkpoints (the program closes).
+  // Stops a study under way and waits for its runs' checkpoints, and a
+  // check of the folder for the run it is looking at (the program closes).
   void stop_and_wait();
   bool under_way() const;
 
   // The runs already done in the study's folder, marked before a Resume.
+  // They are checked on a thread of their own while the windows go on; the
+  // table fills in, and Resume, Open Run in the Windows and Write Report
+  // wait, until folder_checked.
   void mark_runs_done_in_folder();
+  bool checking() const;
   // The disk the whole study will take as a trial run measured it (the study
   // dialog's Estimate); shown until a run of the study is done.
   void set_disk_estimate(uint64_t bytes);
@@ -78,8 +85,15 @@ class StudyWindow : public QWidget {
   void open_run_requested(const QString& run_dir);
   // The report asked for (or of the study's end) was written, or could not be.
   void report_finished(bool written);
+  // The check of the folder's runs ended; `whole`: it looked at every run
+  // (closing the window stops it).
+  void folder_checked(bool whole);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void folder_check_ended(const FolderStanding& standing);
   void run_finished(const study::RunFinished& run);
   void report_written(const batch::WrittenReport& report);
   void ended(const study::StudyOutcome& outcome);
@@ -95,9 +109,9 @@ class StudyWindow : public QWidget {
   // Replicates until sure: a run started begins its point's round, whose
   // other runs are then waiting too.
   void mark_round_of(std::size_t run);
-  // The runs beyond the rounds begun: in a later round while the point may
-  // need it, else not needed.
-  void mark_runs_beyond_rounds(const study::StudyStanding* standing);
+  // The runs beyond the rounds begun, of `states` (one a run): in a later
+  // round while the point may need it, else not needed.
+  void mark_runs_beyond_rounds(const study::StudyStanding* standing, std::vector<StudyRunsModel::State>& states) const;
   // "Points 0, 2 ran 50 replicates without being sure."
   QString reached_max_text(const std::vector<std::size_t>& points) const;
   bool all_done() const { return until_sure_ ? rounds_finished_ : done_ >= total_; }
@@ -133,6 +147,8 @@ class StudyWindow : public QWidget {
   QPushButton* open_report_ = nullptr;
   QPushButton* open_run_ = nullptr;
   StudyReportTask* report_task_ = nullptr;
+  StudyFolderCheck* check_ = nullptr;
+  std::size_t runs_looked_at_ = 0;  // by the check under way
   QString report_before_;  // the message before the report was asked for
   QString report_page_;    // written by report_click; empty before
 };

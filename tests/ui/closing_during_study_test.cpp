@@ -101,6 +101,7 @@ TEST_F(ClosingDuringStudyTest, ClosingStopsTheStudyAsStopDoesAndResumeFinishesIt
   trigger("OpenStudyFolderMenu");
   ASSERT_TRUE(menu().study_window());
   study = menu().study_window();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !study->checking(); }, 60000));  // its runs checked
   EXPECT_FALSE(study->under_way());
   EXPECT_EQ(study->total_runs(), 4u);
   EXPECT_EQ(study->runs_done(), 0u);

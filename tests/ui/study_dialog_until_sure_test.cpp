@@ -190,6 +190,7 @@ TEST_F(StudyDialogUntilSureTest, AStudyRunFromTheWindowsRunsTheRoundsKivraBatchR
   main_window().findChild<QAction*>("OpenStudyFolderMenu")->trigger();
   window = main_window().study_menu()->study_window();
   ASSERT_TRUE(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->checking(); }, 60000));  // its runs checked
   EXPECT_TRUE(window->message_label()->text().startsWith("15 of 15 runs the rounds need so far are done"))
       << window->message_label()->text().toStdString();
   EXPECT_EQ(window->runs()->count(StudyRunsModel::State::waiting), 0u);

@@ -54,6 +54,10 @@ class StudyWindowFaultsTest : public DesktopTest {
   void open_folder(const fs::path& folder) {
     services_.folder_answer = QString::fromStdString(folder.string());
     main_window().findChild<QAction*>("OpenStudyFolderMenu")->trigger();
+    // Until its runs are checked; a folder refused opens no window.
+    if (StudyWindow* study = menu().study_window()) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !study->checking(); }, 60000));
+    }
   }
   // Resume, to the study's end and its report.
   void resume_to_the_end(StudyWindow& study) {

@@ -51,6 +51,7 @@ TEST_F(StudyWindowReportTest, TheWindowsGoOnWhileTheReportIsWrittenAndItIsKivraB
   main_window().findChild<QAction*>("OpenStudyFolderMenu")->trigger();
   StudyWindow* study = main_window().study_menu()->study_window();
   ASSERT_TRUE(study);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !study->checking(); }, 60000));  // its runs checked
 
   // A timer of the windows' thread counts the turns of its event loop while
   // the report is under way: written on this thread, it would count none.

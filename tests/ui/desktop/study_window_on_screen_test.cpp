@@ -2,7 +2,8 @@
 // in the dialog opens the study window above the main window with the
 // keyboard, its progress rises, Stop makes the runs under way write their
 // checkpoints and Resume finishes the study into a folder equal, file for
-// file, to the one kivra-batch makes of the same study file. Screenshots are
+// file, to the one kivra-batch makes of the same study file, which Open Study
+// Folder… then shows with its runs checked. Screenshots are
 // left in the test's folder (study_window_*.png).
 
 #include <gtest/gtest.h>
@@ -139,6 +140,22 @@ TEST_F(StudyWindowOnScreen, RunStopAndResumeGiveTheFolderKivraBatchGives) {
   EXPECT_TRUE(std::filesystem::exists(folder / "report.html"));
   EXPECT_GT(tree_of(dir_ / "from_batch").size(), 10u);
   EXPECT_EQ(study_folder_differences(folder, dir_ / "from_batch"), "");
+
+  // kivra-batch's folder opened from the windows: the study window comes
+  // above them with the keyboard, checks the runs and shows them done.
+  menu.open_study_folder(QString::fromStdString((dir_ / "from_batch").string()));
+  ASSERT_TRUE(menu.study_window());
+  StudyWindow& opened = *menu.study_window();
+  ASSERT_TRUE(wait_until([&] { return framed(opened) && !opened.checking(); }, 60000));
+  settle(500);
+  EXPECT_EQ(active_window(), opened.winId()) << "the study window has the keyboard";
+  EXPECT_EQ(opened.runs_done(), 4u);
+  EXPECT_EQ(opened.runs()->status_text(3), "done and verified");
+  EXPECT_TRUE(opened.message_label()->text().startsWith("4 of 4 runs are done in this folder"))
+      << opened.message_label()->text().toStdString();
+  EXPECT_FALSE(opened.resume_button()->isEnabled());
+  EXPECT_TRUE(opened.report_button()->isEnabled());
+  screenshot("opened");
 }
 
 }  // namespace
