@@ -55,6 +55,7 @@ TEST(RunFolder, RunDoneSumsTheSummaryTheRunWroteAndTheNextCheckFindsAChangedFile
   std::string changed = written;
   changed[changed.size() - 2] = changed[changed.size() - 2] == '0' ? '1' : '0';  // the last field's last digit
   testing::write_file(study.run / kRunSummaryName, changed);
+  fs::remove(study.run / kRunDoneFile);
   DurableBatches durable(study.out, {});
 
   ASSERT_EQ(mark_run_done(study.run, study.expected, image_name_of(Study()), durable, written), "");
@@ -63,8 +64,10 @@ TEST(RunFolder, RunDoneSumsTheSummaryTheRunWroteAndTheNextCheckFindsAChangedFile
   EXPECT_NE(check.problem.find("CRC-32"), std::string::npos) << check.problem;
 
   // Told nothing, it reads the file as it is.
+  fs::remove(study.run / kRunDoneFile);
   ASSERT_EQ(mark_run_done(study.run, study.expected, image_name_of(Study()), durable), "");
-  EXPECT_EQ(verify_run(study.run, study.expected).state, RunCheck::done);
+  const RunCheck again = verify_run(study.run, study.expected);
+  EXPECT_EQ(again.state, RunCheck::done) << again.problem;
 }
 
 // A folder this process made and then locked is not complete unless another
