@@ -1,7 +1,8 @@
 #pragma once
 // Files written whole or not at all: the text goes to a new file beside the
 // target under a name nobody can guess (created exclusively, never through a
-// symbolic link), reaches the disk, and is renamed over the target, so a
+// symbolic link; a fixed name where the caller's lock keeps the folder to
+// itself), reaches the disk, and is renamed over the target, so a
 // process killed at any moment leaves the old file or the new one. A restart
 // knows the leftovers of killed processes by kTemporaryPrefix.
 
