@@ -39,10 +39,18 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path path, Durability durability) : path_(std::move(path)), durability_(durability) {
-  std::string temporary;
-  fd_ = create_unpredictable_file(path_.string(), temporary);
-  temporary_ = temporary;
+AtomicFile::AtomicFile(fs::path path, Durability durability, TemporaryName name)
+    : path_(std::move(path)), durability_(durability) {
+  if (name == TemporaryName::fixed) {
+    temporary_ = path_.parent_path() / (std::string(kTemporaryPrefix) + path_.filename().string());
+    // A FIFO planted there fails at once (ENXIO) instead of holding the writer.
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                 0666);
+  } else {
+    std::string temporary;
+    fd_ = create_unpredictable_file(path_.string(), temporary);
+    temporary_ = temporary;
+  }
   if (fd_ < 0) error_ = errno;
 }
 
@@ -92,8 +100,9 @@ std::string AtomicFile::commit() {
   return "";
 }
 
-std::string write_file_atomically(const fs::path& path, const std::string& text, Durability durability) {
-  AtomicFile file(path, durability);
+std::string write_file_atomically(const fs::path& path, const std::string& text, Durability durability,
+                                  TemporaryName temporary) {
+  AtomicFile file(path, durability, temporary);
   file.add(text);
   return file.commit();
 }

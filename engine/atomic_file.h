@@ -1,7 +1,8 @@
 #pragma once
 // Files written whole or not at all: the text goes to a new file beside the
 // target under a name nobody can guess (created exclusively, never through a
-// symbolic link), reaches the disk, and is renamed over the target, so a
+// symbolic link; a fixed name where the caller's lock keeps the folder to
+// itself), reaches the disk, and is renamed over the target, so a
 // process killed at any moment leaves the old file or the new one. A restart
 // knows the leftovers of killed processes by kTemporaryPrefix.
 
@@ -18,17 +19,27 @@ enum class Durability {
           // zeroed, and the caller must be able to tell
 };
 
+// How the temporary file beside the target is named.
+enum class TemporaryName {
+  unguessable,  // in a folder others write in: created under a name nobody can guess
+  fixed,        // in a folder that a lock the caller holds keeps to itself: kTemporaryPrefix and
+                // the file's name, so no random name is drawn; a leftover of a killed attempt
+                // is written over (never through a symbolic link)
+};
+
 // Writes a file whole: the text goes to a new temporary file beside it, which
 // reaches the disk (unless `durability` is later) and then takes the file's
 // place. Returns "" or the file's name and the reason it could not be written.
 std::string write_file_atomically(const std::filesystem::path& path, const std::string& text,
-                                  Durability durability = Durability::now);
+                                  Durability durability = Durability::now,
+                                  TemporaryName temporary = TemporaryName::unguessable);
 
 // The same for a file too large to hold in memory: add() appends text and
 // commit() puts the file in place. Without commit() the temporary file is removed.
 class AtomicFile {
  public:
-  explicit AtomicFile(std::filesystem::path path, Durability durability = Durability::now);
+  explicit AtomicFile(std::filesystem::path path, Durability durability = Durability::now,
+                      TemporaryName temporary = TemporaryName::unguessable);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;

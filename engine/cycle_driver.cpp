@@ -86,9 +86,10 @@ RunOutcome play_to_the_end(Simulation& sim, Play&& play) {
     // A stop asked for after the last turn still counts as a stop.
     if (sim.stop_requested) end = RunEnd::stopped;
     close_detailed_table(sim);
-    if (end != RunEnd::stopped) append_run_summary(sim);
+    std::string own_summary;
+    if (end != RunEnd::stopped) own_summary = append_run_summary(sim);
     return_to_idle(sim, end);
-    return {end, ""};
+    return {end, "", true, std::move(own_summary)};
   } catch (const TableError& e) {
     abandon_detailed_table(sim);
     return_to_idle(sim, RunEnd::io_error);

@@ -11,6 +11,9 @@ struct RunOutcome {
   RunEnd end;
   std::string message;  // why a run was refused or what failed
   bool started = true;  // false: refused, or its tables could not be opened
+  // The summary file's whole text, when the run wrote it into a folder of its
+  // own (OutputPlace::own_folder); "" otherwise.
+  std::string own_summary{};
 };
 
 // The cycles the run has completed, as News shows them: the cycle under way

@@ -141,6 +141,33 @@ void append_whole_line(const std::string& path, const std::string& line) {
   }
 }
 
+// Writes the whole file into a folder that is the run's alone: no other
+// process appends to it, so it is created (never over a file already there,
+// nor through a symbolic link) and written at once. A write that fails
+// leaves no file behind.
+void write_own_summary(const std::string& path, const std::string& text) {
+  errno = 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) fail(path);
+  int error = 0;
+  for (std::size_t done = 0; done < text.size() && !error;) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else if (n == 0)
+      error = ENOSPC;
+    else if (errno != EINTR)
+      error = errno;
+  }
+  // A file system that writes on close (NFS) says there whether the text got in.
+  if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
+  if (error) {
+    ::unlink(path.c_str());
+    errno = error;
+    fail(path);
+  }
+}
+
 // A percentage of loci set to 1 as the expected trait count, 0..10.
 std::string expected_count(int percent) { return format_int(static_cast<int64_t>(std::rint(percent / 10.0))); }
 
@@ -299,12 +326,20 @@ std::string run_summary_header() {
   return buffer.text();
 }
 
-void append_run_summary(Simulation& sim) {
-  if (!sim.params.save_summary || sim.stop_requested) return;
+std::string append_run_summary(Simulation& sim) {
+  if (!sim.params.save_summary || sim.stop_requested) return "";
   const std::string path = table_path(sim.output, kRunSummaryName);
   LineBuffer buffer;
+  if (!sim.output.own_folder) {
+    write_line(sim, buffer.file(), path);
+    append_whole_line(path, buffer.text());
+    return "";
+  }
+  write_header(buffer.file(), path);
   write_line(sim, buffer.file(), path);
-  append_whole_line(path, buffer.text());
+  std::string text = buffer.text();
+  write_own_summary(path, text);
+  return text;
 }
 
 }  // namespace kivra

@@ -21,7 +21,12 @@ const std::vector<TableColumn>& run_summary_columns();
 // processes sharing the file never interleave their lines; a file left ending
 // in the middle of a line by an earlier failure gets a line end first, so the
 // new line is whole and the damaged one stays visible as it was.
-void append_run_summary(Simulation& sim);
+// A run in a folder of its own (OutputPlace::own_folder) shares the file with
+// nobody: it creates the file, which must not be there yet, and writes the
+// header and its line at once. Returns that text, so that whoever lists the
+// run's files need not read it back; "" when the line was appended or not
+// written.
+std::string append_run_summary(Simulation& sim);
 
 // The header line of the table, with its line end.
 std::string run_summary_header();

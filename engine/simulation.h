@@ -48,6 +48,9 @@ struct ReproCandidate {
 struct OutputPlace {
   std::string dir = ".";          // the folder of the tables
   char decimal_separator = '.';   // the user's locale's
+  // The folder is the run's alone (a study's run folder, locked and emptied):
+  // its summary is written whole, with no other process to share it with.
+  bool own_folder = false;
 };
 
 struct Simulation {

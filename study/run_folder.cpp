@@ -42,7 +42,9 @@ struct Entry {
   bool folder;
 };
 
-// The entries of a folder other than "." and "..", sorted by name.
+// The entries of a folder other than "." and "..", sorted by name. Their
+// kinds come with the listing on the usual file systems; only where it does
+// not say is each entry asked for its own.
 std::string list_folder(const fs::path& dir, std::vector<Entry>& entries) {
   entries.clear();
   DIR* d = ::opendir(dir.c_str());
@@ -50,9 +52,13 @@ std::string list_folder(const fs::path& dir, std::vector<Entry>& entries) {
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-    entries.push_back({name, S_ISREG(st.st_mode), S_ISREG(st.st_mode) || S_ISLNK(st.st_mode), S_ISDIR(st.st_mode)});
+    unsigned char type = e->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+      type = S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+    }
+    entries.push_back({name, type == DT_REG, type == DT_REG || type == DT_LNK, type == DT_DIR});
   }
   ::closedir(d);
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -110,17 +116,24 @@ bool run_writes_name(const std::string& name, const std::string& image_name) {
   return std::all_of(cycle.begin(), cycle.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+RunFolder make_run_folder(const fs::path& run_dir, std::string& why) {
+  if (::mkdir(run_dir.c_str(), 0777) == 0) return RunFolder::made;
+  if (errno == EEXIST) return RunFolder::there;
+  why = run_dir.string() + ": " + std::strerror(errno);
+  return RunFolder::failed;
+}
+
 FileLock::Result lock_run(const fs::path& run_dir, bool wait, FileLock& lock, std::string& why,
-                          const StopRequest* stop) {
-  if (::mkdir(run_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    why = run_dir.string() + ": " + std::strerror(errno);
-    return FileLock::Result::failed;
-  }
-  struct stat st {};
-  if (::lstat(run_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    why = run_dir.string() + (S_ISLNK(st.st_mode) ? " is a symbolic link, not a run's folder"
-                                                   : " is not a folder");
-    return FileLock::Result::failed;
+                          const StopRequest* stop, RunFolder folder) {
+  if (folder != RunFolder::made) {
+    if (make_run_folder(run_dir, why) == RunFolder::failed) return FileLock::Result::failed;
+    // What was there may be a link to a folder elsewhere, whose lock would say nothing of this run.
+    struct stat st {};
+    if (::lstat(run_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      why = run_dir.string() + (S_ISLNK(st.st_mode) ? " is a symbolic link, not a run's folder"
+                                                     : " is not a folder");
+      return FileLock::Result::failed;
+    }
   }
   return lock.take(run_dir / kRunLockFile, wait, why, stop);
 }
@@ -171,13 +184,15 @@ std::string go_on_from_checkpoint(const fs::path& dir, Simulation& sim, const Ex
 
 }  // namespace
 
-ExpectedRun planned_run(const StudyContext& sweep, const PlannedRun& run, TSimParams* params) {
-  const TSimParams read = planned_params(sweep.study, run.swept, /*force_summary=*/true, sweep.settings);
-  if (params) *params = read;
+ExpectedRun SweepRuns::run(const PlannedRun& run) {
+  if (swept_ != run.swept) {
+    params_ = planned_params(sweep_.study, run.swept, /*force_summary=*/true, sweep_.settings);
+    swept_ = run.swept;
+  }
   const auto index = static_cast<std::size_t>(run.index);
   return {index, run.seed,
-          definition_lines(define_run(index, run.seed, sweep.settings_text, sweep.study, run.swept, read)),
-          sweep.planned_by_earlier_version};
+          definition_lines(define_run(index, run.seed, sweep_.settings_text, sweep_.study, run.swept, params_)),
+          sweep_.planned_by_earlier_version};
 }
 
 std::string PlannedRuns::load(const StudyPlan& plan) {
@@ -200,7 +215,7 @@ ExpectedRun PlannedRuns::run(std::size_t index) {
 }
 
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
-                           bool from_checkpoint) {
+                           RunStart start) {
   RunAttempt attempt;
   const fs::path dir = sweep.out / run_folder_name(static_cast<std::size_t>(run.index));
   const RunSetup setup{run.swept, run.seed, dir, /*force_summary=*/true};
@@ -214,7 +229,7 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
   bool resumed = false;
   TablePrefixSum detailed_sum;
   struct stat st {};
-  if (from_checkpoint && ::lstat(checkpoint.c_str(), &st) == 0) {
+  if (start == RunStart::from_checkpoint && ::lstat(checkpoint.c_str(), &st) == 0) {
     const std::string why = go_on_from_checkpoint(dir, sim, expected, detailed_sum);
     resumed = why.empty();
     if (resumed)
@@ -226,12 +241,15 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
       detailed_sum = {};
     }
   }
-  if (!resumed)
+  if (!resumed && start != RunStart::new_folder)
     if (std::string failed = empty_run_folder(dir, image_name_of(sweep.study)); !failed.empty()) {
       attempt.failure = failed;
       return attempt;
     }
   Simulation& to_run = *prepared.sim;
+  // The folder is emptied, or holds what the checkpoint goes on with, and its
+  // lock keeps other processes out: the summary there is the run's alone.
+  to_run.output.own_folder = true;
   HeadlessFrontend quiet;
   to_run.frontend = &quiet;
   // Without an interval a checkpoint is written only when the study is asked to stop.
@@ -240,6 +258,7 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
   if (sweep.cycle_reached)
     quiet.tell_cycles([&sweep, &run](int32_t cycle) { sweep.cycle_reached(static_cast<std::size_t>(run.index), cycle); });
   const RunOutcome outcome = resumed ? continue_run(to_run) : run_simulation(to_run);
+  attempt.summary = outcome.own_summary;
   if (outcome.end == RunEnd::io_error || outcome.end == RunEnd::refused) {
     attempt.failure = outcome.message;
   } else if (!quiet.checkpoint_failure().empty()) {
@@ -254,24 +273,26 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
 }
 
 std::string mark_run_done(const fs::path& run_dir, const ExpectedRun& run, const std::string& image_name,
-                          DurableBatches& durable) {
+                          DurableBatches& durable, const std::string& summary) {
   std::vector<Entry> entries;
   if (std::string why = list_folder(run_dir, entries); !why.empty()) return why;
   std::string record = std::string(kDoneFirstLine) + "\n" + kDoneFormat + "\n";
   record += "build\t" + batch_build() + "\n";
   record += run.definition;
-  bool has_summary = false;
+  bool has_summary = false, has_checkpoint = false;
   for (const Entry& e : entries) {
+    has_checkpoint = has_checkpoint || e.name == kCheckpointFileName;
     if (e.name == kRunLockFile || e.name == kCheckpointFileName) continue;
     const fs::path file = run_dir / e.name;
     if (!e.regular || !run_writes_name(e.name, image_name))
       return run_dir.string() + " holds " + e.name + ", which the run did not write";
     FileSum sum;
     if (e.name == kRunSummaryName) {
-      // Read once, for its sum and its check.
-      std::string text;
-      if (std::string why = read_plain_file(file, text, kLargestRecord); !why.empty())
-        return file.string() + ": " + why;
+      // Read once, for its sum and its check, unless the run says what it wrote.
+      std::string text = summary;
+      if (text.empty())
+        if (std::string why = read_plain_file(file, text, kLargestRecord); !why.empty())
+          return file.string() + ": " + why;
       if (std::string why = summary_problem(text, run.seed, nullptr); !why.empty())
         return run_dir.string() + "/" + why;
       sum = sum_of_text(text);
@@ -283,10 +304,13 @@ std::string mark_run_done(const fs::path& run_dir, const ExpectedRun& run, const
   }
   if (!has_summary) return run_dir.string() + ": the run wrote no " + kRunSummaryName;
   record += "end\n";
-  if (std::string why = write_file_atomically(run_dir / kRunDoneFile, record, Durability::later); !why.empty())
+  // The run's lock keeps other processes out of the folder: run.done's temporary file needs no random name.
+  if (std::string why = write_file_atomically(run_dir / kRunDoneFile, record, Durability::later,
+                                              TemporaryName::fixed);
+      !why.empty())
     return why;
   durable.run_done();
-  ::unlink((run_dir / kCheckpointFileName).c_str());
+  if (has_checkpoint) ::unlink((run_dir / kCheckpointFileName).c_str());
   return "";
 }
 
@@ -384,6 +408,13 @@ RunCheck verify_run(const fs::path& run_dir, const ExpectedRun& expected, std::s
   }
   if (!has_summary) return damaged(done_file + " lists no " + kRunSummaryName);
   return {RunCheck::done, "", build};
+}
+
+RunCheck verify_new_run(const fs::path& run_dir, const ExpectedRun& expected) {
+  struct stat st {};
+  if (::lstat((run_dir / kRunDoneFile).c_str(), &st) != 0 && errno == ENOENT)
+    return {RunCheck::not_complete, run_dir.string() + " is not complete"};
+  return verify_run(run_dir, expected);
 }
 
 RunCheck verify_run(const fs::path& run_dir, std::size_t index, uint32_t, std::string* summary_line) {

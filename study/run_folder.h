@@ -53,8 +53,19 @@ struct ExpectedRun {
   bool earlier_record = false;  // a run.done of version 1.0 (index and seed only) is taken
 };
 
-// The run the sweep's plan gives run `index`, with the parameters it reads.
-ExpectedRun planned_run(const StudyContext& sweep, const PlannedRun& run, TSimParams* params = nullptr);
+// The runs the sweep's plan gives, as one thread defines them one after
+// another: the settings are read once for runs of the same swept values in a
+// row (the replicates of a combination), not once a run.
+class SweepRuns {
+ public:
+  explicit SweepRuns(const StudyContext& sweep) : sweep_(sweep) {}
+  ExpectedRun run(const PlannedRun& run);
+
+ private:
+  const StudyContext& sweep_;
+  std::optional<std::vector<KeySetting>> swept_;  // whose parameters are in params_
+  TSimParams params_;
+};
 
 // The runs of a recorded plan, as they are expected in its folder, for
 // verifying folders run by run (the settings of a combination are read once
@@ -84,10 +95,16 @@ std::string image_name_of(const Study& study);
 // pictures, its chart, its record, its lock and its temporary files.
 bool run_writes_name(const std::string& name, const std::string& image_name);
 
-// Locks the run's folder (made when missing; a symbolic link in its place is
-// refused) so that no other process does this run meanwhile.
+// Makes the run's folder when it is missing. A folder made here holds nothing
+// yet: no earlier attempt left anything to verify or to remove.
+enum class RunFolder { made, there, failed };
+RunFolder make_run_folder(const std::filesystem::path& run_dir, std::string& why);
+
+// Locks the run's folder (made when missing, unless `folder` says it was just
+// made; a symbolic link in its place is refused) so that no other process does
+// this run meanwhile.
 FileLock::Result lock_run(const std::filesystem::path& run_dir, bool wait, FileLock& lock, std::string& why,
-                          const StopRequest* stop = nullptr);
+                          const StopRequest* stop = nullptr, RunFolder folder = RunFolder::there);
 
 // Removes what an unfinished attempt left in the run's folder. A file that no
 // run writes is not removed: the run fails with its name.
@@ -100,28 +117,34 @@ struct RunAttempt {
   std::string checkpoint_refused;        // why the folder's checkpoint was not taken; "" when none was refused
   bool stopped = false;  // the run wrote its checkpoint and stopped, as its study was asked to
   int32_t checkpoint_cycle = 0;  // ... after this cycle
+  std::string summary;  // the text of the summary the run wrote, whole, into its folder
+};
+
+// How a run begins in its folder, which the caller holds locked.
+enum class RunStart {
+  new_folder,          // the folder was just made: nothing to remove, no checkpoint
+  from_checkpoint,     // the run is not complete: it goes on from the folder's checkpoint if that is this run's
+  afresh,              // the folder is emptied and the run starts from its first cycle
 };
 
 // Runs the simulation into the run's folder, every write checked, writing
 // checkpoints (bound to the run's definition) when the sweep asks for them
-// and when it is asked to stop.
-// A run that is not complete goes on from the checkpoint its folder holds
-// when `from_checkpoint` and the checkpoint is this run's; otherwise the
-// folder is emptied and the run starts from its first cycle (a refused
-// checkpoint is said in the attempt).
+// and when it is asked to stop. A checkpoint that is not this run's is
+// refused (said in the attempt) and the run starts afresh.
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
-                           bool from_checkpoint);
+                           RunStart start);
 
 // Writes run.done for the files now in the folder, with their sizes and
 // CRC-32; a file that no run writes, found there meanwhile, fails the run
-// instead. Neither the files nor run.done are forced to the disk here: the
-// run joins `durable`'s batch, and until that is synced a crash may damage
-// it, which verify_run finds.
+// instead. The summary's size and CRC-32 are those of `summary`, the text the
+// run wrote ("": it is read back). Neither the files nor run.done are forced
+// to the disk here: the run joins `durable`'s batch, and until that is synced
+// a crash may damage it, which verify_run finds.
 // The run's checkpoint is not listed, and is removed once run.done is there:
 // a done run has nothing to go on with, and thousands of runs would keep
 // megabytes each for nothing.
 std::string mark_run_done(const std::filesystem::path& run_dir, const ExpectedRun& run,
-                          const std::string& image_name, DurableBatches& durable);
+                          const std::string& image_name, DurableBatches& durable, const std::string& summary = "");
 
 struct RunCheck {
   enum State { done, not_complete, damaged } state;
@@ -135,6 +158,11 @@ struct RunCheck {
 // summary line, with its line end, goes to `summary_line`.
 RunCheck verify_run(const std::filesystem::path& run_dir, const ExpectedRun& expected,
                     std::string* summary_line = nullptr);
+
+// The same for a folder that make_run_folder made and whose lock is now held:
+// without run.done it is not complete (at once, without reading it through);
+// with one, another process did the run meanwhile, and it is verified.
+RunCheck verify_new_run(const std::filesystem::path& run_dir, const ExpectedRun& expected);
 
 // The same for the run `index` of the plan recorded in the run folder's
 // sweep folder (its parent).

@@ -21,6 +21,7 @@ struct KeySetting {
   std::string section;
   std::string key;
   std::string value;
+  bool operator==(const KeySetting&) const = default;
 };
 
 // A key and the values a study gives it, in order ("pd.DC=5,6,7").

@@ -32,8 +32,8 @@ enum class Turn { finished, busy, not_started };
 
 // One run of the study, unless it is done already or another process is
 // doing it: lock its folder, verify, empty it, run, mark it done.
-Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t index, bool wait,
-                     StudyObserver& observer, RunFinished& finished) {
+Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, SweepRuns& runs, std::size_t index,
+                     bool wait, StudyObserver& observer, RunFinished& finished) {
   using Result = RunFinished::Result;
   finished = RunFinished{};
   finished.run = index;
@@ -46,21 +46,25 @@ Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t
   const fs::path dir = sweep.out / run_folder_name(index);
   const PlannedRun run = plan.run(index);
   try {
-    const ExpectedRun expected = planned_run(sweep, run);
+    const ExpectedRun expected = runs.run(run);
+    // A folder made here is new: nothing in it to verify before its lock.
+    std::string why;
+    const RunFolder folder = make_run_folder(dir, why);
+    if (folder == RunFolder::failed) return fail(RunFinished::Stage::locking, why);
     // A done run is seen without taking its lock; a run that another
     // process holds is never verified half-way through.
-    if (!wait && verify_run(dir, expected).state == RunCheck::done) {
+    if (folder == RunFolder::there && !wait && verify_run(dir, expected).state == RunCheck::done) {
       finished.result = Result::done_before;
       return Turn::finished;
     }
     FileLock lock;
-    std::string why;
-    switch (lock_run(dir, wait, lock, why, sweep.stop)) {
+    switch (lock_run(dir, wait, lock, why, sweep.stop, folder)) {
       case FileLock::Result::busy: return Turn::busy;
       case FileLock::Result::failed: return fail(RunFinished::Stage::locking, why);
       case FileLock::Result::taken: break;
     }
-    const RunCheck check = verify_run(dir, expected);
+    const bool new_folder = folder == RunFolder::made;
+    const RunCheck check = new_folder ? verify_new_run(dir, expected) : verify_run(dir, expected);
     if (check.state == RunCheck::done) {
       finished.result = Result::done_before;
       return Turn::finished;
@@ -72,7 +76,10 @@ Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t
       finished.notes.push_back({StudyNote::Kind::damaged_run_done_again, index, 0, 0, {}, check.problem});
     observer.run_started({index, run.seed});
     // Only a run that never finished goes on from its checkpoint; a damaged one is done again whole.
-    const RunAttempt attempt = run_into_folder(sweep, run, expected, check.state == RunCheck::not_complete);
+    const RunStart start = check.state == RunCheck::damaged ? RunStart::afresh
+                           : new_folder                     ? RunStart::new_folder
+                                                            : RunStart::from_checkpoint;
+    const RunAttempt attempt = run_into_folder(sweep, run, expected, start);
     if (attempt.resumed_after)
       finished.notes.push_back({StudyNote::Kind::resumed_from_checkpoint, index, *attempt.resumed_after, 0, {}, ""});
     if (!attempt.checkpoint_refused.empty())
@@ -83,7 +90,7 @@ Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t
       finished.checkpoint_cycle = attempt.checkpoint_cycle;
       return Turn::finished;
     }
-    if (std::string failed = mark_run_done(dir, expected, image_name_of(sweep.study), *sweep.durable);
+    if (std::string failed = mark_run_done(dir, expected, image_name_of(sweep.study), *sweep.durable, attempt.summary);
         !failed.empty())
       return fail(RunFinished::Stage::marking_done, failed);
     finished.result = Result::done;
@@ -188,14 +195,15 @@ void run_shard(const StudyContext& sweep, const RunPlan& plan, int jobs, StudyOb
     const std::size_t count = only ? only->size() : mine;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
+      SweepRuns runs(sweep);
       // After a request to stop no run starts; the runs under way go on, or write their checkpoints and stop.
       for (std::size_t k; !sweep.stop->requested() && (k = next++) < count;) {
         const std::size_t index = only ? (*only)[k] : queued ? (*queued)[k] : shard_index + k * shard_count;
         RunFinished finished;
-        Turn turn = run_unless_done(sweep, plan, index, false, observer, finished);
+        Turn turn = run_unless_done(sweep, plan, runs, index, false, observer, finished);
         if (turn == Turn::busy && wait) {
           observer.waiting({index, sweep.out / run_folder_name(index) / kRunLockFile, ""});
-          turn = run_unless_done(sweep, plan, index, true, observer, finished);
+          turn = run_unless_done(sweep, plan, runs, index, true, observer, finished);
         }
         if (turn == Turn::busy) {
           std::lock_guard<std::mutex> lock(mutex);

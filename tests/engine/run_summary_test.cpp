@@ -258,6 +258,54 @@ TEST_F(RunSummary, AHeaderWrittenBeforeAFaultStays) {
   EXPECT_EQ(folder_.read(kRunSummaryName), header_line() + "\n");
 }
 
+// A run alone in its folder writes the same bytes as the first run appending
+// to a shared file would, at once, and returns them; it never writes into or
+// through a file already in the summary's place, and a fault leaves no file.
+TEST_F(RunSummary, ARunInAFolderOfItsOwnWritesTheWholeFileAtOnceAndSaysWhatItWrote) {
+  append_run_summary(sim_);
+  const std::string shared = folder_.read(kRunSummaryName);
+
+  TempFolder own;
+  sim_.output.dir = own.dir();
+  sim_.output.own_folder = true;
+  EXPECT_EQ(append_run_summary(sim_), shared);
+  EXPECT_EQ(own.read(kRunSummaryName), shared);
+
+  const struct {
+    const char* what;
+    void (*prepare)(const TempFolder&);
+    int reason;
+    bool file_left;  // ... as the test put it
+  } refusals[] = {
+      {"a summary already there", [](const TempFolder& f) { f.write(kRunSummaryName, "r_seed\n1\n"); }, EEXIST, true},
+      {"a symbolic link in its place",
+       [](const TempFolder& f) { std::filesystem::create_symlink(f / "elsewhere", f / kRunSummaryName); }, EEXIST,
+       false},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.what);
+    TempFolder folder;
+    sim_.output.dir = folder.dir();
+    r.prepare(folder);
+    try {
+      append_run_summary(sim_);
+      ADD_FAILURE() << "no error";
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.reason(), std::strerror(r.reason));
+    }
+    if (r.file_left) EXPECT_EQ(folder.read(kRunSummaryName), "r_seed\n1\n");
+    EXPECT_FALSE(folder.exists("elsewhere"));
+  }
+
+  TempFolder full;
+  sim_.output.dir = full.dir();
+  {
+    testing::FileSizeLimit disk_fills(header_line().size() + 1);
+    EXPECT_THROW(append_run_summary(sim_), TableError);
+  }
+  EXPECT_FALSE(full.exists(kRunSummaryName));
+}
+
 // The end of a run through the driver: a run that ends by itself is summed up,
 // one that the user stops is not, and a table that cannot be written ends the
 // run with the file and the reason and leaves the program idle.
@@ -290,11 +338,23 @@ class StopAfterFirstCycle final : public Frontend {
 };
 
 TEST_F(RunEnding, ACompletedRunAppendsItsLineAndAStoppedOneDoesNot) {
-  ASSERT_EQ(run_simulation(sim_).end, RunEnd::completed);
+  RunOutcome outcome = run_simulation(sim_);
+  ASSERT_EQ(outcome.end, RunEnd::completed);
+  EXPECT_EQ(outcome.own_summary, "");  // appended to a file others may share
   std::vector<std::string> all = split_lines(folder_.read(kRunSummaryName), "\n");
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(split_fields(all[1], '\t')[0], "4711");
   EXPECT_EQ(split_fields(all[1], '\t')[4], "2");
+
+  // In a folder of its own the outcome carries what the run wrote.
+  TempFolder own;
+  sim_.output.dir = own.dir();
+  sim_.output.own_folder = true;
+  outcome = run_simulation(sim_);
+  ASSERT_EQ(outcome.end, RunEnd::completed);
+  EXPECT_EQ(outcome.own_summary, own.read(kRunSummaryName));
+  EXPECT_EQ(outcome.own_summary, folder_.read(kRunSummaryName));
+  sim_.output = OutputPlace{folder_.dir()};
 
   StopAfterFirstCycle user(sim_);
   sim_.frontend = &user;
