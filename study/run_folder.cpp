@@ -200,16 +200,16 @@ ExpectedRun PlannedRuns::run(std::size_t index) {
 }
 
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
-                           bool from_checkpoint) {
+                           bool from_checkpoint, Simulation& sim) {
   RunAttempt attempt;
   const fs::path dir = sweep.out / run_folder_name(static_cast<std::size_t>(run.index));
   const RunSetup setup{run.swept, run.seed, dir, /*force_summary=*/true};
-  PreparedRun prepared = prepare_run(sweep.study, setup, sweep.settings, sweep.decimal_separator);
+  PreparedRun prepared;
+  prepare_run_in(sim, sweep.study, setup, sweep.settings, sweep.decimal_separator, prepared);
   if (prepared.refusal) {
     attempt.failure = *prepared.refusal;
     return attempt;
   }
-  Simulation& sim = *prepared.sim;
   const fs::path checkpoint = dir / kCheckpointFileName;
   bool resumed = false;
   TablePrefixSum detailed_sum;
@@ -222,7 +222,7 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
     else
       attempt.checkpoint_refused = why;
     if (!resumed) {
-      prepared = prepare_run(sweep.study, setup, sweep.settings, sweep.decimal_separator);
+      prepare_run_in(sim, sweep.study, setup, sweep.settings, sweep.decimal_separator, prepared);
       detailed_sum = {};
     }
   }
@@ -231,7 +231,7 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
       attempt.failure = failed;
       return attempt;
     }
-  Simulation& to_run = *prepared.sim;
+  Simulation& to_run = sim;
   HeadlessFrontend quiet;
   to_run.frontend = &quiet;
   // Without an interval a checkpoint is written only when the study is asked to stop.

@@ -22,6 +22,10 @@
 #include "study/study_plan.h"
 #include "engine/params.h"
 
+namespace kivra {
+struct Simulation;
+}
+
 namespace kivra::study {
 
 inline constexpr const char* kRunDoneFile = "run.done";
@@ -108,9 +112,10 @@ struct RunAttempt {
 // A run that is not complete goes on from the checkpoint its folder holds
 // when `from_checkpoint` and the checkpoint is this run's; otherwise the
 // folder is emptied and the run starts from its first cycle (a refused
-// checkpoint is said in the attempt).
+// checkpoint is said in the attempt). The run is prepared in `sim`, the
+// simulation its job keeps from run to run.
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
-                           bool from_checkpoint);
+                           bool from_checkpoint, Simulation& sim);
 
 // Writes run.done for the files now in the folder, with their sizes and
 // CRC-32; a file that no run writes, found there meanwhile, fails the run

@@ -31,9 +31,11 @@ namespace {
 enum class Turn { finished, busy, not_started };
 
 // One run of the study, unless it is done already or another process is
-// doing it: lock its folder, verify, empty it, run, mark it done.
+// doing it: lock its folder, verify, empty it, run, mark it done. The run
+// goes on in `sim`, the job's simulation, made for the job's first run that
+// is not found done and kept for its next ones.
 Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t index, bool wait,
-                     StudyObserver& observer, RunFinished& finished) {
+                     std::unique_ptr<Simulation>& sim, StudyObserver& observer, RunFinished& finished) {
   using Result = RunFinished::Result;
   finished = RunFinished{};
   finished.run = index;
@@ -70,9 +72,10 @@ Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, std::size_t
     if (sweep.stop && sweep.stop->requested()) return Turn::not_started;
     if (check.state == RunCheck::damaged)
       finished.notes.push_back({StudyNote::Kind::damaged_run_done_again, index, 0, 0, {}, check.problem});
+    if (!sim) sim = make_simulation();
     observer.run_started({index, run.seed});
     // Only a run that never finished goes on from its checkpoint; a damaged one is done again whole.
-    const RunAttempt attempt = run_into_folder(sweep, run, expected, check.state == RunCheck::not_complete);
+    const RunAttempt attempt = run_into_folder(sweep, run, expected, check.state == RunCheck::not_complete, *sim);
     if (attempt.resumed_after)
       finished.notes.push_back({StudyNote::Kind::resumed_from_checkpoint, index, *attempt.resumed_after, 0, {}, ""});
     if (!attempt.checkpoint_refused.empty())
@@ -188,14 +191,15 @@ void run_shard(const StudyContext& sweep, const RunPlan& plan, int jobs, StudyOb
     const std::size_t count = only ? only->size() : mine;
     std::atomic<std::size_t> next{0};
     auto work = [&] {
+      std::unique_ptr<Simulation> sim;  // the job's, reset for each of its runs
       // After a request to stop no run starts; the runs under way go on, or write their checkpoints and stop.
       for (std::size_t k; !sweep.stop->requested() && (k = next++) < count;) {
         const std::size_t index = only ? (*only)[k] : queued ? (*queued)[k] : shard_index + k * shard_count;
         RunFinished finished;
-        Turn turn = run_unless_done(sweep, plan, index, false, observer, finished);
+        Turn turn = run_unless_done(sweep, plan, index, false, sim, observer, finished);
         if (turn == Turn::busy && wait) {
           observer.waiting({index, sweep.out / run_folder_name(index) / kRunLockFile, ""});
-          turn = run_unless_done(sweep, plan, index, true, observer, finished);
+          turn = run_unless_done(sweep, plan, index, true, sim, observer, finished);
         }
         if (turn == Turn::busy) {
           std::lock_guard<std::mutex> lock(mutex);
