@@ -6,7 +6,8 @@
 //
 //   kivra-study-runs RUNS CYCLES FIRST_SEED
 //
-// Prints the seconds spent making simulations, applying the settings,
+// Prints the seconds spent making the simulation (once, as a study's job
+// does) and resetting it for each run, applying the settings,
 // starting the runs (the reset of the state and the first population) and
 // playing their cycles, summed over the runs; the processor seconds of the
 // cycles too, which other programs' load on the machine disturbs less than
@@ -52,12 +53,15 @@ int main(int argc, char** argv) {
   const long runs = std::atol(argv[1]);
   const int cycles = std::atoi(argv[2]);
   const long first_seed = std::atol(argv[3]);
-  Clock::duration making{}, applying{}, starting{}, playing{};
+  Clock::duration resetting{}, applying{}, starting{}, playing{};
   double playing_processor = 0;
   long cycles_played = 0;
+  const auto made = Clock::now();
+  const auto sim = kivra::make_simulation();
+  const Clock::duration making = Clock::now() - made;
   for (long r = 0; r < runs; ++r) {
     auto t0 = Clock::now();
-    auto sim = kivra::make_simulation();
+    kivra::reset_simulation(*sim);
     auto t1 = Clock::now();
     // What kivra-batch does with an empty settings file in a sweep: the
     // defaults, the cycles of the command line, a summary line per run.
@@ -82,13 +86,14 @@ int main(int argc, char** argv) {
     }
     playing_processor += processor_seconds() - p3;
     auto t4 = Clock::now();
-    making += t1 - t0;
+    resetting += t1 - t0;
     applying += t2 - t1;
     starting += t3 - t2;
     playing += t4 - t3;
   }
   std::printf("runs %ld, cycles played %ld\n", runs, cycles_played);
-  std::printf("making simulations   %9.3f s\n", seconds(making));
+  std::printf("making the simulation %8.3f s\n", seconds(making));
+  std::printf("resetting it per run %9.3f s\n", seconds(resetting));
   std::printf("applying settings    %9.3f s\n", seconds(applying));
   std::printf("starting runs        %9.3f s\n", seconds(starting));
   std::printf("playing cycles       %9.3f s\n", seconds(playing));

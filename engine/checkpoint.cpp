@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -588,13 +589,19 @@ void apply(Simulation& sim, Saved& s, std::FILE* detailed, const std::string& de
   for (int x = 1; x <= kMaxSide; ++x)
     for (int y = 1; y <= kMaxSide; ++y) sim.world[x][y] = s.world[(x - 1) * kMaxSide + (y - 1)];
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) sim.agents[slot] = cleared_agent();
+  // The saved slots are the live agents and the freed slots that still hold
+  // an agent that died, which may lie above the highest live one: the next
+  // run's start clears up to the highest of them, or its first population
+  // would be drawn into slots that are not clear.
+  int highest_saved = kFirstSlot - 1;
   for (const auto& [slot, agent] : s.agents) {
     sim.agents[slot] = agent;
     refresh_expectations(sim.agents[slot]);
+    highest_saved = std::max(highest_saved, slot);
   }
   sim.free_slot_floor = c.free_slot_floor;
   sim.live_slot_ceiling = c.live_slot_ceiling;
-  sim.slot_high_water = c.live_slot_ceiling;  // every slot above it was cleared above
+  sim.slot_high_water = std::max(c.live_slot_ceiling, highest_saved);  // every slot above it was cleared above
   sim.cycle_stats = s.cycle_stats;
   std::memset(sim.history, 0, sizeof sim.history);
   for (std::size_t k = 0; k < s.history.size(); ++k) sim.history[k + 1] = s.history[k];

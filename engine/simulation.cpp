@@ -11,33 +11,11 @@
 namespace kivra {
 
 Simulation::Simulation() {
-  std::memset(world, 0, sizeof world);
-  for (int s = 0; s <= kLastSlot; ++s) clear_agent(*this, s);
-  std::memset(neighbours, 0, sizeof neighbours);
-  n_neighbours = 0;
-  std::memset(turn_order, 0, sizeof turn_order);
-  cycle = 0;
-  turn = 0;
-  turn_count = 0;
-  place = RunPlace::elsewhere;
-  last_id = 0;
-  cell_count = 0;
-  pd_games = pd_cc = pd_dd = ca_games = ca_coop = 0;
-  society_wealth = 0;
-  last_pd_games = last_ca_games = 0;
-  running = paused = stop_requested = false;
-  obstacle_mode = new_agent_mode = false;
-  std::memset(&cycle_stats, 0, sizeof cycle_stats);
-  std::memset(history, 0, sizeof history);
-  history_len = 0;
-  sum_cc = sum_dd = sum_c_ca = 0.0f;
-  picture_count = 1;
-  std::memset(candidates, 0, sizeof candidates);
-  details_this_run = false;
+  // reset_simulation clears the slots taken since the table was last
+  // cleared whole; a new table is cleared whole first.
+  for (TAgent& agent : agents) agent = cleared_agent();
   detailed_file = nullptr;
-  std::memset(detail_rows, 0, sizeof detail_rows);
-  detail_row_count = 0;
-  frontend = &headless;
+  reset_simulation(*this);
 }
 
 Simulation::~Simulation() {
@@ -89,5 +67,46 @@ void Simulation::operator delete(void* p, std::size_t size) {
 void Simulation::operator delete(void* p, std::size_t size, std::align_val_t) { operator delete(p, size); }
 
 std::unique_ptr<Simulation> make_simulation() { return std::make_unique<Simulation>(); }
+
+void reset_simulation(Simulation& sim) {
+  if (sim.detailed_file) std::fclose(sim.detailed_file);  // of a run loaded and never continued
+  sim.detailed_file = nullptr;
+  sim.detailed_path.clear();
+  sim.params = TSimParams();
+  sim.run = RunState();
+  sim.rng = RandomSource();
+  std::memset(sim.world, 0, sizeof sim.world);
+  // Slots above the high-water mark are clear already: a study's runs of a
+  // small world do not each clear ten thousand.
+  for (int s = kFirstSlot; s <= sim.slot_high_water; ++s) sim.agents[s] = cleared_agent();
+  sim.free_slot_floor = kFirstSlot;
+  sim.live_slot_ceiling = kFirstSlot - 1;
+  sim.slot_high_water = kFirstSlot - 1;
+  std::memset(sim.neighbours, 0, sizeof sim.neighbours);
+  sim.n_neighbours = 0;
+  std::memset(sim.turn_order, 0, sizeof sim.turn_order);
+  sim.cycle = 0;
+  sim.turn = 0;
+  sim.turn_count = 0;
+  sim.place = RunPlace::elsewhere;
+  sim.last_id = 0;
+  sim.cell_count = 0;
+  sim.pd_games = sim.pd_cc = sim.pd_dd = sim.ca_games = sim.ca_coop = 0;
+  sim.society_wealth = 0;
+  sim.last_pd_games = sim.last_ca_games = 0;
+  sim.running = sim.paused = sim.stop_requested = false;
+  sim.obstacle_mode = sim.new_agent_mode = false;
+  std::memset(&sim.cycle_stats, 0, sizeof sim.cycle_stats);
+  std::memset(sim.history, 0, sizeof sim.history);
+  sim.history_len = 0;
+  sim.sum_cc = sim.sum_dd = sim.sum_c_ca = 0.0f;
+  sim.picture_count = 1;
+  std::memset(sim.candidates, 0, sizeof sim.candidates);
+  sim.details_this_run = false;
+  std::memset(sim.detail_rows, 0, sizeof sim.detail_rows);
+  sim.detail_row_count = 0;
+  sim.output = OutputPlace();
+  sim.frontend = &sim.headless;
+}
 
 }  // namespace kivra

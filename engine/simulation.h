@@ -140,6 +140,15 @@ struct Simulation {
 // Simulations are large; they live on the heap.
 std::unique_ptr<Simulation> make_simulation();
 
+// Makes `sim` what make_simulation makes, whatever runs it held: the
+// settings, the random source, the grid (obstacles too), the agent table,
+// the counters, the statistics and buffers as new, the detailed table closed
+// and the headless frontend attached. A study's job resets its one
+// simulation for each run: clearing only the agent slots taken since the
+// table was last cleared costs a small world's run far less than making 9 MiB
+// anew.
+void reset_simulation(Simulation& sim);
+
 // The live agents lie in slots kFirstSlot .. cell_count + 1 (every cell full
 // puts the last one in cell_count + 1). Every scan over the live agents goes
 // through this one function, in ascending slot order.

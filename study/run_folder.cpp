@@ -215,16 +215,16 @@ ExpectedRun PlannedRuns::run(std::size_t index) {
 }
 
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
-                           RunStart start) {
+                           RunStart start, Simulation& sim) {
   RunAttempt attempt;
   const fs::path dir = sweep.out / run_folder_name(static_cast<std::size_t>(run.index));
   const RunSetup setup{run.swept, run.seed, dir, /*force_summary=*/true};
-  PreparedRun prepared = prepare_run(sweep.study, setup, sweep.settings, sweep.decimal_separator);
+  PreparedRun prepared;
+  prepare_run_in(sim, sweep.study, setup, sweep.settings, sweep.decimal_separator, prepared);
   if (prepared.refusal) {
     attempt.failure = *prepared.refusal;
     return attempt;
   }
-  Simulation& sim = *prepared.sim;
   const fs::path checkpoint = dir / kCheckpointFileName;
   bool resumed = false;
   TablePrefixSum detailed_sum;
@@ -237,7 +237,7 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
     else
       attempt.checkpoint_refused = why;
     if (!resumed) {
-      prepared = prepare_run(sweep.study, setup, sweep.settings, sweep.decimal_separator);
+      prepare_run_in(sim, sweep.study, setup, sweep.settings, sweep.decimal_separator, prepared);
       detailed_sum = {};
     }
   }
@@ -246,7 +246,7 @@ RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, con
       attempt.failure = failed;
       return attempt;
     }
-  Simulation& to_run = *prepared.sim;
+  Simulation& to_run = sim;
   // The folder is emptied, or holds what the checkpoint goes on with, and its
   // lock keeps other processes out: the summary there is the run's alone.
   to_run.output.own_folder = true;

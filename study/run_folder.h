@@ -22,6 +22,10 @@
 #include "study/study_plan.h"
 #include "engine/params.h"
 
+namespace kivra {
+struct Simulation;
+}
+
 namespace kivra::study {
 
 inline constexpr const char* kRunDoneFile = "run.done";
@@ -130,9 +134,10 @@ enum class RunStart {
 // Runs the simulation into the run's folder, every write checked, writing
 // checkpoints (bound to the run's definition) when the sweep asks for them
 // and when it is asked to stop. A checkpoint that is not this run's is
-// refused (said in the attempt) and the run starts afresh.
+// refused (said in the attempt) and the run starts afresh. The run is
+// prepared in `sim`, the simulation its job keeps from run to run.
 RunAttempt run_into_folder(const StudyContext& sweep, const PlannedRun& run, const ExpectedRun& expected,
-                           RunStart start);
+                           RunStart start, Simulation& sim);
 
 // Writes run.done for the files now in the folder, with their sizes and
 // CRC-32; a file that no run writes, found there meanwhile, fails the run

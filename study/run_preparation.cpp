@@ -66,11 +66,8 @@ TSimParams planned_params(const Study& study, const std::vector<KeySetting>& swe
 
 void prepare_run_in(Simulation& sim, const Study& study, const RunSetup& setup,
                     const SettingsSource& settings, char decimal_separator, PreparedRun& run) {
-  // Every field as a new simulation has it, so that an earlier run's
-  // values cannot show through.
-  sim.params = TSimParams();
-  sim.run = RunState();
-  sim.output = OutputPlace();
+  // The simulation as new, so that nothing of an earlier run shows through.
+  reset_simulation(sim);
   run.notes.clear();
   run.refusal.reset();
   run.settings_file_refused = false;

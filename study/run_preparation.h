@@ -41,8 +41,9 @@ SettingsSource settings_source(const std::optional<std::filesystem::path>& named
 PreparedRun prepare_run(const Study& study, const RunSetup& setup, const SettingsSource& settings,
                         char decimal_separator);
 
-// The same into a simulation that already exists (`run.sim` is left alone):
-// checking many settings in one simulation spares making one of some 8 MB each.
+// The same into a simulation that already exists, reset first (`run.sim` is
+// left alone): a job that checks many settings or does many runs in one
+// simulation spares making one of some 9 MiB each.
 void prepare_run_in(Simulation& sim, const Study& study, const RunSetup& setup,
                     const SettingsSource& settings, char decimal_separator, PreparedRun& run);
 

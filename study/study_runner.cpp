@@ -31,9 +31,11 @@ namespace {
 enum class Turn { finished, busy, not_started };
 
 // One run of the study, unless it is done already or another process is
-// doing it: lock its folder, verify, empty it, run, mark it done.
+// doing it: lock its folder, verify, empty it, run, mark it done. The run
+// goes on in `sim`, the job's simulation, made for the job's first run that
+// is not found done and kept for its next ones.
 Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, SweepRuns& runs, std::size_t index,
-                     bool wait, StudyObserver& observer, RunFinished& finished) {
+                     bool wait, std::unique_ptr<Simulation>& sim, StudyObserver& observer, RunFinished& finished) {
   using Result = RunFinished::Result;
   finished = RunFinished{};
   finished.run = index;
@@ -74,12 +76,13 @@ Turn run_unless_done(const StudyContext& sweep, const RunPlan& plan, SweepRuns& 
     if (sweep.stop && sweep.stop->requested()) return Turn::not_started;
     if (check.state == RunCheck::damaged)
       finished.notes.push_back({StudyNote::Kind::damaged_run_done_again, index, 0, 0, {}, check.problem});
+    if (!sim) sim = make_simulation();
     observer.run_started({index, run.seed});
     // Only a run that never finished goes on from its checkpoint; a damaged one is done again whole.
     const RunStart start = check.state == RunCheck::damaged ? RunStart::afresh
                            : new_folder                     ? RunStart::new_folder
                                                             : RunStart::from_checkpoint;
-    const RunAttempt attempt = run_into_folder(sweep, run, expected, start);
+    const RunAttempt attempt = run_into_folder(sweep, run, expected, start, *sim);
     if (attempt.resumed_after)
       finished.notes.push_back({StudyNote::Kind::resumed_from_checkpoint, index, *attempt.resumed_after, 0, {}, ""});
     if (!attempt.checkpoint_refused.empty())
@@ -196,14 +199,15 @@ void run_shard(const StudyContext& sweep, const RunPlan& plan, int jobs, StudyOb
     std::atomic<std::size_t> next{0};
     auto work = [&] {
       SweepRuns runs(sweep);
+      std::unique_ptr<Simulation> sim;  // the job's, reset for each of its runs
       // After a request to stop no run starts; the runs under way go on, or write their checkpoints and stop.
       for (std::size_t k; !sweep.stop->requested() && (k = next++) < count;) {
         const std::size_t index = only ? (*only)[k] : queued ? (*queued)[k] : shard_index + k * shard_count;
         RunFinished finished;
-        Turn turn = run_unless_done(sweep, plan, runs, index, false, observer, finished);
+        Turn turn = run_unless_done(sweep, plan, runs, index, false, sim, observer, finished);
         if (turn == Turn::busy && wait) {
           observer.waiting({index, sweep.out / run_folder_name(index) / kRunLockFile, ""});
-          turn = run_unless_done(sweep, plan, runs, index, true, observer, finished);
+          turn = run_unless_done(sweep, plan, runs, index, true, sim, observer, finished);
         }
         if (turn == Turn::busy) {
           std::lock_guard<std::mutex> lock(mutex);

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/agent_table.h"
 #include "engine/build_identity.h"
 #include "engine/cycle_driver.h"
 #include "engine/detailed_table.h"
@@ -26,9 +29,8 @@ namespace fs = std::filesystem;
 
 // A seeded run on a 10 x 10 world writing every table; the one-cycle table
 // falls after the moments the tests save at, so a resumed run writes it.
-std::unique_ptr<Simulation> table_run(const std::string& dir) {
-  auto sim = make_simulation();
-  TSimParams& p = sim->params;
+void set_table_run(Simulation& sim, const std::string& dir, int32_t seed = 11) {
+  TSimParams& p = sim.params;
   p.w_width = p.w_height = 10;
   p.ini_n_agents = 30;
   p.n_cycles = 60;
@@ -36,9 +38,14 @@ std::unique_ptr<Simulation> table_run(const std::string& dir) {
   p.save_details = p.save_summary = p.save_onecycle = true;
   p.cycletosave = 45;
   p.choose_seed = true;
-  p.seed = 11;
-  sim->run.malthus_limit = 50;
-  sim->output.dir = dir;
+  p.seed = seed;
+  sim.run.malthus_limit = 50;
+  sim.output.dir = dir;
+}
+
+std::unique_ptr<Simulation> table_run(const std::string& dir) {
+  auto sim = make_simulation();
+  set_table_run(*sim, dir);
   return sim;
 }
 
@@ -111,6 +118,95 @@ TEST(Checkpoint, ARunSavedAndContinuedInAnotherSimulationWritesTheTablesOfTheRun
     EXPECT_EQ(second->rng.state, uninterrupted->rng.state);
     EXPECT_EQ(second->last_id, uninterrupted->last_id);
     EXPECT_EQ(second->history_len, uninterrupted->history_len);
+  }
+}
+
+// Whether a slot above the highest live one still holds an agent that died
+// (a freed slot keeps all but its mark): a checkpoint saves such slots too.
+bool dead_agent_above_the_live_ones(const Simulation& sim) {
+  for (int s = sim.live_slot_ceiling + 1; s <= kLastSlot; ++s)
+    if (std::memcmp(&sim.agents[s], &cleared_agent(), sizeof(TAgent)) != 0) return true;
+  return false;
+}
+
+// One simulation serves run after run, as a study's job keeps one: whatever
+// it held before, a run reset into it, started or gone on from a checkpoint,
+// writes the tables of the same run in a new simulation.
+TEST(Checkpoint, ARunInASimulationThatHeldOtherRunsWritesTheTablesOfARunInANewOne) {
+  TempFolder whole, whole_12, stopped;
+  ASSERT_EQ(run_simulation(*table_run(whole.dir())).end, RunEnd::completed);
+  auto new_12 = make_simulation();
+  set_table_run(*new_12, whole_12.dir(), 12);
+  ASSERT_EQ(run_simulation(*new_12).end, RunEnd::completed);
+  // Run 11 saved at the end of cycle 20 and stopped.
+  const std::string checkpoint = (stopped / kCheckpointFileName).string();
+  auto first = table_run(stopped.dir());
+  SaveAndStop saver(*first, SaveAt::between_cycles, 20, checkpoint);
+  first->frontend = &saver;
+  ASSERT_EQ(run_simulation(*first).end, RunEnd::stopped);
+  ASSERT_TRUE(dead_agent_above_the_live_ones(*first)) << "the checkpoint should hold freed slots above the live ones";
+
+  std::vector<std::unique_ptr<TempFolder>> folders;
+  const auto new_folder = [&] {
+    folders.push_back(std::make_unique<TempFolder>());
+    return folders.back()->dir();
+  };
+  // A folder of its own holding the stopped run, for a run to go on in.
+  const auto copy_of_stopped = [&] {
+    const std::string dir = new_folder();
+    fs::copy(stopped.path(), dir, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    return dir;
+  };
+  const auto go_on = [&](Simulation& sim, const std::string& dir) {
+    const CheckpointLoad load = load_checkpoint(sim, (fs::path(dir) / kCheckpointFileName).string());
+    ASSERT_TRUE(load.loaded()) << load.message;
+    ASSERT_EQ(continue_run(sim).end, RunEnd::completed);
+  };
+  const struct {
+    const char* name;
+    std::function<void(Simulation&)> held;
+  } before[] = {
+      {"nothing", [](Simulation&) {}},
+      {"a larger world's run", [&](Simulation& sim) {
+         set_table_run(sim, new_folder(), 5);
+         sim.params.w_width = sim.params.w_height = 30;
+         sim.params.ini_n_agents = 400;
+         sim.run.malthus_limit = 500;
+         ASSERT_EQ(run_simulation(sim).end, RunEnd::completed);
+       }},
+      {"a run gone on from its checkpoint", [&](Simulation& sim) {
+         const std::string dir = copy_of_stopped();
+         sim.output.dir = dir;
+         go_on(sim, dir);
+       }},
+      {"a saved run loaded and never continued", [&](Simulation& sim) {
+         const std::string dir = copy_of_stopped();
+         sim.output.dir = dir;
+         ASSERT_TRUE(load_checkpoint(sim, (fs::path(dir) / kCheckpointFileName).string()).loaded());
+       }},
+      {"a run stopped", [&](Simulation& sim) {
+         const std::string dir = new_folder();
+         set_table_run(sim, dir, 13);
+         SaveAndStop stop_it(sim, SaveAt::paused_in_a_cycle, 30, (fs::path(dir) / kCheckpointFileName).string());
+         sim.frontend = &stop_it;
+         ASSERT_EQ(run_simulation(sim).end, RunEnd::stopped);
+       }},
+  };
+  for (const auto& b : before) {
+    for (const bool from_checkpoint : {false, true}) {
+      SCOPED_TRACE(std::string("after ") + b.name + (from_checkpoint ? ", a run going on" : ", a run started"));
+      auto sim = make_simulation();
+      b.held(*sim);
+      reset_simulation(*sim);
+      const std::string dir = from_checkpoint ? copy_of_stopped() : new_folder();
+      set_table_run(*sim, dir, from_checkpoint ? 11 : 12);
+      if (from_checkpoint)
+        go_on(*sim, dir);
+      else
+        ASSERT_EQ(run_simulation(*sim).end, RunEnd::completed);
+      const TempFolder& expected = from_checkpoint ? whole : whole_12;
+      for (const char* name : kTables) EXPECT_TRUE(testing::read_file(fs::path(dir) / name) == expected.read(name)) << name;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/agent_table.h"
 #include "engine/checkpoint.h"
 #include "study/folder_files.h"
 #include "study/run_folder.h"
@@ -210,13 +212,22 @@ TEST(StudyRunner, TellsItsObserverWhatBecameOfEachRunAndReturnsTheOutcome) {
 
 // Stopped with no checkpoint interval, the run under way writes one after
 // the cycle it was at, and the study started again goes on from it to the
-// same summary as a study never stopped.
-TEST(StudyRunner, AStoppedStudyGoesOnFromTheCheckpointsOfItsRunsToTheSameSummary) {
+// same tables as a study never stopped. On one job, runs 1 and 2 then start
+// in the simulation in which run 0 went on: agents that live short lives
+// leave freed slots above the live ones in run 0's checkpoint, which run 1's
+// first population fills.
+TEST(StudyRunner, AStoppedStudyGoesOnFromTheCheckpointsOfItsRunsToTheSameTables) {
+  const std::string short_lives = "save_details=1\nrepro_age=3\nrepro_std=1\nage=6\nage_std=2\n";
   TempFolder whole_dir, stopped_dir;
-  const StudyRunSetup whole = small_study(whole_dir, 1);
+  StudyRunSetup whole = small_study(whole_dir, 1);
+  // Run 0's first cycle frees its two highest slots, which its last cycles do not take again.
+  whole.study.first_seed = 58;
+  whole_dir.write("kivraopt.ini", kivra::testing::small_run_settings(5, short_lives));
   ASSERT_EQ(run_quietly(whole).result, StudyOutcome::Result::done);
 
-  const StudyRunSetup setup = small_study(stopped_dir, 1);
+  StudyRunSetup setup = small_study(stopped_dir, 1);
+  setup.study.first_seed = 58;
+  stopped_dir.write("kivraopt.ini", kivra::testing::small_run_settings(5, short_lives));
   Recorder first;
   StopRequest stop;
   first.on_cycle = [&](const CycleReached&) { stop.request(StopKind::stop_with_checkpoint, "the test"); };
@@ -224,8 +235,18 @@ TEST(StudyRunner, AStoppedStudyGoesOnFromTheCheckpointsOfItsRunsToTheSameSummary
   ASSERT_EQ(first.checkpoint_cycle.count(0), 1u);
   const int32_t at = first.checkpoint_cycle[0];
   EXPECT_EQ(at, first.first_cycle_told[0]);
-  EXPECT_TRUE(fs::exists(setup.out / run_folder_name(0) / kCheckpointFileName));
-  EXPECT_FALSE(fs::exists(setup.out / run_folder_name(0) / kRunDoneFile));
+  const fs::path run_0 = setup.out / run_folder_name(0);
+  EXPECT_TRUE(fs::exists(run_0 / kCheckpointFileName));
+  EXPECT_FALSE(fs::exists(run_0 / kRunDoneFile));
+  {
+    const std::unique_ptr<Simulation> saved = make_simulation();
+    saved->output.dir = run_0.string();
+    ASSERT_TRUE(load_checkpoint(*saved, (run_0 / kCheckpointFileName).string()).loaded());
+    bool freed_above = false;
+    for (int s = saved->live_slot_ceiling + 1; s <= kLastSlot; ++s)
+      freed_above = freed_above || std::memcmp(&saved->agents[s], &cleared_agent(), sizeof(TAgent)) != 0;
+    ASSERT_TRUE(freed_above) << "the checkpoint should hold freed slots above the live ones";
+  }
 
   Recorder second;
   const StudyOutcome outcome = run_study(setup, second, StopRequest{});
@@ -234,6 +255,11 @@ TEST(StudyRunner, AStoppedStudyGoesOnFromTheCheckpointsOfItsRunsToTheSameSummary
   EXPECT_EQ(second.run_notes[0][0].kind, Kind::resumed_from_checkpoint);
   EXPECT_EQ(second.run_notes[0][0].cycle, at);
   EXPECT_EQ(testing::read_file(setup.out / "kivramr.dat"), testing::read_file(whole.out / "kivramr.dat"));
+  for (std::size_t run = 0; run < 3; ++run)
+    for (const char* table : {"kivradet.dat", "kivramr.dat"}) {
+      const fs::path name = fs::path(run_folder_name(run)) / table;
+      EXPECT_TRUE(testing::read_file(setup.out / name) == testing::read_file(whole.out / name)) << name;
+    }
 }
 
 // A refusal changes nothing and says what, as values.
