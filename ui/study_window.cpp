@@ -196,8 +196,11 @@ void StudyWindow::folder_check_ended(const FolderStanding& standing) {
                  (until_sure_ ? " runs the rounds need so far" : " runs") + " are done in this folder" +
                  (standing.stopped ? ", " + QString::number(standing.stopped) + " stopped with a checkpoint"
                                    : QString()) +
-                 (standing.damaged ? ", " + QString::number(standing.damaged) + " damaged" : QString()) +
-                 ". Resume goes on with the others.";
+                 (standing.damaged ? ", " + QString::number(standing.damaged) + " damaged" : QString());
+  // Of replicates until sure, every run needed so far may be done while a
+  // round is still to come.
+  const bool finished = done_ == runs_needed() && (!until_sure_ || rounds_finished_);
+  text += finished ? ". Every run is done: Write Report writes the study's report." : ". Resume goes on with the others.";
   if (standing.damaged)
     text += " Damaged: " + QString::fromStdString(standing.first_damage) +
             (standing.damaged > 1 ? " (and more)." : ".");

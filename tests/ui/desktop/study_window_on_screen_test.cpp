@@ -151,8 +151,8 @@ TEST_F(StudyWindowOnScreen, RunStopAndResumeGiveTheFolderKivraBatchGives) {
   EXPECT_EQ(active_window(), opened.winId()) << "the study window has the keyboard";
   EXPECT_EQ(opened.runs_done(), 4u);
   EXPECT_EQ(opened.runs()->status_text(3), "done and verified");
-  EXPECT_TRUE(opened.message_label()->text().startsWith("4 of 4 runs are done in this folder"))
-      << opened.message_label()->text().toStdString();
+  EXPECT_EQ(opened.message_label()->text().toStdString(),
+            "4 of 4 runs are done in this folder. Every run is done: Write Report writes the study's report.");
   EXPECT_FALSE(opened.resume_button()->isEnabled());
   EXPECT_TRUE(opened.report_button()->isEnabled());
   screenshot("opened");
